@@ -1,0 +1,10 @@
+# add_unittest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI])
+# One GoogleTest executable per area; tests link the libraries, never their sources.
+function(add_unittest name)
+  cmake_parse_arguments(UT "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${UT_SOURCES})
+  target_link_libraries(${name} PRIVATE ${UT_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()
