@@ -14,6 +14,8 @@ class QPrinter;
 
 namespace platform::ui {
 
+class LanguageDispatcher;
+
 enum class MsgIcon { None, Information, Warning, Error, Question };
 
 // Standard message box buttons; combine with |.
@@ -23,7 +25,7 @@ enum MsgButton : unsigned {
     Cancel = 1u << 1,
     Yes = 1u << 2,
     No = 1u << 3,
-    Abort = 1u << 4,
+    AbortButton = 1u << 4,  // not "Abort": that name is the silent abort exception
     Retry = 1u << 5,
     Ignore = 1u << 6,
     All = 1u << 7,
@@ -76,9 +78,23 @@ public:
     virtual void beep() = 0;
 };
 
+// Captions of the standard message boxes from the dialog texts of `languages`' active language
+// (the Portuguese column when null): the request's own title, else the title for its icon
+// (Question: "Confirm"; no icon: empty); and the caption of one button.
+QString messageBoxTitle(const MessageBoxRequest& request, const LanguageDispatcher* languages);
+QString buttonCaption(MsgButton button, const LanguageDispatcher* languages);
+
+// Ends a modal run of `window` with `result`: QDialog::done() for dialogs; other windows keep
+// the result and close. modalResult() reads it back (0, QDialog::Rejected, when none was set).
+void closeModal(QWidget& window, int result);
+int modalResult(const QWidget& window);
+// Clears the result before a modal run starts; for implementations of runModal().
+void resetModalResult(QWidget& window);
+
 // The services in force: the installed ones, or the Qt implementation by default.
 UiServices& services();
 // Installs `s` (owned by the caller) for the whole process; nullptr restores the Qt default.
-void setServices(UiServices* s);
+// Returns the services installed before (nullptr for the Qt default).
+UiServices* setServices(UiServices* s);
 
 }  // namespace platform::ui

@@ -1,0 +1,109 @@
+#include "platform/ui/application.h"
+
+#include <QString>
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/ui/ui_services.h"
+
+namespace platform::ui {
+
+namespace {
+
+Application* current = nullptr;
+
+void showDefaultErrorBox(QObject* sender, const std::exception& error) {
+    MessageBoxRequest box;
+    box.text = QString::fromUtf8(error.what());
+    box.icon = MsgIcon::Error;
+    box.buttons = Ok;
+    auto* widget = qobject_cast<QWidget*>(sender);
+    box.parent = widget ? widget->window() : nullptr;
+    services().messageBox(box);
+}
+
+// Runs `show` and keeps whatever it throws inside; a failing error display has nowhere left
+// to report to.
+template <class F>
+void contained(F&& show) noexcept {
+    try {
+        show();
+    } catch (...) {
+    }
+}
+
+void deliver(QObject* sender, const std::exception& error) noexcept {
+    Application* app = Application::instance();
+    if (!app || !app->hasExceptionHook()) {
+        contained([&] { showDefaultErrorBox(sender, error); });
+        return;
+    }
+    // A copy: the hook may replace itself while it runs.
+    const Application::ExceptionHook hook = app->exceptionHook();
+    try {
+        hook(sender, error);
+    } catch (const Abort&) {
+    } catch (const std::exception& failure) {
+        contained([&] { showDefaultErrorBox(sender, failure); });
+    } catch (...) {
+        contained([&] { showDefaultErrorBox(sender, std::runtime_error("Unknown exception")); });
+    }
+}
+
+}  // namespace
+
+Application::Application() : previous_(current) { current = this; }
+
+Application::~Application() {
+    current = previous_;
+    std::vector<QPointer<QWidget>> windows = std::move(windows_);
+    for (const QPointer<QWidget>& window : windows) delete window.data();
+}
+
+Application* Application::instance() { return current; }
+
+void Application::adopt(QWidget* window) {
+    if (!window || owns(window)) return;
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    windows_.emplace_back(window);
+}
+
+void Application::release(QWidget* window) {
+    if (!owns(window)) return;
+    std::erase_if(windows_, [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
+    delete window;
+}
+
+bool Application::owns(const QWidget* window) const {
+    return window && std::any_of(windows_.begin(), windows_.end(),
+                                 [window](const QPointer<QWidget>& w) { return w == window; });
+}
+
+int Application::showModal(QWidget& window) { return services().runModal(window); }
+
+void Application::showNonModal(QWidget& window) {
+    window.setAttribute(Qt::WA_QuitOnClose, false);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void Application::setExceptionHook(ExceptionHook hook) { hook_ = std::move(hook); }
+
+void reportException(QObject* sender, std::exception_ptr error) noexcept {
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        deliver(sender, e);
+    } catch (...) {
+        deliver(sender, std::runtime_error("Unknown exception"));
+    }
+}
+
+const LanguageDispatcher* activeLanguages() {
+    return current ? &current->languages() : nullptr;
+}
+
+}  // namespace platform::ui

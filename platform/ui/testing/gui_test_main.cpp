@@ -1,0 +1,10 @@
+// main() of GUI test programs: GoogleTest with the QApplication that widgets need. The tests
+// run under QT_QPA_PLATFORM=offscreen (set by add_unittest).
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
