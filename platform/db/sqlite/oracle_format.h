@@ -1,0 +1,40 @@
+#pragma once
+// Oracle's conversions between numbers, dates and text, as plain functions. Dates are day
+// numbers: days since 1899-12-30 with the time of day as the fraction, kept to whole seconds.
+// Numbers are doubles; decimal rounding works on their 15-significant-digit decimal value, so
+// a sum such as 672.5649999999997 rounds as the decimal 672.565 does.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform::db::sqlite::ora {
+
+struct DateParts {
+    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
+};
+
+DateParts toParts(double dayNumber);
+double fromParts(const DateParts& parts);
+int daysInMonth(int year, int month);
+
+// Text of a number as TO_CHAR(n) without a format gives it: "1", "1.5", ".5", "-.25".
+std::string numberText(double value);
+
+// TO_CHAR(n, format) for the models 9 0 , . G D S MI and FM. Throws DbError ORA-01481 for a
+// format it does not know. "#" characters fill the width when the number does not fit.
+std::string formatNumber(double value, const std::string& format);
+
+// TO_CHAR(date, format) and TO_DATE(text, format). Throw DbError (ORA-01821 unknown format,
+// ORA-01843 bad month, ORA-01847 bad day, ORA-01858 non-numeric, ORA-01830 text left over, ...).
+std::string formatDate(double dayNumber, const std::string& format);
+double parseDate(const std::string& text, const std::string& format, double now);
+
+// ROUND and TRUNC of numbers on their decimal value, half away from zero.
+double roundDecimal(double value, int places);
+double truncDecimal(double value, int places);
+
+// TO_NUMBER of a text: blanks around allowed; nullopt when the text is not a number.
+std::optional<double> parseNumber(const std::string& text);
+
+}  // namespace platform::db::sqlite::ora

@@ -1,0 +1,24 @@
+#pragma once
+// Oracle's built-in functions as SQLite functions ("ora_*"), with Oracle's semantics: the empty
+// string is NULL, numbers print as Oracle prints them, SUBSTR counts characters from 1 (0 counts
+// as 1), UPPER/LOWER know accented letters, dates are day numbers.
+
+#include <string>
+
+struct sqlite3;
+
+namespace platform::db::sqlite {
+
+// Per-connection settings the functions read. Owned by the connection; outlives the functions.
+struct OracleSession {
+    std::string user;                          // USER
+    std::string nlsDateFormat = "DD-MON-RR";   // changed with ora_nls_set('NLS_DATE_FORMAT', ...)
+    double clockSkewDays = 0;                  // SYSDATE offset from the local clock (tests)
+};
+
+void registerOracleFunctions(sqlite3* db, OracleSession* session);
+
+// The local clock as a day number, to whole seconds.
+double localNow();
+
+}  // namespace platform::db::sqlite

@@ -1,0 +1,317 @@
+#include "platform/db/sqlite/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <cstring>
+
+#include "platform/db/db_error.h"
+#include "platform/db/sqlite/oracle_format.h"
+
+namespace platform::db::sqlite {
+
+namespace {
+
+char typeCode(FieldType t) {
+    switch (t) {
+        case FieldType::String: return 'S';
+        case FieldType::Float: return 'F';
+        case FieldType::Integer: return 'I';
+        case FieldType::DateTime: return 'D';
+        case FieldType::Blob: return 'B';
+        default: return 'U';
+    }
+}
+
+SqlType sqlTypeOf(FieldType t) {
+    switch (t) {
+        case FieldType::String: return SqlType::Text;
+        case FieldType::Float:
+        case FieldType::Integer: return SqlType::Number;
+        case FieldType::DateTime: return SqlType::Date;
+        case FieldType::Blob: return SqlType::Blob;
+        default: return SqlType::Unknown;
+    }
+}
+
+const ParamValue* findParam(const std::vector<ParamValue>& params, const std::string& name) {
+    for (const ParamValue& p : params)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+double dayNumberOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
+        QDateTime dt = v.toDateTime();
+        QDate d = dt.date();
+        QTime t = dt.time();
+        return ora::fromParts({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
+    }
+    return v.toDouble();
+}
+
+void bind(sqlite3_stmt* st, int index, const ParamValue& p) {
+    const QVariant& v = p.value;
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (p.type) {
+        case FieldType::Float: sqlite3_bind_double(st, index, v.toDouble()); return;
+        case FieldType::Integer: sqlite3_bind_int64(st, index, v.toLongLong()); return;
+        case FieldType::DateTime: sqlite3_bind_double(st, index, dayNumberOf(v)); return;
+        case FieldType::Blob: {
+            QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        default: {
+            // The server takes an empty text as NULL.
+            QByteArray s = v.toString().toUtf8();
+            if (s.isEmpty()) sqlite3_bind_null(st, index);
+            else sqlite3_bind_text(st, index, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+}
+
+// Reads a result cell by the column's static type.
+void storeCell(sqlite3_stmt* st, int col, SqlType type, RowCache& rows, int row) {
+    int storage = sqlite3_column_type(st, col);
+    if (storage == SQLITE_NULL) return;
+    switch (type) {
+        case SqlType::Number:
+        case SqlType::Date:
+            if (storage == SQLITE_INTEGER) rows.setInteger(row, col, sqlite3_column_int64(st, col));
+            else if (storage == SQLITE_FLOAT) rows.setReal(row, col, sqlite3_column_double(st, col));
+            else rows.setReal(row, col, sqlite3_column_double(st, col));
+            return;
+        case SqlType::Text:
+            if (storage == SQLITE_FLOAT) {
+                rows.setText(row, col, ora::numberText(sqlite3_column_double(st, col)));
+            } else {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+                rows.setText(row, col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+            }
+            return;
+        default:
+            if (storage == SQLITE_INTEGER) rows.setInteger(row, col, sqlite3_column_int64(st, col));
+            else if (storage == SQLITE_FLOAT) rows.setReal(row, col, sqlite3_column_double(st, col));
+            else if (storage == SQLITE_BLOB) {
+                const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
+                rows.setBlob(row, col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+            } else {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+                rows.setText(row, col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+            }
+            return;
+    }
+}
+
+// An error text from a routine or function already carries its Oracle code.
+DbError errorFromMessage(const std::string& msg, int extended) {
+    if (msg.rfind("ORA-", 0) == 0 && msg.size() > 9) return DbError(std::atoi(msg.c_str() + 4), msg);
+    switch (extended) {
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE: return DbError::oracle(1, "unique constraint violated (" + msg + ")");
+        case SQLITE_CONSTRAINT_NOTNULL: return DbError::oracle(1400, "cannot insert NULL (" + msg + ")");
+        case SQLITE_CONSTRAINT_FOREIGNKEY: return DbError::oracle(2291, "integrity constraint violated (" + msg + ")");
+        default: break;
+    }
+    if ((extended & 0xFF) == SQLITE_BUSY || (extended & 0xFF) == SQLITE_LOCKED)
+        return DbError::oracle(54, "resource busy and acquire with NOWAIT specified (" + msg + ")");
+    return DbError::oracle(604, "error occurred at recursive SQL level 1: " + msg);
+}
+
+}  // namespace
+
+FieldType fieldTypeOf(SqlType t) {
+    switch (t) {
+        case SqlType::Number: return FieldType::Float;
+        case SqlType::Date: return FieldType::DateTime;
+        case SqlType::Blob: return FieldType::Blob;
+        default: return FieldType::String;
+    }
+}
+
+SqliteConnection::SqliteConnection(const std::string& path, const std::string& user, const std::string& password) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError::oracle(12154, "TNS:could not resolve the connect identifier specified (" + path + ")");
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    // A double-quoted name is always a name, never a string literal.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    try {
+        exec("PRAGMA case_sensitive_like = ON");
+        exec("PRAGMA foreign_keys = ON");
+        std::string upper = user;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        ora_.user = upper;
+        registerOracleFunctions(db_, &ora_);
+        std::vector<Routine> routines;
+        if (ServerExtension* ext = serverExtension()) {
+            ext->authenticate(db_, user, password);
+            server_ = ext->attach(db_, upper);
+            routines = ext->routines();
+        }
+        catalog_ = std::make_unique<Catalog>(db_, std::move(routines));
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection() {
+    if (!db_) return;
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    server_.reset();
+    sqlite3_close_v2(db_);
+}
+
+void SqliteConnection::exec(const char* sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        throw errorFromMessage(msg, sqlite3_extended_errcode(db_));
+    }
+}
+
+void SqliteConnection::fail(int rc) {
+    throw errorFromMessage(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc);
+}
+
+bool SqliteConnection::inTransaction() const { return !sqlite3_get_autocommit(db_); }
+
+void SqliteConnection::commit() {
+    if (inTransaction()) exec("COMMIT");
+}
+
+void SqliteConnection::rollback() {
+    if (inTransaction()) exec("ROLLBACK");
+}
+
+const Translation& SqliteConnection::translation(const std::string& sql, const std::vector<ParamValue>& params) {
+    long long version = catalog_->schemaVersion();
+    if (version != schemaVersion_) {
+        translations_.clear();
+        for (auto& [text, st] : statements_) sqlite3_finalize(st);
+        statements_.clear();
+        schemaVersion_ = version;
+    }
+    std::string key = sql;
+    key += '\x01';
+    for (const ParamValue& p : params) {
+        key += p.name;
+        key += '=';
+        key += typeCode(p.type);
+        key += ';';
+    }
+    auto it = translations_.find(key);
+    if (it != translations_.end()) return it->second;
+    auto types = [&](const std::string& name) {
+        const ParamValue* p = findParam(params, name);
+        return p ? sqlTypeOf(p->type) : SqlType::Unknown;
+    };
+    Translation t = translate(sql, *catalog_, types);
+    return translations_.emplace(std::move(key), std::move(t)).first->second;
+}
+
+sqlite3_stmt* SqliteConnection::prepare(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end() && !sqlite3_stmt_busy(it->second)) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    if (it == statements_.end()) statements_.emplace(sql, st);
+    return st;
+}
+
+void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& params, RowCache* rows,
+                               const std::vector<ColumnInfo>* columns, ExecResult& result) {
+    switch (step.kind) {
+        case Step::Kind::Commit: commit(); return;
+        case Step::Kind::Rollback: rollback(); return;
+        case Step::Kind::SetRole: {
+            ServerExtension* ext = serverExtension();
+            if (!ext || !server_) throw DbError::oracle(1919, "role '" + step.role + "' does not exist");
+            ext->setRole(db_, *server_, step.role, step.password);
+            return;
+        }
+        case Step::Kind::Sql: break;
+    }
+    if (step.writes && !inTransaction()) exec("BEGIN");
+    sqlite3_stmt* st = prepare(step.sql);
+    bool owned = statements_.count(step.sql) == 0 || statements_.at(step.sql) != st;
+    struct Finish {
+        sqlite3_stmt* st;
+        bool owned;
+        ~Finish() {
+            if (owned) sqlite3_finalize(st);
+            else sqlite3_reset(st);
+        }
+    } finish{st, owned};
+    for (size_t k = 0; k < step.params.size(); ++k) {
+        const ParamValue* p = findParam(params, step.params[k]);
+        if (!p) throw DbError::oracle(1008, "not all variables bound (" + step.params[k] + ")");
+        bind(st, static_cast<int>(k + 1), *p);
+    }
+    if (columns && rows) rows->reset(static_cast<int>(columns->size()));
+    const int ncols = columns ? static_cast<int>(columns->size()) : 0;
+    for (;;) {
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(rc);
+        if (!columns || !rows) continue;
+        int row = rows->appendRow();
+        for (int c = 0; c < ncols; ++c) storeCell(st, c, (*columns)[static_cast<size_t>(c)].type, *rows, row);
+    }
+    if (step.writes) result.rowsAffected += sqlite3_changes64(db_);
+}
+
+ExecResult SqliteConnection::execute(const std::string& sql, const std::vector<ParamValue>& params, RowCache* rows) {
+    const Translation& t = translation(sql, params);
+    ExecResult result;
+    if (t.kind == StmtKind::Select) {
+        result.isQuery = true;
+        for (const ColumnInfo& c : t.columns) result.columns.push_back({c.name, fieldTypeOf(c.type)});
+        RowCache discard;
+        runStep(t.steps.front(), params, rows ? rows : &discard, &t.columns, result);
+        return result;
+    }
+    if (!t.atomic) {
+        for (const Step& s : t.steps) runStep(s, params, nullptr, nullptr, result);
+        return result;
+    }
+    // A block: a failing statement undoes what the block did before it.
+    bool writes = false;
+    for (const Step& s : t.steps) writes = writes || s.writes;
+    if (writes && !inTransaction()) exec("BEGIN");
+    bool savepoint = inTransaction();
+    if (savepoint) exec("SAVEPOINT plsql_block");
+    try {
+        for (const Step& s : t.steps) runStep(s, params, nullptr, nullptr, result);
+    } catch (...) {
+        if (savepoint && inTransaction()) {
+            sqlite3_exec(db_, "ROLLBACK TO plsql_block", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE plsql_block", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    if (savepoint && inTransaction()) exec("RELEASE plsql_block");
+    return result;
+}
+
+}  // namespace platform::db::sqlite

@@ -1,0 +1,63 @@
+#pragma once
+// The embedded backend: an Oracle-speaking session on an SQLite database file. Statements are
+// translated once per distinct text and parameter types, and the prepared SQLite statements
+// are kept for reuse. Like the server, the session has an implicit transaction that DML opens
+// and COMMIT or ROLLBACK ends; a PL/SQL block runs all or nothing.
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/db/connection.h"
+#include "platform/db/sqlite/catalog.h"
+#include "platform/db/sqlite/oracle_functions.h"
+#include "platform/db/sqlite/server_extension.h"
+#include "platform/db/sqlite/translator.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::db::sqlite {
+
+class SqliteConnection : public Connection {
+public:
+    // Opens `path` (which must exist) and logs on through the installed server extension.
+    SqliteConnection(const std::string& path, const std::string& user, const std::string& password);
+    ~SqliteConnection() override;
+
+    ExecResult execute(const std::string& sql, const std::vector<ParamValue>& params, RowCache* rows) override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    std::string userName() const override { return ora_.user; }
+
+    // The SQLite text a statement translates to (tests, benchmarks, diagnostics).
+    const Translation& translation(const std::string& sql, const std::vector<ParamValue>& params);
+
+    // Makes SYSDATE run ahead of (positive) or behind the local clock.
+    void setClockSkewSeconds(double seconds) { ora_.clockSkewDays = seconds / 86400.0; }
+
+    sqlite3* handle() const { return db_; }
+    size_t cachedTranslations() const { return translations_.size(); }
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql);
+    void runStep(const Step& step, const std::vector<ParamValue>& params, RowCache* rows,
+                 const std::vector<ColumnInfo>* columns, ExecResult& result);
+    void exec(const char* sql);
+    [[noreturn]] void fail(int rc);
+
+    sqlite3* db_ = nullptr;
+    OracleSession ora_;
+    std::unique_ptr<ServerSession> server_;
+    std::unique_ptr<Catalog> catalog_;
+    long long schemaVersion_ = -1;
+    std::unordered_map<std::string, Translation> translations_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+FieldType fieldTypeOf(SqlType t);
+
+}  // namespace platform::db::sqlite

@@ -1,0 +1,864 @@
+#include "platform/db/sqlite/translator.h"
+
+#include <map>
+
+#include "platform/db/db_error.h"
+#include "platform/db/sqlite/outer_join.h"
+#include "platform/db/sqlite/parser.h"
+
+namespace platform::db::sqlite {
+
+namespace {
+
+std::string quoteIdent(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string quoteString(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+std::string dotted(const std::vector<Name>& parts, size_t from = 0) {
+    std::string out;
+    for (size_t k = from; k < parts.size(); ++k) out += (k > from ? "." : "") + parts[k].text;
+    return out;
+}
+
+std::string invalidIdentifierText(const std::vector<Name>& parts) {
+    std::string out;
+    for (size_t k = 0; k < parts.size(); ++k) out += (k ? "." : "") + ("\"" + parts[k].text + "\"");
+    return out + ": invalid identifier";
+}
+
+[[noreturn]] void inconsistent(SqlType want, SqlType got, int pos) {
+    auto name = [](SqlType t) {
+        switch (t) {
+            case SqlType::Number: return "NUMBER";
+            case SqlType::Text: return "CHAR";
+            case SqlType::Date: return "DATE";
+            case SqlType::Blob: return "BLOB";
+            default: return "-";
+        }
+    };
+    throw DbError::oracle(932, std::string("inconsistent datatypes: expected ") + name(want) + " got " + name(got), pos);
+}
+
+struct Scope {
+    Scope* outer = nullptr;
+    std::vector<Source*> sources;
+};
+
+// Built-in functions: name, minimum and maximum argument count (-1: any).
+struct Builtin {
+    const char* name;
+    int minArgs, maxArgs;
+};
+const Builtin kBuiltins[] = {
+    {"NVL", 2, 2},        {"NVL2", 3, 3},      {"DECODE", 3, -1},    {"COALESCE", 1, -1},
+    {"NULLIF", 2, 2},     {"TO_CHAR", 1, 3},   {"TO_DATE", 1, 3},    {"TO_NUMBER", 1, 3},
+    {"ROUND", 1, 2},      {"TRUNC", 1, 2},     {"SUBSTR", 2, 3},     {"INSTR", 2, 4},
+    {"LENGTH", 1, 1},     {"UPPER", 1, 1},     {"LOWER", 1, 1},      {"INITCAP", 1, 1},
+    {"TRIM", 1, 1},       {"LTRIM", 1, 2},     {"RTRIM", 1, 2},      {"LPAD", 2, 3},
+    {"RPAD", 2, 3},       {"REPLACE", 2, 3},   {"MOD", 2, 2},        {"FLOOR", 1, 1},
+    {"CEIL", 1, 1},       {"SIGN", 1, 1},      {"ABS", 1, 1},        {"GREATEST", 1, -1},
+    {"LEAST", 1, -1},     {"ADD_MONTHS", 2, 2}, {"LAST_DAY", 1, 1},  {"CHR", 1, 1},
+    {"COUNT", 1, 1},      {"SUM", 1, 1},       {"MIN", 1, 1},        {"MAX", 1, 1},
+    {"AVG", 1, 1},
+};
+
+const Builtin* builtin(const Expr& e) {
+    if (e.parts.size() != 1 || e.parts[0].quoted) return nullptr;
+    for (const Builtin& b : kBuiltins)
+        if (e.parts[0].text == b.name) return &b;
+    return nullptr;
+}
+
+class Translator {
+public:
+    Translator(const std::string& sql, Catalog& catalog, const ParamTypes& types)
+        : sql_(sql), catalog_(catalog), paramTypes_(types) {}
+
+    Translation run() {
+        StatementPtr st = parseStatement(sql_);
+        Translation t;
+        t.kind = st->kind;
+        if (st->kind == StmtKind::Select) {
+            resolveQuery(*st->query, nullptr);
+            t.columns = st->query->output;
+            Step step;
+            step.sql = emitQuery(*st->query);
+            step.params = std::move(params_);
+            t.steps.push_back(std::move(step));
+        } else if (st->kind == StmtKind::Block) {
+            t.atomic = true;
+            addBlock(*st, t);
+        } else {
+            addStatement(*st, t);
+        }
+        return t;
+    }
+
+private:
+    const std::string& sql_;
+    Catalog& catalog_;
+    const ParamTypes& paramTypes_;
+    std::vector<std::string> params_;
+    int subqueryCount_ = 0;
+
+    // ---- statements ------------------------------------------------------------------
+    void addBlock(Statement& block, Translation& t) {
+        for (auto& s : block.body) {
+            if (s->kind == StmtKind::Block) addBlock(*s, t);
+            else if (s->kind != StmtKind::Null) addStatement(*s, t);
+        }
+    }
+
+    void addStatement(Statement& st, Translation& t) {
+        Step step;
+        switch (st.kind) {
+            case StmtKind::Commit: step.kind = Step::Kind::Commit; break;
+            case StmtKind::Rollback: step.kind = Step::Kind::Rollback; break;
+            case StmtKind::SetRole:
+                step.kind = Step::Kind::SetRole;
+                step.role = st.role;
+                step.password = st.password;
+                break;
+            case StmtKind::Call: step.sql = emitCall(st); step.writes = true; break;
+            case StmtKind::Delete: step.sql = emitDelete(st); step.writes = true; break;
+            case StmtKind::Insert: step.sql = emitInsert(st); step.writes = true; break;
+            case StmtKind::Update: step.sql = emitUpdate(st); step.writes = true; break;
+            default: throw DbError::oracle(900, "invalid SQL statement", st.pos);
+        }
+        step.params = std::move(params_);
+        params_.clear();
+        t.steps.push_back(std::move(step));
+    }
+
+    std::string emitCall(Statement& st) {
+        Expr& e = *st.call;
+        const Routine* r = findRoutine(e.parts);
+        if (!r) throw DbError::oracle(6550, "PLS-00201: identifier '" + dotted(e.parts) + "' must be declared", e.pos);
+        checkRoutineArgs(*r, e);
+        Scope empty;
+        for (auto& a : e.args) resolveExpr(*a, empty);
+        std::string out = "SELECT " + r->sqlName + "(";
+        for (size_t k = 0; k < e.args.size(); ++k) out += (k ? ", " : "") + emit(*e.args[k]);
+        return out + ")";
+    }
+
+    void resolveTarget(Source& target) {
+        resolveTableSource(target);
+    }
+
+    std::string targetText(Source& target) {
+        std::string out = quoteIdent(target.tableName);
+        if (!target.alias.text.empty()) out += " AS " + quoteIdent(target.emitAlias);
+        return out;
+    }
+
+    std::string emitDelete(Statement& st) {
+        resolveTarget(*st.target);
+        Scope scope;
+        scope.sources.push_back(st.target.get());
+        std::string out = "DELETE FROM " + targetText(*st.target);
+        if (st.where) {
+            resolveExpr(*st.where, scope);
+            out += " WHERE " + emit(*st.where);
+        }
+        return out;
+    }
+
+    const ColumnInfo& targetColumn(Source& target, const Name& col) {
+        for (const ColumnInfo& c : target.columns)
+            if (c.name == col.text) return c;
+        throw DbError::oracle(904, "\"" + col.text + "\": invalid identifier", 0);
+    }
+
+    std::string emitInsert(Statement& st) {
+        resolveTarget(*st.target);
+        std::vector<ColumnInfo> cols;
+        if (st.columns.empty()) cols = st.target->columns;
+        else
+            for (const Name& n : st.columns) cols.push_back(targetColumn(*st.target, n));
+        std::string out = "INSERT INTO " + quoteIdent(st.target->tableName) + " (";
+        for (size_t k = 0; k < cols.size(); ++k) out += (k ? ", " : "") + quoteIdent(cols[k].name);
+        out += ") ";
+        Scope empty;
+        if (st.query) {
+            resolveQuery(*st.query, nullptr);
+            if (st.query->output.size() != cols.size())
+                throw DbError::oracle(st.query->output.size() > cols.size() ? 913 : 947,
+                                      st.query->output.size() > cols.size() ? "too many values" : "not enough values", st.pos);
+            return out + emitQuery(*st.query);
+        }
+        if (st.values.size() != cols.size())
+            throw DbError::oracle(st.values.size() > cols.size() ? 913 : 947,
+                                  st.values.size() > cols.size() ? "too many values" : "not enough values", st.pos);
+        out += "VALUES (";
+        for (size_t k = 0; k < st.values.size(); ++k) {
+            resolveExpr(*st.values[k], empty);
+            out += (k ? ", " : "") + emitAs(*st.values[k], cols[k].type);
+        }
+        return out + ")";
+    }
+
+    std::string emitUpdate(Statement& st) {
+        resolveTarget(*st.target);
+        Scope scope;
+        scope.sources.push_back(st.target.get());
+        std::string out = "UPDATE " + targetText(*st.target) + " SET ";
+        for (size_t k = 0; k < st.assignments.size(); ++k) {
+            Assignment& a = st.assignments[k];
+            const ColumnInfo& col = targetColumn(*st.target, a.column);
+            resolveExpr(*a.value, scope);
+            out += (k ? ", " : "") + quoteIdent(col.name) + " = " + emitAs(*a.value, col.type);
+        }
+        if (st.where) {
+            resolveExpr(*st.where, scope);
+            out += " WHERE " + emit(*st.where);
+        }
+        return out;
+    }
+
+    // ---- resolution ------------------------------------------------------------------
+    void resolveTableSource(Source& src) {
+        const std::string name = src.table.back().text;
+        if (name == "DUAL" && src.table.size() <= 2) {
+            src.isDual = true;
+            src.tableName = "DUAL";
+            src.columns = {ColumnInfo{"DUMMY", SqlType::Text}};
+        } else {
+            const TableInfo* info = catalog_.table(name);
+            if (!info) throw DbError::oracle(942, "table or view does not exist", src.pos);
+            src.tableName = info->name;
+            src.columns = info->columns;
+        }
+        src.emitAlias = src.alias.text.empty() ? src.tableName : src.alias.text;
+    }
+
+    void resolveQuery(Query& q, Scope* outer) {
+        for (auto& sel : q.selects) resolveSelect(*sel, outer);
+        q.output = q.selects.front()->output;
+        for (size_t k = 1; k < q.selects.size(); ++k) {
+            const auto& out = q.selects[k]->output;
+            if (out.size() != q.output.size())
+                throw DbError::oracle(1789, "query block has incorrect number of result columns", q.selects[k]->pos);
+            for (size_t c = 0; c < out.size(); ++c) {
+                SqlType a = q.output[c].type, b = out[c].type;
+                if (a == SqlType::Unknown) q.output[c].type = b;
+                else if (b != SqlType::Unknown && a != b)
+                    throw DbError::oracle(1790, "expression must have same datatype as corresponding expression", q.selects[k]->pos);
+            }
+        }
+        // ORDER BY: output names and positions first; a single select may also order by any
+        // expression over its FROM items.
+        for (OrderItem& item : q.orderBy) {
+            Expr& e = *item.expr;
+            if (e.kind == ExprKind::Number) {
+                int k = std::atoi(e.text.c_str());
+                if (k < 1 || k > static_cast<int>(q.output.size()))
+                    throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
+                continue;
+            }
+            if (e.kind == ExprKind::Column && e.parts.size() == 1 && outputIndex(q, e.parts[0].text) >= 0) continue;
+            if (q.selects.size() > 1)
+                throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
+            Scope scope = scopeOf(*q.selects.front(), outer);
+            resolveExpr(e, scope);
+        }
+    }
+
+    static int outputIndex(const Query& q, const std::string& name) {
+        int found = -1;
+        for (size_t k = 0; k < q.output.size(); ++k) {
+            if (q.output[k].name == name) {
+                if (found >= 0) throw DbError::oracle(960, "ambiguous column naming in select list");
+                found = static_cast<int>(k);
+            }
+        }
+        return found;
+    }
+
+    Scope scopeOf(Select& sel, Scope* outer) {
+        Scope s;
+        s.outer = outer;
+        for (auto& src : sel.from) s.sources.push_back(src.get());
+        return s;
+    }
+
+    void resolveSelect(Select& sel, Scope* outer) {
+        for (auto& src : sel.from) {
+            if (src->query) {
+                resolveQuery(*src->query, nullptr);
+                src->columns = src->query->output;
+                src->emitAlias = src->alias.text.empty() ? "_sq" + std::to_string(++subqueryCount_) : src->alias.text;
+            } else {
+                resolveTableSource(*src);
+            }
+        }
+        Scope scope = scopeOf(sel, outer);
+        for (SelectItem& item : sel.items) {
+            if (item.star) {
+                bool any = false;
+                for (Source* s : scope.sources) {
+                    if (!item.qualifier.empty() && !sourceMatches(*s, item.qualifier)) continue;
+                    any = true;
+                    for (const ColumnInfo& c : s->columns) sel.output.push_back(c);
+                }
+                if (!any) throw DbError::oracle(904, invalidIdentifierText(item.qualifier), sel.pos);
+                continue;
+            }
+            resolveExpr(*item.expr, scope);
+            ColumnInfo out;
+            out.type = item.expr->type;
+            if (!item.alias.text.empty()) out.name = item.alias.text;
+            else if (item.expr->kind == ExprKind::Column) out.name = item.expr->column.empty() ? item.expr->parts.back().text : item.expr->column;
+            else out.name = headingOf(item.textStart, item.textEnd);
+            sel.output.push_back(out);
+        }
+        if (sel.where) resolveExpr(*sel.where, scope);
+        for (auto& g : sel.groupBy) resolveExpr(*g, scope);
+        if (sel.having) resolveExpr(*sel.having, scope);
+    }
+
+    // The column name the server gives an unaliased expression: its text, upper-cased, blanks
+    // outside string literals removed.
+    std::string headingOf(int start, int end) const {
+        std::string out;
+        bool inString = false, inQuoted = false;
+        for (int k = start; k < end && k < static_cast<int>(sql_.size()); ++k) {
+            char c = sql_[static_cast<size_t>(k)];
+            if (c == '\'' && !inQuoted) inString = !inString;
+            else if (c == '"' && !inString) { inQuoted = !inQuoted; continue; }
+            if (!inString && !inQuoted && std::isspace(static_cast<unsigned char>(c))) continue;
+            out += (inQuoted || inString) ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return out.substr(0, 30);
+    }
+
+    static bool sourceMatches(const Source& s, const std::vector<Name>& qualifier) {
+        if (!s.alias.text.empty()) return qualifier.size() == 1 && qualifier[0].text == s.alias.text;
+        if (s.query) return false;
+        // Unaliased table: "TABLE" or "SCHEMA.TABLE".
+        if (qualifier.back().text != s.tableName) return false;
+        if (qualifier.size() == 1) return true;
+        return qualifier.size() == 2 && s.table.size() == 2 && s.table[0].text == qualifier[0].text;
+    }
+
+    const Routine* findRoutine(const std::vector<Name>& parts) const {
+        for (size_t from = 0; from < parts.size(); ++from)
+            if (const Routine* r = catalog_.routine(dotted(parts, from))) return r;
+        return nullptr;
+    }
+
+    static void checkRoutineArgs(const Routine& r, const Expr& e) {
+        int n = static_cast<int>(e.args.size());
+        if (n < r.minArgs || n > r.maxArgs)
+            throw DbError::oracle(6550, "PLS-00306: wrong number or types of arguments in call to '" + r.name + "'", e.pos);
+    }
+
+    bool findColumn(Source& s, const std::string& name, Expr& e) {
+        for (const ColumnInfo& c : s.columns) {
+            if (c.name == name) {
+                e.source = &s;
+                e.column = c.name;
+                e.type = c.type;
+                return true;
+            }
+        }
+        if (name == "ROWID" && !s.isDual && !s.query) {
+            e.source = &s;
+            e.column = "ROWID";
+            e.type = SqlType::Text;
+            return true;
+        }
+        return false;
+    }
+
+    void resolveColumn(Expr& e, Scope& scope) {
+        const auto& parts = e.parts;
+        if (parts.size() == 1) {
+            const std::string& name = parts[0].text;
+            for (Scope* s = &scope; s; s = s->outer) {
+                int found = 0;
+                Expr probe(ExprKind::Column);
+                for (Source* src : s->sources) {
+                    if (name == "ROWID" && !parts[0].quoted) continue;
+                    Expr tmp(ExprKind::Column);
+                    if (findColumn(*src, name, tmp)) {
+                        if (++found > 1) throw DbError::oracle(918, "column ambiguously defined", e.pos);
+                        probe.source = tmp.source;
+                        probe.column = tmp.column;
+                        probe.type = tmp.type;
+                    }
+                }
+                if (found) {
+                    e.source = probe.source;
+                    e.column = probe.column;
+                    e.type = probe.type;
+                    return;
+                }
+                if (name == "ROWID" && !parts[0].quoted && s->sources.size() == 1 && findColumn(*s->sources[0], name, e))
+                    return;
+            }
+            if (!parts[0].quoted) {
+                if (name == "USER") { e.pseudo = name; e.type = SqlType::Text; return; }
+                if (name == "SYSDATE") { e.pseudo = name; e.type = SqlType::Date; return; }
+                if (name == "ROWNUM") throw DbError::oracle(3001, "unimplemented feature: ROWNUM", e.pos);
+            }
+        } else {
+            std::vector<Name> qualifier(parts.begin(), parts.end() - 1);
+            for (Scope* s = &scope; s; s = s->outer) {
+                for (Source* src : s->sources) {
+                    if (!sourceMatches(*src, qualifier)) continue;
+                    if (findColumn(*src, parts.back().text, e)) return;
+                    throw DbError::oracle(904, invalidIdentifierText(parts), e.pos);
+                }
+            }
+        }
+        if (const Routine* r = findRoutine(parts)) {
+            if (r->procedure || r->minArgs > 0) throw DbError::oracle(904, invalidIdentifierText(parts), e.pos);
+            e.routine = r;
+            e.type = r->result;
+            return;
+        }
+        throw DbError::oracle(904, invalidIdentifierText(parts), e.pos);
+    }
+
+    void resolveExpr(Expr& e, Scope& scope) {
+        switch (e.kind) {
+            case ExprKind::Null: e.type = SqlType::Unknown; return;
+            case ExprKind::Number: e.type = SqlType::Number; return;
+            case ExprKind::String: e.type = SqlType::Text; return;
+            case ExprKind::Star: return;
+            case ExprKind::Param: {
+                std::string name = foldParam(e.text);
+                e.type = paramTypes_ ? paramTypes_(name) : SqlType::Unknown;
+                return;
+            }
+            case ExprKind::Column:
+                resolveColumn(e, scope);
+                if (e.outerMarker && !e.source)
+                    throw DbError::oracle(936, "missing expression", e.pos);
+                return;
+            case ExprKind::Subquery:
+            case ExprKind::Exists:
+            case ExprKind::InQuery:
+                for (auto& a : e.args) resolveExpr(*a, scope);
+                resolveQuery(*e.query, &scope);
+                if (e.kind == ExprKind::Subquery) {
+                    if (e.query->output.size() != 1) throw DbError::oracle(913, "too many values", e.pos);
+                    e.type = e.query->output[0].type;
+                } else {
+                    e.type = SqlType::Number;
+                }
+                return;
+            default: break;
+        }
+        for (auto& a : e.args) resolveExpr(*a, scope);
+        switch (e.kind) {
+            case ExprKind::Unary:
+                e.type = e.text == "NOT" ? SqlType::Number : SqlType::Number;
+                if (e.text != "NOT" && e.args[0]->type == SqlType::Date) inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                return;
+            case ExprKind::Binary: {
+                SqlType a = e.args[0]->type, b = e.args[1]->type;
+                if (e.text == "||") e.type = SqlType::Text;
+                else if (e.text == "+" || e.text == "-") {
+                    if (a == SqlType::Date && b == SqlType::Date) {
+                        if (e.text == "+") inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                        e.type = SqlType::Number;
+                    } else if (a == SqlType::Date || (b == SqlType::Date && e.text == "+")) {
+                        e.type = SqlType::Date;
+                    } else if (b == SqlType::Date) {
+                        inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                    } else {
+                        e.type = SqlType::Number;
+                    }
+                } else if (e.text == "*" || e.text == "/") {
+                    if (a == SqlType::Date || b == SqlType::Date) inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                    e.type = SqlType::Number;
+                } else {
+                    e.type = SqlType::Number;  // conditions
+                }
+                return;
+            }
+            case ExprKind::Case: {
+                size_t first = e.hasOperand ? 2 : 1;
+                for (size_t k = first; k < e.args.size(); k += 2)
+                    if (e.type == SqlType::Unknown) e.type = e.args[k]->type;
+                if (e.hasElse && e.type == SqlType::Unknown) e.type = e.args.back()->type;
+                return;
+            }
+            case ExprKind::Func: resolveFunction(e); return;
+            default: e.type = SqlType::Number; return;
+        }
+    }
+
+    void resolveFunction(Expr& e) {
+        const Builtin* b = builtin(e);
+        if (!b) {
+            const Routine* r = findRoutine(e.parts);
+            if (!r || r->procedure) throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
+            checkRoutineArgs(*r, e);
+            e.routine = r;
+            e.type = r->result;
+            return;
+        }
+        int n = static_cast<int>(e.args.size());
+        if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs))
+            throw DbError::oracle(909, "invalid number of arguments", e.pos);
+        const std::string& f = b->name;
+        if (e.args[0]->kind == ExprKind::Star && f != "COUNT") throw DbError::oracle(936, "missing expression", e.pos);
+        SqlType a0 = e.args[0]->type;
+        if (f == "NVL" || f == "COALESCE" || f == "NULLIF" || f == "GREATEST" || f == "LEAST") {
+            e.type = a0;
+            for (auto& a : e.args)
+                if (e.type == SqlType::Unknown) e.type = a->type;
+        } else if (f == "NVL2") {
+            e.type = e.args[1]->type != SqlType::Unknown ? e.args[1]->type : e.args[2]->type;
+        } else if (f == "DECODE") {
+            for (size_t k = 2; k < e.args.size(); k += 2)
+                if (e.type == SqlType::Unknown) e.type = e.args[k]->type;
+            if (e.args.size() % 2 == 0 && e.type == SqlType::Unknown) e.type = e.args.back()->type;
+        } else if (f == "TO_CHAR" || f == "SUBSTR" || f == "UPPER" || f == "LOWER" || f == "INITCAP" ||
+                   f == "TRIM" || f == "LTRIM" || f == "RTRIM" || f == "LPAD" || f == "RPAD" || f == "REPLACE" ||
+                   f == "CHR") {
+            e.type = SqlType::Text;
+        } else if (f == "TO_DATE" || f == "ADD_MONTHS" || f == "LAST_DAY") {
+            e.type = SqlType::Date;
+        } else if (f == "ROUND" || f == "TRUNC") {
+            e.type = a0 == SqlType::Date ? SqlType::Date : SqlType::Number;
+        } else if (f == "MIN" || f == "MAX") {
+            e.type = a0;
+        } else {
+            e.type = SqlType::Number;
+        }
+    }
+
+    static std::string foldParam(const std::string& name) {
+        std::string out = name;
+        for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    }
+
+    // ---- emission --------------------------------------------------------------------
+    std::string emitQuery(Query& q) {
+        std::string out;
+        for (size_t k = 0; k < q.selects.size(); ++k) {
+            if (k) out += " " + q.setOps[k - 1] + " ";
+            out += emitSelect(*q.selects[k]);
+        }
+        if (!q.orderBy.empty()) {
+            out += " ORDER BY ";
+            for (size_t k = 0; k < q.orderBy.size(); ++k) {
+                OrderItem& item = q.orderBy[k];
+                Expr& e = *item.expr;
+                if (k) out += ", ";
+                if (e.kind == ExprKind::Number) out += e.text;
+                else if (e.kind == ExprKind::Column && e.parts.size() == 1 && !e.source && !e.routine && e.pseudo.empty()) {
+                    int idx = outputIndex(q, e.parts[0].text);
+                    out += q.selects.size() > 1 ? std::to_string(idx + 1) : quoteIdent(q.output[static_cast<size_t>(idx)].name);
+                } else {
+                    out += emit(e);
+                }
+                out += item.desc ? " DESC" : " ASC";
+                // The server puts NULLs last when ascending and first when descending.
+                int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
+                out += nulls == 1 ? " NULLS FIRST" : " NULLS LAST";
+            }
+        }
+        return out;
+    }
+
+    std::string emitSource(Source& s) {
+        if (s.isDual) return "(SELECT 'X' AS \"DUMMY\") AS " + quoteIdent(s.emitAlias);
+        if (s.query) return "(" + emitQuery(*s.query) + ") AS " + quoteIdent(s.emitAlias);
+        return quoteIdent(s.tableName) + " AS " + quoteIdent(s.emitAlias);
+    }
+
+    std::string emitSelect(Select& sel) {
+        std::string out = sel.distinct ? "SELECT DISTINCT " : "SELECT ";
+        size_t outIndex = 0;
+        bool firstItem = true;
+        for (SelectItem& item : sel.items) {
+            if (item.star) {
+                for (Source& s : starSources(sel, item)) {
+                    for (const ColumnInfo& c : s.columns) {
+                        out += (firstItem ? "" : ", ") + quoteIdent(s.emitAlias) + "." + quoteIdent(c.name) + " AS " +
+                               quoteIdent(sel.output[outIndex++].name);
+                        firstItem = false;
+                    }
+                }
+                continue;
+            }
+            out += (firstItem ? "" : ", ") + emit(*item.expr) + " AS " + quoteIdent(sel.output[outIndex++].name);
+            firstItem = false;
+        }
+        JoinPlan plan = planJoins(sel);
+        out += " FROM ";
+        for (size_t k = 0; k < plan.items.size(); ++k) {
+            const auto& item = plan.items[k];
+            if (item.outer) {
+                out += " LEFT JOIN " + emitSource(*item.source) + " ON ";
+                for (size_t c = 0; c < item.on.size(); ++c) out += (c ? " AND " : "") + emit(*item.on[c]);
+            } else {
+                out += (k ? ", " : "") + emitSource(*item.source);
+            }
+        }
+        if (!plan.where.empty()) {
+            out += " WHERE ";
+            for (size_t c = 0; c < plan.where.size(); ++c) out += (c ? " AND " : "") + emit(*plan.where[c]);
+        }
+        if (!sel.groupBy.empty()) {
+            out += " GROUP BY ";
+            for (size_t k = 0; k < sel.groupBy.size(); ++k) out += (k ? ", " : "") + emit(*sel.groupBy[k]);
+        }
+        if (sel.having) out += " HAVING " + emit(*sel.having);
+        return out;
+    }
+
+    struct SourceRef {
+        Source* s;
+        Source& operator*() { return *s; }
+    };
+    std::vector<std::reference_wrapper<Source>> starSources(Select& sel, SelectItem& item) {
+        std::vector<std::reference_wrapper<Source>> out;
+        for (auto& src : sel.from)
+            if (item.qualifier.empty() || sourceMatches(*src, item.qualifier)) out.push_back(*src);
+        return out;
+    }
+
+    std::string param(const std::string& raw) {
+        std::string name = foldParam(raw);
+        for (size_t k = 0; k < params_.size(); ++k)
+            if (params_[k] == name) return "?" + std::to_string(k + 1);
+        params_.push_back(name);
+        return "?" + std::to_string(params_.size());
+    }
+
+    // The expression converted to `target` as the server converts implicitly.
+    std::string emitAs(Expr& e, SqlType target) {
+        std::string s = emit(e);
+        SqlType from = e.type;
+        if (from == target || from == SqlType::Unknown || target == SqlType::Unknown) return s;
+        if (target == SqlType::Number && from == SqlType::Text) return "ora_to_number(" + s + ")";
+        if (target == SqlType::Date && from == SqlType::Text) return "ora_to_date(" + s + ")";
+        if (target == SqlType::Text && from == SqlType::Number) return "ora_num_text(" + s + ")";
+        if (target == SqlType::Text && from == SqlType::Date) return "ora_date_text(" + s + ")";
+        inconsistent(target, from, e.pos);
+    }
+
+    // The type both sides of a comparison meet at.
+    static SqlType common(SqlType a, SqlType b, int pos) {
+        if (a == SqlType::Unknown) return b;
+        if (b == SqlType::Unknown || a == b) return a;
+        if ((a == SqlType::Number && b == SqlType::Text) || (a == SqlType::Text && b == SqlType::Number)) return SqlType::Number;
+        if ((a == SqlType::Date && b == SqlType::Text) || (a == SqlType::Text && b == SqlType::Date)) return SqlType::Date;
+        inconsistent(a, b, pos);
+    }
+
+    std::string asText(Expr& e) {
+        std::string s = emit(e);
+        if (e.type == SqlType::Number) return "ora_num_text(" + s + ")";
+        if (e.type == SqlType::Date) return "ora_date_text(" + s + ")";
+        return s;
+    }
+
+    std::string asNumber(Expr& e) {
+        std::string s = emit(e);
+        if (e.type == SqlType::Text) return "ora_to_number(" + s + ")";
+        return s;
+    }
+
+    void flattenConcat(Expr& e, std::vector<Expr*>& out) {
+        if (e.kind == ExprKind::Binary && e.text == "||") {
+            flattenConcat(*e.args[0], out);
+            flattenConcat(*e.args[1], out);
+        } else {
+            out.push_back(&e);
+        }
+    }
+
+    std::string emit(Expr& e) {
+        switch (e.kind) {
+            case ExprKind::Null: return "NULL";
+            case ExprKind::Number: return e.text;
+            case ExprKind::String: return quoteString(e.text);
+            case ExprKind::Param: return param(e.text);
+            case ExprKind::Star: return "*";
+            case ExprKind::Column:
+                if (e.source) {
+                    if (e.column == "ROWID" && !e.source->query && !e.source->isDual)
+                        return "CAST(" + quoteIdent(e.source->emitAlias) + ".rowid AS TEXT)";
+                    return quoteIdent(e.source->emitAlias) + "." + quoteIdent(e.column);
+                }
+                if (e.pseudo == "USER") return "ora_user()";
+                if (e.pseudo == "SYSDATE") return "ora_sysdate()";
+                if (e.routine) return e.routine->sqlName + "()";
+                throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
+            case ExprKind::Unary:
+                if (e.text == "NOT") return "(NOT " + emit(*e.args[0]) + ")";
+                return "(" + e.text + asNumber(*e.args[0]) + ")";
+            case ExprKind::Binary: return emitBinary(e);
+            case ExprKind::IsNull:
+                return "(" + emit(*e.args[0]) + (e.negated ? " IS NOT NULL)" : " IS NULL)");
+            case ExprKind::Between: {
+                SqlType t = common(common(e.args[0]->type, e.args[1]->type, e.pos), e.args[2]->type, e.pos);
+                return "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + emitAs(*e.args[1], t) +
+                       " AND " + emitAs(*e.args[2], t) + ")";
+            }
+            case ExprKind::InList: {
+                SqlType t = e.args[0]->type;
+                for (size_t k = 1; k < e.args.size(); ++k) t = common(t, e.args[k]->type, e.pos);
+                std::string out = "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT IN (" : " IN (");
+                for (size_t k = 1; k < e.args.size(); ++k) out += (k > 1 ? ", " : "") + emitAs(*e.args[k], t);
+                return out + "))";
+            }
+            case ExprKind::InQuery:
+                return "(" + emit(*e.args[0]) + (e.negated ? " NOT IN (" : " IN (") + emitQuery(*e.query) + "))";
+            case ExprKind::Exists: return "EXISTS (" + emitQuery(*e.query) + ")";
+            case ExprKind::Subquery: return "(" + emitQuery(*e.query) + ")";
+            case ExprKind::Case: return emitCase(e);
+            case ExprKind::Func: return emitFunction(e);
+        }
+        return "NULL";
+    }
+
+    std::string emitBinary(Expr& e) {
+        const std::string& op = e.text;
+        Expr& a = *e.args[0];
+        Expr& b = *e.args[1];
+        if (op == "AND" || op == "OR") return "(" + emit(a) + " " + op + " " + emit(b) + ")";
+        if (op == "||") {
+            std::vector<Expr*> parts;
+            flattenConcat(e, parts);
+            std::string out = "ora_concat(";
+            for (size_t k = 0; k < parts.size(); ++k) {
+                Expr& p = *parts[k];
+                out += (k ? ", " : "") + (p.type == SqlType::Date ? "ora_date_text(" + emit(p) + ")" : emit(p));
+            }
+            return out + ")";
+        }
+        if (op == "LIKE") {
+            std::string out = "(" + asText(a) + (e.negated ? " NOT LIKE " : " LIKE ") + asText(b);
+            if (e.args.size() > 2) out += " ESCAPE " + asText(*e.args[2]);
+            return out + ")";
+        }
+        if (op == "+" || op == "-" || op == "*") {
+            auto side = [&](Expr& x) { return x.type == SqlType::Date ? emit(x) : asNumber(x); };
+            return "(" + side(a) + " " + op + " " + side(b) + ")";
+        }
+        if (op == "/") return "ora_div(" + asNumber(a) + ", " + asNumber(b) + ")";
+        SqlType t = common(a.type, b.type, e.pos);
+        return "(" + emitAs(a, t) + " " + op + " " + emitAs(b, t) + ")";
+    }
+
+    std::string emitCase(Expr& e) {
+        std::string out = "CASE";
+        size_t k = 0;
+        SqlType operandType = SqlType::Unknown;
+        if (e.hasOperand) {
+            operandType = e.args[0]->type;
+            for (size_t w = 1; w + 1 < e.args.size() || (w < e.args.size() && !e.hasElse); w += 2)
+                operandType = common(operandType, e.args[w]->type, e.pos);
+            out += " " + emitAs(*e.args[0], operandType);
+            k = 1;
+        }
+        size_t end = e.hasElse ? e.args.size() - 1 : e.args.size();
+        for (; k + 1 < end + 1 && k < end; k += 2) {
+            out += " WHEN " + (e.hasOperand ? emitAs(*e.args[k], operandType) : emit(*e.args[k]));
+            out += " THEN " + emitAs(*e.args[k + 1], e.type);
+        }
+        if (e.hasElse) out += " ELSE " + emitAs(*e.args.back(), e.type);
+        return out + " END";
+    }
+
+    std::string emitArgs(Expr& e, size_t from = 0) {
+        std::string out;
+        for (size_t k = from; k < e.args.size(); ++k) out += (k > from ? ", " : "") + emit(*e.args[k]);
+        return out;
+    }
+
+    std::string emitFunction(Expr& e) {
+        if (e.routine) return e.routine->sqlName + "(" + emitArgs(e) + ")";
+        const std::string f = e.parts[0].text;
+        Expr& a0 = *e.args[0];
+        if (f == "COUNT" || f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG") {
+            std::string arg = a0.kind == ExprKind::Star ? "*" : (f == "SUM" || f == "AVG") ? asNumber(a0) : emit(a0);
+            return f + "(" + (e.distinct ? "DISTINCT " : "") + arg + ")";
+        }
+        if (f == "NVL" || f == "COALESCE") {
+            std::string out = "COALESCE(";
+            for (size_t k = 0; k < e.args.size(); ++k) out += (k ? ", " : "") + emitAs(*e.args[k], e.type);
+            return out + ")";
+        }
+        if (f == "NULLIF") return "NULLIF(" + emitAs(a0, e.type) + ", " + emitAs(*e.args[1], e.type) + ")";
+        if (f == "NVL2")
+            return "CASE WHEN " + emit(a0) + " IS NOT NULL THEN " + emitAs(*e.args[1], e.type) + " ELSE " +
+                   emitAs(*e.args[2], e.type) + " END";
+        if (f == "DECODE") {
+            // The expression and each search value meet at the first search value's type;
+            // NULL matches NULL.
+            SqlType cmp = e.args[1]->type != SqlType::Unknown ? common(a0.type, e.args[1]->type, e.pos) : a0.type;
+            std::string subject = emitAs(a0, cmp);
+            std::string out = "CASE";
+            size_t k = 1;
+            for (; k + 1 < e.args.size(); k += 2) {
+                out += " WHEN " + subject + " IS " + emitAs(*e.args[k], cmp == SqlType::Unknown ? e.args[k]->type : cmp);
+                out += " THEN " + emitAs(*e.args[k + 1], e.type);
+            }
+            if (k < e.args.size()) out += " ELSE " + emitAs(*e.args[k], e.type);
+            return out + " END";
+        }
+        if (f == "TO_CHAR") {
+            if (a0.type == SqlType::Date) return "ora_to_char_date(" + emitArgs(e) + ")";
+            if (a0.type == SqlType::Text && e.args.size() == 1) return emit(a0);
+            return "ora_to_char_num(" + emitArgs(e) + ")";
+        }
+        if (f == "TO_DATE") {
+            if (a0.type == SqlType::Date && e.args.size() == 1) return emit(a0);
+            if (a0.type == SqlType::Number) inconsistent(SqlType::Date, SqlType::Number, e.pos);
+            return "ora_to_date(" + emit(a0) + (e.args.size() > 1 ? ", " + emit(*e.args[1]) : "") + ")";
+        }
+        if (f == "TO_NUMBER") return "ora_to_number(" + emit(a0) + ")";
+        if (f == "ROUND" || f == "TRUNC") {
+            std::string lower = f == "ROUND" ? "round" : "trunc";
+            if (a0.type == SqlType::Date) return "ora_" + lower + "_date(" + emitArgs(e) + ")";
+            return "ora_" + lower + "(" + emitArgs(e) + ")";
+        }
+        if (f == "GREATEST" || f == "LEAST") {
+            std::string out = "ora_" + std::string(f == "GREATEST" ? "greatest" : "least") + "(";
+            for (size_t k = 0; k < e.args.size(); ++k) out += (k ? ", " : "") + emitAs(*e.args[k], e.type);
+            return out + ")";
+        }
+        std::string name;
+        for (char c : f) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (f == "UPPER" || f == "LOWER" || f == "INITCAP" || f == "LENGTH" || f == "SUBSTR" || f == "INSTR" ||
+            f == "TRIM" || f == "LTRIM" || f == "RTRIM" || f == "LPAD" || f == "RPAD" || f == "REPLACE") {
+            std::string out = "ora_" + name + "(" + asText(a0);
+            for (size_t k = 1; k < e.args.size(); ++k) out += ", " + emit(*e.args[k]);
+            return out + ")";
+        }
+        return "ora_" + name + "(" + emitArgs(e) + ")";
+    }
+};
+
+}  // namespace
+
+Translation translate(const std::string& oracleSql, Catalog& catalog, const ParamTypes& paramTypes) {
+    Translator t(oracleSql, catalog, paramTypes);
+    return t.run();
+}
+
+}  // namespace platform::db::sqlite

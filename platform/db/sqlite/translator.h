@@ -1,0 +1,42 @@
+#pragma once
+// Translates one Oracle statement into the SQLite statements that carry it out, with the static
+// types of its result columns. Usage:
+//
+//   Catalog catalog(db, extension->routines());
+//   Translation t = translate(oracleSql, catalog, [&](const std::string& p) { return typeOf(p); });
+//   // run t.steps in order; bind each step's ?N to the parameter named t.steps[i].params[N-1]
+//
+// Name resolution follows the server: unquoted names are folded to upper case, quoted names
+// match exactly, an unknown name is ORA-00904 (never a string literal).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/sqlite/ast.h"
+#include "platform/db/sqlite/catalog.h"
+
+namespace platform::db::sqlite {
+
+struct Step {
+    enum class Kind { Sql, Commit, Rollback, SetRole };
+    Kind kind = Kind::Sql;
+    std::string sql;                  // SQLite text
+    std::vector<std::string> params;  // ?1, ?2, ... → upper-case parameter names
+    bool writes = false;              // changes data (needs a transaction)
+    std::string role, password;       // SetRole
+};
+
+struct Translation {
+    StmtKind kind = StmtKind::Select;
+    std::vector<Step> steps;
+    std::vector<ColumnInfo> columns;  // result columns of a query, with Oracle's names
+    bool atomic = false;              // a PL/SQL block: all steps or none
+};
+
+// Types of bound parameters by upper-case name; Unknown for a NULL without a type.
+using ParamTypes = std::function<SqlType(const std::string&)>;
+
+Translation translate(const std::string& oracleSql, Catalog& catalog, const ParamTypes& paramTypes);
+
+}  // namespace platform::db::sqlite
