@@ -1,0 +1,69 @@
+#pragma once
+// The rows a report reads. A report sees its data only through DataPipeline: a fixed set of
+// named, typed fields over rows reached by row number (0-based). The pipeline must not change
+// while a run of the report is using it (pagination and page drawing read rows again on
+// demand).
+//
+// Values: a Number field holds a QVariant convertible to double (int, qlonglong, double); a
+// Text field a QString; a DateTime field a QDateTime (local time). NULL is a null or invalid
+// QVariant in any field. Code that holds date-times as day numbers (days since 30/12/1899 with
+// the time of day as the fraction) converts them with dateTimeFromDayNumber.
+//
+// UI thread only, like the report that reads it.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace platform::report {
+
+enum class FieldKind { Number, Text, DateTime, Boolean };
+
+class DataPipeline {
+public:
+    virtual ~DataPipeline() = default;
+
+    virtual int fieldCount() const = 0;
+    virtual QString fieldName(int field) const = 0;
+    virtual FieldKind fieldKind(int field) const = 0;
+    virtual int rowCount() const = 0;
+    virtual QVariant value(int row, int field) const = 0;
+
+    // The index of the field called `name` (letter case ignored), or -1.
+    int fieldIndex(const QString& name) const;
+};
+
+// Rows held in memory; for tests, benchmarks and small computed reports.
+//
+//   MemoryPipeline rows({{"CODE", FieldKind::Number}, {"NAME", FieldKind::Text}});
+//   rows.appendRow({1, QStringLiteral("First")});
+class MemoryPipeline : public DataPipeline {
+public:
+    struct Field {
+        QString name;
+        FieldKind kind;
+    };
+
+    explicit MemoryPipeline(std::vector<Field> fields);
+
+    // `values` has one entry per field, in field order.
+    void appendRow(const std::vector<QVariant>& values);
+    void reserveRows(int rows);
+
+    int fieldCount() const override;
+    QString fieldName(int field) const override;
+    FieldKind fieldKind(int field) const override;
+    int rowCount() const override;
+    QVariant value(int row, int field) const override;
+
+private:
+    std::vector<Field> fields_;
+    std::vector<QVariant> values_;  // row-major
+};
+
+// Day numbers count days since 30/12/1899 00:00 with the time of day as the fraction.
+QDateTime dateTimeFromDayNumber(double days);
+double dayNumberFromDateTime(const QDateTime& value);
+
+}  // namespace platform::report

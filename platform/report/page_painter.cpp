@@ -1,0 +1,105 @@
+#include <QPaintDevice>
+#include <QPainter>
+
+#include "platform/report/document.h"
+#include "platform/report/text_metrics.h"
+
+namespace platform::report {
+
+namespace {
+
+// Millimetres to the painter's device units.
+class DeviceScale {
+public:
+    explicit DeviceScale(const QPaintDevice& device)
+        : x_(device.logicalDpiX() / 25.4), y_(device.logicalDpiY() / 25.4),
+          pointsToUnits_(device.logicalDpiY() / 72.0) {}
+
+    QRectF map(const QRectF& mm) const {
+        return QRectF(mm.x() * x_, mm.y() * y_, mm.width() * x_, mm.height() * y_);
+    }
+    QPointF map(const QPointF& mm) const { return QPointF(mm.x() * x_, mm.y() * y_); }
+    double points(double pt) const { return pt * pointsToUnits_; }
+
+private:
+    double x_;
+    double y_;
+    double pointsToUnits_;
+};
+
+void paintText(const PageItem& item, const DeviceScale& scale, QPainter& painter) {
+    painter.setPen(item.font.color);
+    const int flags = static_cast<int>(item.alignment) | Qt::AlignTop | Qt::TextSingleLine |
+                      (item.clip.isNull() ? Qt::TextDontClip : 0);
+    for (const TextLine& line : item.lines)
+        if (!line.text.isEmpty()) painter.drawText(scale.map(line.rect), flags, line.text);
+}
+
+QPen pen(const PageItem& item, const DeviceScale& scale) {
+    QPen pen(item.penColor);
+    pen.setWidthF(scale.points(item.weight));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+void paintCheckBox(const PageItem& item, const DeviceScale& scale, QPainter& painter) {
+    const QRectF box = scale.map(item.rect);
+    painter.setPen(pen(item, scale));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    if (!item.checked) return;
+    const QPointF tick[] = {
+        box.topLeft() + QPointF(box.width() * 0.2, box.height() * 0.5),
+        box.topLeft() + QPointF(box.width() * 0.42, box.height() * 0.75),
+        box.topLeft() + QPointF(box.width() * 0.8, box.height() * 0.25),
+    };
+    painter.drawPolyline(tick, 3);
+}
+
+}  // namespace
+
+void paintPageModel(const PageModel& page, QPainter& painter) {
+    const DeviceScale scale(*painter.device());
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    const Font* currentFont = nullptr;
+    for (const PageItem& item : page.items) {
+        switch (item.kind) {
+            case ElementKind::Label:
+            case ElementKind::DataField:
+            case ElementKind::Sum:
+            case ElementKind::SystemValue:
+                if (!currentFont || !(*currentFont == item.font)) {
+                    painter.setFont(toQFont(item.font));
+                    currentFont = &item.font;
+                }
+                paintText(item, scale, painter);
+                break;
+            case ElementKind::Line:
+                painter.setPen(pen(item, scale));
+                painter.drawLine(scale.map(item.rect.topLeft()), scale.map(item.rect.bottomRight()));
+                break;
+            case ElementKind::Rectangle:
+                painter.setPen(pen(item, scale));
+                painter.setBrush(item.fillColor.alpha() == 0 ? QBrush(Qt::NoBrush)
+                                                             : QBrush(item.fillColor));
+                painter.drawRect(scale.map(item.rect));
+                break;
+            case ElementKind::CheckBox:
+                paintCheckBox(item, scale, painter);
+                break;
+            case ElementKind::Image:
+                if (item.image.isNull()) break;
+                painter.save();
+                painter.setClipRect(scale.map(item.clip), Qt::IntersectClip);
+                painter.drawImage(scale.map(item.rect), item.image);
+                painter.restore();
+                break;
+        }
+    }
+    painter.restore();
+}
+
+}  // namespace platform::report

@@ -1,0 +1,103 @@
+#include "platform/report/text_metrics.h"
+
+#include <QImage>
+#include <QTextLayout>
+#include <mutex>
+
+namespace platform::report {
+
+namespace {
+
+constexpr int kReferenceDpi = 1200;
+constexpr double kMmPerReferencePixel = 25.4 / kReferenceDpi;
+
+const QPaintDevice& referenceDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = qRound(kReferenceDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+
+bool sameShape(const Font& a, const Font& b) {
+    return a.family == b.family && a.pointSize == b.pointSize && a.bold == b.bold &&
+           a.italic == b.italic && a.underline == b.underline;
+}
+
+}  // namespace
+
+void installFontSubstitutions() {
+    static std::once_flag once;
+    std::call_once(once, [] { QFont::insertSubstitution("Arial", "Liberation Sans"); });
+}
+
+QFont toQFont(const Font& font) {
+    installFontSubstitutions();
+    QFont qfont(font.family);
+    qfont.setPointSizeF(font.pointSize);
+    qfont.setBold(font.bold);
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    return qfont;
+}
+
+struct TextMetrics::Entry {
+    Font font;
+    QFont qfont;
+    QFontMetricsF metrics;
+};
+
+TextMetrics::TextMetrics() = default;
+TextMetrics::~TextMetrics() = default;
+
+TextMetrics::Entry& TextMetrics::entry(const Font& font) {
+    for (auto& e : cache_)
+        if (sameShape(e->font, font)) return *e;
+    QFont qfont = toQFont(font);
+    QFontMetricsF metrics(qfont, &referenceDevice());
+    cache_.push_back(std::make_unique<Entry>(Entry{font, qfont, metrics}));
+    return *cache_.back();
+}
+
+double TextMetrics::width(const Font& font, const QString& text) {
+    return entry(font).metrics.horizontalAdvance(text) * kMmPerReferencePixel;
+}
+
+double TextMetrics::lineHeight(const Font& font) {
+    return entry(font).metrics.lineSpacing() * kMmPerReferencePixel;
+}
+
+QStringList TextMetrics::wrap(const Font& font, const QString& text, double widthMm) {
+    Entry& e = entry(font);
+    const double widthPx = widthMm / kMmPerReferencePixel;
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(u'\r', u'\n');
+
+    QStringList lines;
+    for (const QString& paragraph : normalized.split(u'\n')) {
+        if (paragraph.isEmpty() || e.metrics.horizontalAdvance(paragraph) <= widthPx) {
+            lines.append(paragraph);
+            continue;
+        }
+        QTextLayout layout(paragraph, e.qfont, &referenceDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthPx);
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            while (part.endsWith(u' ')) part.chop(1);
+            lines.append(part);
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+}  // namespace platform::report

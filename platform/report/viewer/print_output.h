@@ -1,0 +1,41 @@
+#pragma once
+// Printing reports: on a printer through the print dialog of the UI services, to a PDF file,
+// or on the screen in a modal preview, as the report's device setting says.
+//
+//   report.setDeviceType("PDFFile");
+//   report.setOutputFileName(path);
+//   report.setShowPrintDialog(false);
+//   printReport(report, window);
+//
+// Every call starts a new run of the report (BeforePrint). UI thread only.
+
+class QPrinter;
+class QWidget;
+
+namespace platform::report {
+
+class Document;
+class Report;
+
+// Prints `report` on its device:
+// - "Printer": the print dialog (when the report shows it) offers pages 1 to the page count
+//   and printing to a file; then the chosen pages go to the chosen printer.
+// - "PDFFile": the whole report to the output file name; with the print dialog on, the dialog
+//   comes first with the printer set to write that file.
+// - "Screen": a modal preview window with the viewer.
+// Returns false when the user cancelled the print dialog. Errors of the run (ReportError, the
+// pipeline's) propagate; so does a printer that cannot be opened (ReportError).
+bool printReport(Report& report, QWidget* parent = nullptr);
+
+// The printer part of printReport, whatever the report's device.
+bool printOnPrinter(Report& report, QWidget* parent = nullptr);
+
+// Prints a run on `printer`: all pages, or the printer's page range (1-based, clipped to the
+// run's pages). Paginates the run first. ReportError when the printer cannot be opened.
+void printDocument(Document& document, QPrinter& printer);
+
+// Sets `printer` to the report's paper, orientation, document name and printer name, painting
+// from the paper's corner (the report's own margins apply).
+void setUpPrinter(const Report& report, QPrinter& printer);
+
+}  // namespace platform::report
