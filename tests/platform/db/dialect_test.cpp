@@ -1,0 +1,199 @@
+// The Oracle dialect on SQLite: each statement runs verbatim and must give the server's rows.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/db/db_error.h"
+#include "platform/db/sqlite/sqlite_connection.h"
+
+using namespace platform::db;
+using platform::db::sqlite::SqliteConnection;
+namespace ora = platform::db::sqlite::ora;
+
+namespace {
+
+std::string render(const ExecResult& r, const RowCache& rows) {
+    std::string out;
+    for (size_t c = 0; c < r.columns.size(); ++c) out += (c ? "|" : "") + r.columns[c].name;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        out += "\n";
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            if (c) out += "|";
+            switch (rows.kind(row, c)) {
+                case CellKind::Null: break;
+                case CellKind::Integer:
+                case CellKind::Real:
+                    out += r.columns[c].type == FieldType::DateTime
+                               ? ora::formatDate(rows.real(row, c), "DD/MM/YYYY HH24:MI:SS")
+                               : ora::numberText(rows.real(row, c));
+                    break;
+                default: out += std::string(rows.text(row, c));
+            }
+        }
+    }
+    return out;
+}
+
+ParamValue num(const char* name, double v) { return {name, FieldType::Float, v}; }
+ParamValue txt(const char* name, const char* v) { return {name, FieldType::String, QString::fromUtf8(v)}; }
+ParamValue date(const char* name, double v) { return {name, FieldType::DateTime, v}; }
+
+class Dialect : public ::testing::Test {
+protected:
+    fixture::SmallDb db;
+    SqliteConnection conn{db.path(), "tester", ""};
+
+    std::string run(const std::string& sql, const std::vector<ParamValue>& params = {}) {
+        RowCache rows;
+        ExecResult r = conn.execute(sql, params, &rows);
+        return render(r, rows);
+    }
+    int errorCode(const std::string& sql, std::string* text = nullptr) {
+        try {
+            run(sql);
+        } catch (const DbError& e) {
+            if (text) *text = e.what();
+            return e.code();
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(Dialect, QueriesGiveTheServersRows) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        std::vector<ParamValue> params;
+        const char* rows;
+    };
+    const double jan5 = fixture::day(2024, 1, 5);
+    const Case cases[] = {
+        {"unaliased expression is named by its text", "select 1 + 1 from dual", {}, "1+1\n2"},
+        {"(+) keeps every row of the other table",
+         "select t.id, u.label from t, u where t.id = u.t_id(+) order by t.id, u.label", {},
+         "ID|LABEL\n1|a\n1|b\n2|\n3|"},
+        {"(+) table written first", "select t.id, u.label from u, t where t.id = u.t_id(+) order by 1, 2", {},
+         "ID|LABEL\n1|a\n1|b\n2|\n3|"},
+        {"DECODE matches NULL with NULL",
+         "select decode(name, null, 'none', 'Ana', 'A', 'other') x from t order by id", {}, "X\nA\nother\nnone"},
+        {"NVL", "select nvl(name, '?') n from t order by id", {}, "N\nAna\njosé\n?"},
+        {"empty string literal is NULL", "select count(*) c from t where '' is null", {}, "C\n3"},
+        {"|| skips NULL and prints 1.0 as 1", "select :n || ' - ' || name x from t where id = 1", {num("N", 1.0)},
+         "X\n1 - Ana"},
+        {"|| of NULLs only is NULL", "select name || null x from t where id = 3", {}, "X\n"},
+        {"numbers print without a leading zero", "select 'v' || amount x from t where id = 3", {}, "X\nv-.5"},
+        {"TO_CHAR with 09 leaves the sign blank", "select '(' || to_char(id, '09') || ')' x from t where id = 1", {},
+         "X\n( 01)"},
+        {"date range with + 0.99999 covers the whole last day",
+         "select id from t where d between :d and to_date(:d) + 0.99999", {date("D", jan5)}, "ID\n1"},
+        {"LIKE is case-sensitive", "select count(*) c from t where name like 'a%'", {}, "C\n0"},
+        {"UPPER knows accented letters", "select upper(name) u from t where id = 2", {}, "U\nJOSÉ"},
+        {"ascending puts NULLs last", "select name from t order by name", {}, "NAME\nAna\njosé\n"},
+        {"descending puts NULLs first", "select name from t order by name desc", {}, "NAME\n\njosé\nAna"},
+        {"bound text against a numeric column", "select name from t where id = :k", {txt("K", "2")}, "NAME\njosé"},
+        {"bound number against a text column", "select id from t where code = :c", {num("C", 12)}, "ID\n1"},
+        {"DECODE with a bound number 0", "select count(*) c from t where id = decode(:c, 0, id, :c)", {num("C", 0)},
+         "C\n3"},
+        {"DECODE with a bound number", "select count(*) c from t where id = decode(:c, 0, id, :c)", {num("C", 2)},
+         "C\n1"},
+        {"DECODE with a bound text", "select count(*) c from t where id = decode(:c, 0, id, :c)", {txt("C", "0")},
+         "C\n3"},
+        {"ROUND on the decimal value", "select round(amount, 2) r from t where id = 2", {}, "R\n672.57"},
+        {"SUBSTR from 0, past the end, from the end",
+         "select substr('abc', 0, 2) a, substr('abc', 5) b, substr('abc', -2) c from dual", {}, "A|B|C\nab||bc"},
+        {"names: unquoted upper case, quoted as written",
+         "select id, name nome, id \"Código\" from t where id = 1", {}, "ID|NOME|Código\n1|Ana|1"},
+        {"schema-qualified table and sub-query without alias",
+         "select * from (select id from draxo.t where id < 3) order by id desc", {}, "ID\n2\n1"},
+        {"marker comments and wrapped sub-query",
+         "SELECT * FROM (\nselect id \"Código\", name \"Descrição\" from t\n)\n/* Clausula WHERE */\nWHERE "
+         "Upper(\"Descrição\") LIKE '%JOS%' \n/* Clausula ORDER BY */\nORDER BY \"Código\"",
+         {}, "Código|Descrição\n2|josé"},
+        {"dates print as dates", "select d from t where id = 1", {}, "D\n05/01/2024 10:00:00"},
+        {"MAX of a date is a date", "select max(d) m from t", {}, "M\n06/01/2024 00:00:00"},
+        {"union whose first branch is NULL keeps the date",
+         "select x from (select null x from dual union all select d from t where id = 1) where x is not null", {},
+         "X\n05/01/2024 10:00:00"},
+        {"correlated scalar sub-query", "select id, (select count(*) from u where u.t_id = t.id) n from t order by id",
+         {}, "ID|N\n1|2\n2|0\n3|0"},
+        {"division gives decimals", "select 7 / 2 q from dual", {}, "Q\n3.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            EXPECT_EQ(run(c.sql, c.params), c.rows);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+TEST_F(Dialect, ResultColumnsKeepTheirTypes) {
+    RowCache rows;
+    auto r = conn.execute(
+        "select d, min(d) over_min, amount, name, rowid from t where 1 = 0 group by d, amount, name, rowid", {}, &rows);
+    ASSERT_EQ(r.columns.size(), 5u);
+    EXPECT_EQ(r.columns[0].type, FieldType::DateTime);
+    EXPECT_EQ(r.columns[1].type, FieldType::DateTime);
+    EXPECT_EQ(r.columns[2].type, FieldType::Float);
+    EXPECT_EQ(r.columns[3].type, FieldType::String);
+    EXPECT_EQ(r.columns[4].name, "ROWID");
+}
+
+TEST_F(Dialect, ErrorsNameTheProblem) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        int code;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"misspelt quoted name is no string literal", "select \"Nome\" from t", 904, "\"Nome\""},
+        {"unknown column", "select t.nope from t", 904, "NOPE"},
+        {"unknown table", "select * from nosuch", 942, "does not exist"},
+        {"unknown function", "select frobnicate(1) from dual", 904, "FROBNICATE"},
+        {"ambiguous column", "select id from t, u", 918, "ambiguously"},
+        {"CONNECT BY is refused by name", "select id from t connect by prior id = id", 3001, "CONNECT BY"},
+        {"WITH is refused by name", "with x as (select 1 from dual) select * from x", 3001, "WITH"},
+        {"analytic functions are refused by name", "select count(*) over () from t", 3001, "OVER"},
+        {"ANSI joins are refused by name", "select * from t left join u on u.t_id = t.id", 3001, "ANSI join"},
+        {"trailing semicolon", "select 1 from dual;", 911, "invalid character"},
+        {"missing FROM", "select 1", 923, "FROM"},
+        {"union branches of different width", "select 1, 2 from dual union all select 1 from dual", 1789, "columns"},
+        {"bad number in a numeric comparison", "select id from t where id = 'x'", 1722, "invalid number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        EXPECT_EQ(errorCode(c.sql, &text), c.code) << text;
+        EXPECT_NE(text.find(c.mentions), std::string::npos) << text;
+    }
+}
+
+TEST_F(Dialect, DmlAndBlocks) {
+    EXPECT_EQ(conn.execute("delete u where t_id = 9", {}, nullptr).rowsAffected, 1);
+    EXPECT_TRUE(conn.inTransaction()) << "DML opens the session's transaction";
+    // A failing statement undoes what its block did before it.
+    EXPECT_THROW(conn.execute("BEGIN DELETE u WHERE id = 10; INSERT INTO u (id) VALUES (11); END;", {}, nullptr),
+                 DbError);
+    EXPECT_EQ(run("select count(*) c from u"), "C\n2");
+    EXPECT_EQ(conn.execute("BEGIN  DELETE u WHERE id = 10;  UPDATE t SET name = :n WHERE id = 3;END;",
+                           {txt("N", "Zé")}, nullptr)
+                  .rowsAffected,
+              2);
+    conn.execute("ROLLBACK", {}, nullptr);
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(run("select count(*) c from u"), "C\n3");
+    conn.execute("insert into t (id, name, d) values (4, 'Novo', to_date('31/12/2024', 'DD/MM/YYYY'))", {}, nullptr);
+    conn.execute("commit", {}, nullptr);
+    EXPECT_EQ(run("select to_char(d, 'DD/MM/YYYY') x from t where id = 4"), "X\n31/12/2024");
+}
+
+TEST_F(Dialect, TranslatesEachTextOnce) {
+    run("select id from t where id = :k", {num("K", 1)});
+    run("select id from t where id = :k", {num("K", 2)});
+    EXPECT_EQ(conn.cachedTranslations(), 1u);
+    run("select id from t where id = :k", {txt("K", "2")});
+    EXPECT_EQ(conn.cachedTranslations(), 2u) << "another parameter type is another translation";
+}

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/db_error.h"
+#include "platform/db/sqlite/oracle_format.h"
+
+namespace ora = platform::db::sqlite::ora;
+
+TEST(OracleFormat, NumberText) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{1.0, "1"}, {1.5, "1.5"}, {0.5, ".5"}, {-0.25, "-.25"}, {672.5649999999997, "672.565"},
+                          {1e20, "100000000000000000000"}, {0, "0"}, {-12, "-12"}, {0.0001, ".0001"}};
+    for (const Case& c : cases) EXPECT_EQ(ora::numberText(c.value), c.text) << c.value;
+}
+
+TEST(OracleFormat, NumberFormatModels) {
+    struct Case {
+        double value;
+        const char* format;
+        const char* text;
+    };
+    const Case cases[] = {
+        {5, "09", " 05"},          // sign position stays blank for positive numbers
+        {-5, "09", "-05"},         {12, "09", " 12"},
+        {123, "09", "###"},        // does not fit
+        {0, "9", " 0"},            {1234.5, "9,999.99", " 1,234.50"},
+        {0.5, "9.99", "  .50"},    {0.5, "0.99", " 0.50"},
+        {1.5, "FM9.99", "1.5"},    {7, "FM09", "07"},
+        {2.675, "9.99", " 2.68"},  // decimal rounding, not binary
+    };
+    for (const Case& c : cases) EXPECT_EQ(ora::formatNumber(c.value, c.format), c.text) << c.format;
+    EXPECT_THROW(ora::formatNumber(1, "9X9"), platform::db::DbError);
+}
+
+TEST(OracleFormat, DecimalRounding) {
+    EXPECT_DOUBLE_EQ(ora::roundDecimal(672.5649999999997, 2), 672.57);
+    EXPECT_DOUBLE_EQ(ora::roundDecimal(-2.5, 0), -3);
+    EXPECT_DOUBLE_EQ(ora::roundDecimal(1234.5, -2), 1200);
+    EXPECT_DOUBLE_EQ(ora::truncDecimal(1.999, 2), 1.99);
+    EXPECT_DOUBLE_EQ(ora::roundDecimal(0.004, 2), 0);
+}
+
+TEST(OracleFormat, DatesRoundTrip) {
+    double d = ora::fromParts({2024, 2, 29, 18, 0, 5});
+    EXPECT_EQ(ora::formatDate(d, "DD/MM/YYYY HH24:MI:SS"), "29/02/2024 18:00:05");
+    EXPECT_EQ(ora::formatDate(d, "dd-Mon-rr"), "29-Feb-24");
+    EXPECT_EQ(ora::formatDate(ora::fromParts({1899, 12, 30}), "YYYY-MM-DD"), "1899-12-30");
+    EXPECT_DOUBLE_EQ(ora::parseDate("29/02/2024 18:00:05", "DD/MM/YYYY HH24:MI:SS", 0), d);
+    EXPECT_DOUBLE_EQ(ora::parseDate("29/02/2024", "DD/MM/YYYY HH24:MI:SS", 0), ora::fromParts({2024, 2, 29}));
+    EXPECT_DOUBLE_EQ(ora::parseDate("01-JAN-2025", "DD-MON-YYYY", 0), ora::fromParts({2025, 1, 1}));
+    struct Bad {
+        const char* text;
+        int code;
+    };
+    for (Bad b : {Bad{"31/02/2024", 1847}, Bad{"01/13/2024", 1843}, Bad{"aa/01/2024", 1858}, Bad{"01/01/2024 x", 1830}}) {
+        try {
+            ora::parseDate(b.text, "DD/MM/YYYY", 0);
+            ADD_FAILURE() << b.text;
+        } catch (const platform::db::DbError& e) {
+            EXPECT_EQ(e.code(), b.code) << b.text;
+        }
+    }
+}

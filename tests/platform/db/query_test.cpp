@@ -1,0 +1,152 @@
+// The database and query components on a published connection, as host and module use them.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "fixture.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/db/query.h"
+
+using namespace platform::db;
+
+namespace {
+
+class Components : public ::testing::Test {
+protected:
+    fixture::SmallDb file;
+    std::shared_ptr<Connection> hostConnection = openConnection({"ORACLE", file.path(), "host", ""});
+    Handle handle = publishConnection(hostConnection);
+    Database db{"Data_Base"};
+
+    void SetUp() override { db.adoptHandle(handle); }
+    void TearDown() override { withdrawHandle(handle); }
+};
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_F(Components, ParametersFollowTheText) {
+    Query q("data_base");  // the alias is matched without regard to case
+    q.setSql({"select id from t where id = :A or id = :b"});
+    q.paramByName("a").setAsFloat(1);
+    q.paramByName("B").setAsFloat(2);
+    q.setSql({"select id from t where id = :a or id = :C order by id"});
+    ASSERT_EQ(q.paramCount(), 2);
+    EXPECT_EQ(q.paramByName("A").value().toDouble(), 1.0) << "a name that stays keeps its value";
+    EXPECT_TRUE(q.paramByName("C").isNull());
+    EXPECT_NE(errorOf([&] { q.paramByName("B"); }).find("'B'"), std::string::npos);
+    q.paramByName("C").setAsString("3");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    q.setSql(q.sql());
+    EXPECT_FALSE(q.active()) << "setting the text closes the query";
+}
+
+TEST_F(Components, EveryOccurrenceSharesOneValue) {
+    Query q;
+    q.setSql({"select count(*) c from t", "where id = :x or id = :X + 1"});
+    q.paramByName("x").setAsFloat(1);
+    q.open();
+    EXPECT_EQ(q.fieldByName("C").asInteger(), 2);
+}
+
+TEST_F(Components, NavigationFieldsAndLocalEdits) {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    Query q;
+    q.setSql({"select 0 sel, id, name, d, amount from t order by id"});
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.fieldByName("AMOUNT").asString(), "1,5");
+    EXPECT_EQ(q.fieldByName("D").asString(), "05/01/2024 10:00:00");
+    EXPECT_EQ(q.fieldByName("D").dataType(), FieldType::DateTime);
+    q.last();
+    EXPECT_TRUE(q.fieldByName("NAME").isNull());
+    EXPECT_EQ(q.recNo(), 3);
+    q.next();
+    EXPECT_TRUE(q.eof());
+    q.first();
+    EXPECT_THROW(q.edit(), DbError) << "a query is read-only without cached updates";
+    q.close();
+    q.setCachedUpdates(true);
+    q.open();
+    q.setRecNo(2);
+    q.edit();
+    q.fieldByName("SEL").setAsFloat(1);
+    q.post();
+    q.first();
+    q.next();
+    EXPECT_EQ(q.fieldByName("SEL").asInteger(), 1);
+    q.close();
+    q.open();
+    q.setRecNo(2);
+    EXPECT_EQ(q.fieldByName("SEL").asInteger(), 0) << "closing discards local edits";
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(Components, HandlesAdoptionAndParameters) {
+    EXPECT_NE(errorOf([&] { db.setParams({"LANGUAGE=2"}); }).find("connected"), std::string::npos);
+    Query q;
+    q.setSql({"select * from u"});
+    q.open();
+    db.closeDatasets();
+    EXPECT_FALSE(q.active());
+    db.releaseHandle();
+    EXPECT_FALSE(db.connected());
+    db.setParams({"LANGUAGE=2", "language=3"});
+    EXPECT_EQ(db.paramValue("Language"), "2") << "first match wins";
+
+    Database other("Other");
+    EXPECT_NE(errorOf([&] { other.adoptHandle(handle + 1); }).find("Invalid database handle"), std::string::npos);
+    Handle gone = publishConnection(hostConnection);
+    withdrawHandle(gone);
+    EXPECT_THROW(other.adoptHandle(gone), DbError);
+}
+
+TEST_F(Components, AdoptedSessionSharesTheHostsTransaction) {
+    hostConnection->execute("insert into u (id, t_id, label) values (20, 1, 'uncommitted')", {}, nullptr);
+    Query q;
+    q.setSql({"select label from u where id = 20"});
+    q.open();
+    EXPECT_EQ(q.fieldByName("LABEL").asString(), "uncommitted");
+    hostConnection->rollback();
+}
+
+TEST_F(Components, OwnConnectionRunsAfterConnect) {
+    db.releaseHandle();
+    db.setParams({"SERVER NAME=" + QString::fromStdString(file.path()), "USER NAME=clerk", "PASSWORD=x"});
+    int calls = 0;
+    db.afterConnect = [&](Database& d) {
+        ++calls;
+        Query q;
+        q.setSql({"select user u from dual"});
+        q.open();
+        EXPECT_EQ(q.fieldByName("U").asString(), "CLERK");
+    };
+    Query q;
+    q.setSql({"select count(*) c from t"});
+    q.open();  // the query makes the component connect on its own
+    EXPECT_EQ(db.state(), Database::State::OwnConnection);
+    EXPECT_EQ(calls, 1);
+    db.close();
+    db.adoptHandle(handle);
+    EXPECT_EQ(calls, 1) << "adopting runs no after-connect step";
+}
+
+TEST_F(Components, UnknownDatabaseAndStatementErrors) {
+    Query q("Nowhere");
+    q.setSql({"select 1 x from dual"});
+    EXPECT_NE(errorOf([&] { q.open(); }).find("Nowhere"), std::string::npos);
+    Query bad;
+    bad.setSql({"select nope from t"});
+    EXPECT_NE(errorOf([&] { bad.open(); }).find("ORA-00904"), std::string::npos);
+    EXPECT_FALSE(bad.active());
+}
