@@ -28,6 +28,13 @@ auto takeFront(Queue& queue) {
 
 }  // namespace
 
+void showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    if (!window.isActiveWindow()) QApplication::setActiveWindow(&window);
+}
+
 ScriptedServices::ScriptedServices() : previous_(setServices(this)) {}
 
 ScriptedServices::~ScriptedServices() {
@@ -64,10 +71,7 @@ int ScriptedServices::runModal(QWidget& window) {
     auto handler = takeFront(modal_);
     resetModalResult(window);
     QPointer<QWidget> guarded(&window);
-    window.show();
-    window.activateWindow();
-    QCoreApplication::processEvents();
-    if (!window.isActiveWindow()) QApplication::setActiveWindow(&window);
+    showActive(window);
 
     handler(window);
 

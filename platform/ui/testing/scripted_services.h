@@ -102,4 +102,8 @@ private:
     int beeps_ = 0;
 };
 
+// Shows `window` and makes it the active window at once, so that focus changes and key events
+// behave as on a desktop (the offscreen platform activates windows through queued events).
+void showActive(QWidget& window);
+
 }  // namespace platform::ui
