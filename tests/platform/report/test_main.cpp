@@ -1,0 +1,12 @@
+// main() of the engine's tests: the QGuiApplication that fonts and painting need, and a fixed
+// default locale so that number separators are known.
+#include <QGuiApplication>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    return RUN_ALL_TESTS();
+}
