@@ -1,0 +1,22 @@
+#pragma once
+// The module's configuration file: secrets and defaults that never live in the code. An INI file
+// at $PALLETREPORT_CONFIG, or else palletreport/palletreport.ini under the user's configuration
+// folder, with the keys
+//   [database]
+//   role_password=...      password of the DRAXO_USER role (upper-case letters and digits)
+//   default_user=...       logon of a connection the module opens itself
+//   default_password=...
+//   server_name=...        server of that connection (the embedded backend: a database file)
+// Values are never logged or shown.
+
+#include <QString>
+
+struct ModuleSettings {
+    QString rolePassword;
+    QString defaultUser;
+    QString defaultPassword;
+    QString serverName;
+
+    static QString path();
+    static ModuleSettings load();
+};
