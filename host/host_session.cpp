@@ -1,0 +1,37 @@
+#include "host/host_session.h"
+
+#include <vector>
+
+using platform::db::FieldType;
+using platform::db::ParamValue;
+
+HostSession::HostSession(const HostOptions& options) : options_(options) {
+    connection_ = platform::db::openConnection(
+        {"ORACLE", options.database.toStdString(), options.user.toStdString(), options.password.toStdString()});
+    handle_ = platform::db::publishConnection(connection_);
+}
+
+HostSession::~HostSession() {
+    platform::db::withdrawHandle(handle_);
+    try {
+        connection_->rollback();
+    } catch (...) {
+    }
+}
+
+QStringList HostSession::handOverNames() const {
+    return {"SERVER NAME", "USER NAME", "LANGUAGE", "DEFAULT COMPANY"};
+}
+
+void HostSession::writeHandOver() {
+    const QStringList values = {options_.database, options_.user, QString::number(options_.language),
+                                QString::number(options_.company)};
+    const QStringList names = handOverNames();
+    for (int i = 0; i < names.size(); ++i) {
+        std::vector<ParamValue> p = {{"NAME", FieldType::String, "*BDE*" + names[i]},
+                                     {"VAL", FieldType::String, values[i]},
+                                     {"N", FieldType::Float, double(i + 1)}};
+        connection_->execute("insert into draxo.draxo_session (name, c_value, n_value) values (:name, :val, :n)", p,
+                             nullptr);
+    }
+}

@@ -1,0 +1,161 @@
+#include "library/Library.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <memory>
+
+#include "data/U_DRAXO.h"
+#include "data/U_Datamodule_Library.h"
+#include "errors/U_Erro.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/ui_services.h"
+#include "reports/pallets/U_RRelacaoGeralPallets.h"
+
+TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+TF_Erro* F_Erro = nullptr;
+TDataModule_Library* DataModule_Library = nullptr;
+
+namespace module {
+
+namespace {
+
+std::unique_ptr<platform::ui::Application> app;
+bool started = false;
+std::function<double()> clockOverride;
+
+// Releases one module-wide instance: the reference is cleared before the object goes.
+template <class T>
+void releaseInstance(T*& reference) {
+    T* object = reference;
+    reference = nullptr;
+    if (!object) return;
+    if (app && app->owns(object)) app->release(object);
+    else delete object;
+}
+
+}  // namespace
+
+platform::ui::Application* application() { return app.get(); }
+
+const char* shortDateFormat() { return "dd/mm/yyyy"; }
+
+double localClock() {
+    if (clockOverride) return clockOverride();
+    QDateTime now = QDateTime::currentDateTime();
+    return platform::db::toDayNumber(now) + now.time().msec() / 86400000.0;
+}
+
+void setLocalClock(std::function<double()> clock) { clockOverride = std::move(clock); }
+
+bool startup() {
+    if (started) return true;
+    if (!QApplication::instance()) return false;
+    // The grid controls are plain Qt widgets and need no start-up of their own.
+    if (!app) app = std::make_unique<platform::ui::Application>();
+    F_PesquisaGlobal = app->create<TF_PesquisaGlobal>();
+    F_PesquisaGlobal2 = app->create<TF_PesquisaGlobal2>();
+    F_PesquisaGlobal5 = app->create<TF_PesquisaGlobal5>();
+    F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
+    F_Erro = app->create<TF_Erro>();
+    DataModule_Library = new TDataModule_Library(app.get());
+    // Dates the module formats or parses with its default settings use dd/mm/yyyy (see
+    // shortDateFormat()); Qt keeps no process-wide date format to set.
+    started = true;
+    return true;
+}
+
+void dbSync(std::uintptr_t handle) {
+    if (!startup()) throw std::runtime_error("The module needs the host's QApplication before DBSync");
+    // 1. The application object is the module's hidden application window; it exists.
+    // 2. Unhandled exceptions of module windows go to the error dialog from now on.
+    app->setExceptionHook([](QObject* sender, const std::exception& e) {
+        if (F_Erro) F_Erro->Translate(sender, e);
+    });
+    platform::db::Database& db = DataModule_Library->Database1;
+    // 3. Close every dataset, then end the adoption or the own connection.
+    db.close();
+    // 4. Adopt the host's connection.
+    db.adoptHandle(handle);
+    // 5. Read (and delete) the hand-over rows through it.
+    QString params = DataModule_Library->LeParametrosSessao();
+    // 6. Release: the parameters cannot change while connected.
+    db.releaseHandle();
+    // 7. The hand-over lines replace the whole parameter list.
+    QStringList lines = params.split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    db.setParams(lines);
+    // 8. Adopt again.
+    db.adoptHandle(handle);
+    // 9. Language: LANGUAGE as an integer, 1 when missing or not an integer.
+    bool ok = false;
+    int language = db.paramValue("LANGUAGE").trimmed().toInt(&ok);
+    DataModule_Library->siLangDispatcher_Main().setActiveLanguage(ok ? language : 1);
+}
+
+void openPalletReport(bool modal) {
+    if (!startup()) throw std::runtime_error("The module needs the host's QApplication");
+    auto* window = app->create<TF_RRelacaoGeralPallets>();
+    MostraFormulario(window, modal);
+}
+
+void MostraFormulario(QWidget* window, bool modal) {
+    double server = 0;
+    try {
+        server = GetDataServidor();
+    } catch (...) {
+        if (modal) app->release(window);
+        throw;
+    }
+    const double local = localClock();
+    if (!modal) {
+        app->showNonModal(*window);
+        return;
+    }
+    // Three hours either way are accepted; the comparison is in whole milliseconds so that
+    // exactly three hours is not lost to rounding of the day fractions.
+    const long long diff = std::llround((server - local) * 86400000.0);
+    if (diff > 3LL * 3600 * 1000 || diff < -3LL * 3600 * 1000) {
+        platform::ui::MessageBoxRequest box;
+        box.text = QString::fromUtf8("Data/hora do servidor é muito diferente do computador local.");
+        box.icon = platform::ui::MsgIcon::Warning;
+        box.buttons = platform::ui::Ok;
+        platform::ui::services().messageBox(box);
+    } else {
+        try {
+            app->showModal(*window);
+        } catch (...) {
+            app->release(window);
+            throw;
+        }
+    }
+    app->release(window);
+}
+
+void libExit() {
+    releaseInstance(F_PesquisaGlobal);
+    releaseInstance(F_PesquisaGlobal2);
+    releaseInstance(F_PesquisaGlobal5);
+    releaseInstance(F_PesquisaGlobal5Report);
+    releaseInstance(F_Erro);
+    // The handler named the error dialog, which is gone now.
+    if (app) app->setExceptionHook({});
+    TDataModule_Library* dm = DataModule_Library;
+    DataModule_Library = nullptr;
+    delete dm;
+    started = false;
+}
+
+void shutdown() {
+    if (started) libExit();
+    app.reset();
+}
+
+}  // namespace module
