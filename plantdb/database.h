@@ -1,0 +1,19 @@
+#pragma once
+// A complete plant database file in one call: schema, generated plant and planner statistics,
+// in WAL journal mode.
+//
+//   plantdb::GeneratorOptions options;
+//   options.pallets = 20000;
+//   auto summary = plantdb::createDatabase("/tmp/plant.db", options);
+
+#include <string>
+
+#include "plantdb/generator.h"
+
+namespace plantdb {
+
+// Creates `path`, which must not exist yet (std::runtime_error otherwise). On failure the
+// partly written file is removed and the error is rethrown.
+GenerationSummary createDatabase(const std::string& path, const GeneratorOptions& options);
+
+}  // namespace plantdb

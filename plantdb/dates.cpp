@@ -1,0 +1,12 @@
+#include "plantdb/dates.h"
+
+#include <QDate>
+
+namespace plantdb {
+
+int today() {
+    const QDate date = QDate::currentDate();
+    return dayNumber(date.year(), date.month(), date.day());
+}
+
+}  // namespace plantdb

@@ -1,0 +1,60 @@
+#pragma once
+// Deterministic demo data for the plant database: the same options give the same plant, row
+// for row, on every machine (the credential tables excepted: their salts are random).
+//
+//   sqlite3* db = ...;                      // empty database
+//   plantdb::createSchema(db);
+//   plantdb::GeneratorOptions options;      // 40 pallets of about 30 lots
+//   options.users = {{"DEMO", "secret", {}}};
+//   options.rolePassword = "...";
+//   plantdb::generate(db, options);
+//
+// The plant: companies 1, 2, 3 and 10 (1 and 10 with a logo picture, 2 without, 3 with bytes
+// that are no picture); warehouses of each company plus one shared warehouse without company;
+// active and inactive chambers whose addresses follow different formats (one writes blanks
+// around the parts, one lower-case streets, one has no columns); products with Portuguese
+// names, a few without description; pallets in every status, some without address; lots
+// shipped and cancelled, a few without quantity; weights in kilograms with 3 decimals;
+// production and validity dates with times of day, up to 120 days before referenceDay.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plantdb/dates.h"
+#include "plantdb/password_hash.h"
+
+struct sqlite3;
+
+namespace plantdb {
+
+struct UserAccount {
+    std::string name;  // logon name; stored in upper case
+    std::string password;
+    std::vector<std::int64_t> companies;  // companies the user may see; empty: every company
+};
+
+struct GeneratorOptions {
+    std::uint64_t seed = 1;
+    int pallets = 40;
+    int lotsPerPallet = 30;  // lots of a complete pallet; incomplete and open ones hold fewer
+    int referenceDay = dayNumber(2025, 3, 14);  // the plant's "today" (day number)
+    std::vector<UserAccount> users;             // each is granted the role DRAXO_USER
+    std::string rolePassword;  // of DRAXO_USER; empty: the role cannot be enabled
+    int passwordIterations = kDefaultPasswordIterations;
+};
+
+struct GenerationSummary {
+    std::int64_t companies = 0;
+    std::int64_t chambers = 0;
+    std::int64_t addresses = 0;
+    std::int64_t products = 0;
+    std::int64_t pallets = 0;
+    std::int64_t lots = 0;
+};
+
+// Fills a database that createSchema() has just made, in one transaction, then runs ANALYZE.
+// Throws SqliteError (the transaction is rolled back) or std::invalid_argument for bad sizes.
+GenerationSummary generate(sqlite3* db, const GeneratorOptions& options);
+
+}  // namespace plantdb

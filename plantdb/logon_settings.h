@@ -1,0 +1,35 @@
+#pragma once
+// Logon settings of the embedded plant database, kept out of the code in an INI file:
+//
+//   [database]
+//   role_password=...     password of the role DRAXO_USER: 29 characters A-Z and 0-9
+//   default_user=...      login for connections the module opens on its own
+//   default_password=...
+//
+// The file is $PALLETREPORT_CONFIG, or else palletreport/palletreport.ini in the user's
+// configuration directory (~/.config on Linux). Values are never printed or logged.
+
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+namespace plantdb {
+
+struct LogonSettings {
+    std::string rolePassword;
+    std::string defaultUser;
+    std::string defaultPassword;
+};
+
+QString logonSettingsPath();
+
+// 29 characters, each A-Z or 0-9.
+bool isValidRolePassword(std::string_view password);
+
+// Reads the settings. A missing value is created (random passwords; the user DEMO) and written
+// back, the file readable and writable by its owner only. Throws std::runtime_error naming the
+// file and key (never the value) when a stored value is invalid or the file cannot be written.
+LogonSettings loadOrCreateLogonSettings(const QString& path);
+
+}  // namespace plantdb
