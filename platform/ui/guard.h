@@ -68,6 +68,19 @@ QMetaObject::Connection guardedConnect(Sender* sender, Signal signal, const QObj
     return QObject::connect(sender, signal, context, guard(sender, std::forward<F>(handler)));
 }
 
+// The same for a member function of the receiver, the usual Qt form:
+//   guardedConnect(B_Sair, &QToolButton::clicked, this, &TF_Print_Form5::B_SairClick);
+template <class Sender, class Signal, class Object, class R, class... Params>
+QMetaObject::Connection guardedConnect(Sender* sender, Signal signal,
+                                       std::type_identity_t<Object>* receiver,
+                                       R (Object::*method)(Params...)) {
+    auto call = [receiver, method](auto&&... args)
+        -> decltype(std::invoke(method, receiver, std::forward<decltype(args)>(args)...)) {
+        return std::invoke(method, receiver, std::forward<decltype(args)>(args)...);
+    };
+    return guardedConnect(sender, signal, receiver, std::move(call));
+}
+
 // Runs `f` now behind the same fence; false when it ended with an exception.
 template <class F>
 bool runGuarded(QObject* reporter, F&& f) noexcept {

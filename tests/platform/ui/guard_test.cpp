@@ -143,9 +143,15 @@ TEST_F(GuardTest, HandlerGetsTheLeadingSignalArgumentsAndALostReporterIsNull) {
     guardedConnect(&edit, &QLineEdit::textChanged, &edit, [&seen](const QString& text) { seen = text; });
     int bare = 0;
     guardedConnect(&edit, &QLineEdit::textChanged, &edit, [&bare] { ++bare; });
+    struct Receiver : QObject {
+        void onText(const QString& text) { last = text; }
+        QString last;
+    } receiver;
+    guardedConnect(&edit, &QLineEdit::textChanged, &receiver, &Receiver::onText);
     edit.setText("12");
     EXPECT_EQ(seen, "12");
     EXPECT_EQ(bare, 1);
+    EXPECT_EQ(receiver.last, "12");
 
     auto* doomed = new QObject;
     auto handler = guard(doomed, [doomed] {
