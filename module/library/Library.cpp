@@ -111,7 +111,7 @@ void MostraFormulario(QWidget* window, bool modal) {
     try {
         server = GetDataServidor();
     } catch (...) {
-        if (modal) app->release(window);
+        app->release(window);  // the window never appears
         throw;
     }
     const double local = localClock();

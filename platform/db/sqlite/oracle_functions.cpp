@@ -465,7 +465,10 @@ ORA_FN(fnChr) {
     });
 }
 
-ORA_FN(fnSysdate) { sqlite3_result_double(ctx, localNow() + session(ctx)->clockSkewDays); }
+ORA_FN(fnSysdate) {
+    OracleSession* s = session(ctx);
+    sqlite3_result_double(ctx, s->fixedNow.value_or(localNow()) + s->clockSkewDays);
+}
 
 ORA_FN(fnUser) { resultText(ctx, session(ctx)->user); }
 

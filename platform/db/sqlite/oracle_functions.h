@@ -3,6 +3,7 @@
 // string is NULL, numbers print as Oracle prints them, SUBSTR counts characters from 1 (0 counts
 // as 1), UPPER/LOWER know accented letters, dates are day numbers.
 
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -14,6 +15,7 @@ struct OracleSession {
     std::string user;                          // USER
     std::string nlsDateFormat = "DD-MON-RR";   // changed with ora_nls_set('NLS_DATE_FORMAT', ...)
     double clockSkewDays = 0;                  // SYSDATE offset from the local clock (tests)
+    std::optional<double> fixedNow;            // a stopped server clock (tests)
 };
 
 void registerOracleFunctions(sqlite3* db, OracleSession* session);

@@ -38,6 +38,8 @@ public:
 
     // Makes SYSDATE run ahead of (positive) or behind the local clock.
     void setClockSkewSeconds(double seconds) { ora_.clockSkewDays = seconds / 86400.0; }
+    // Stops SYSDATE at `dayNumber` (plus the skew); nullopt lets it run again.
+    void setFixedClock(std::optional<double> dayNumber) { ora_.fixedNow = dayNumber; }
 
     sqlite3* handle() const { return db_; }
     size_t cachedTranslations() const { return translations_.size(); }
