@@ -4,7 +4,7 @@
 //
 //   sqlite3* db = ...;                      // empty database
 //   plantdb::createSchema(db);
-//   plantdb::GeneratorOptions options;      // 40 pallets of about 30 lots
+//   plantdb::GeneratorOptions options;      // 40 pallets, about 30 lots each
 //   options.users = {{"DEMO", "secret", {}}};
 //   options.rolePassword = "...";
 //   plantdb::generate(db, options);
@@ -37,7 +37,7 @@ struct UserAccount {
 struct GeneratorOptions {
     std::uint64_t seed = 1;
     int pallets = 40;
-    int lotsPerPallet = 30;  // lots of a complete pallet; incomplete and open ones hold fewer
+    int lotsPerPallet = 30;  // average; a complete pallet holds 7/6 of it (35 for 30)
     int referenceDay = dayNumber(2025, 3, 14);  // the plant's "today" (day number)
     std::vector<UserAccount> users;             // each is granted the role DRAXO_USER
     std::string rolePassword;  // of DRAXO_USER; empty: the role cannot be enabled

@@ -18,16 +18,19 @@ struct PalletPlan {
     bool shipped;  // every lot shipped; the pallet has left its address
 };
 
+// Seven in ten pallets are complete, two incomplete (half full or more), one open (up to a
+// third full, possibly empty). A complete pallet holds 7/6 of the average, so that the average
+// over all pallets comes out at about lotsPerPallet.
 PalletPlan planPallet(SplitMix64& rng, int lotsPerPallet) {
+    const int capacity = std::max(1, (lotsPerPallet * 7 + 3) / 6);
     const auto roll = rng.below(100);
-    if (roll < 70) return {'C', lotsPerPallet, rng.chance(5)};
+    if (roll < 70) return {'C', capacity, rng.chance(5)};
     if (roll < 90) {
-        const int half = std::max(1, lotsPerPallet / 2);
-        const int lots = half + static_cast<int>(rng.below(std::max(1, lotsPerPallet - half)));
-        return {'I', std::min(lots, std::max(1, lotsPerPallet - 1)), false};
+        const int half = std::max(1, capacity / 2);
+        const int lots = half + static_cast<int>(rng.below(std::max(1, capacity - half)));
+        return {'I', std::min(lots, std::max(1, capacity - 1)), false};
     }
-    return {'A', static_cast<int>(rng.below(static_cast<std::uint64_t>(lotsPerPallet / 3 + 1))),
-            false};
+    return {'A', static_cast<int>(rng.below(static_cast<std::uint64_t>(capacity / 3 + 1))), false};
 }
 
 // An address in a chamber chosen by the chambers' shares, or none when that chamber is full.

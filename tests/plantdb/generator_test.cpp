@@ -66,7 +66,7 @@ TEST_F(GeneratedPlant, HoldsEveryCaseTheReportMeets) {
         {"open pallets", "SELECT COUNT(*) FROM PALLET WHERE SITUACAO = 'A'"},
         {"complete pallets are full",
          "SELECT COUNT(*) FROM PALLET P WHERE SITUACAO = 'C' AND "
-         "(SELECT COUNT(*) FROM LOTE_ENTRADA L WHERE L.ID_PALLET = P.ID_PALLET) = 30"},
+         "(SELECT COUNT(*) FROM LOTE_ENTRADA L WHERE L.ID_PALLET = P.ID_PALLET) = 35"},
         {"pallets without address",
          "SELECT COUNT(*) FROM PALLET WHERE ID_ENDERECO_ALMOXARIFADO IS NULL"},
         {"pallets with address",
