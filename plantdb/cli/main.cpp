@@ -2,7 +2,6 @@
 // To add a sub-command, declare its function in commands.h and add a row to kCommands.
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "plantdb/cli/commands.h"
 
