@@ -8,15 +8,11 @@
 
 namespace plantdb {
 
-namespace {
-
 void removeDatabaseFiles(const std::string& path) {
     std::error_code ignored;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         std::filesystem::remove(path + suffix, ignored);
 }
-
-}  // namespace
 
 GenerationSummary createDatabase(const std::string& path, const GeneratorOptions& options) {
     if (std::filesystem::exists(path)) throw std::runtime_error(path + " already exists");

@@ -12,6 +12,9 @@
 
 namespace plantdb {
 
+// Removes a database file with its WAL, shared-memory and journal files, where present.
+void removeDatabaseFiles(const std::string& path);
+
 // Creates `path`, which must not exist yet (std::runtime_error otherwise). On failure the
 // partly written file is removed and the error is rethrown.
 GenerationSummary createDatabase(const std::string& path, const GeneratorOptions& options);

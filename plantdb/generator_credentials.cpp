@@ -9,12 +9,6 @@ namespace plantdb::detail {
 
 namespace {
 
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 void bindHash(Statement& insert, int first, const PasswordHash& hash) {
     insert.bindBlob(first, hash.salt.constData(), static_cast<int>(hash.salt.size()));
     insert.bindBlob(first + 1, hash.hash.constData(), static_cast<int>(hash.hash.size()));

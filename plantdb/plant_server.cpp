@@ -52,12 +52,6 @@ constexpr std::array kRoutines{
                SqlType::Unknown, true, 1, routines::contabiliza},
 };
 
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 QByteArray blob(const Statement& row, int column) {
     const void* data = sqlite3_column_blob(row.handle(), column);
     return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(row.handle(), column));

@@ -27,6 +27,9 @@ private:
     std::string message_;
 };
 
+// Oracle folds unquoted user and role names to upper case (ASCII letters only).
+std::string upperAscii(std::string text);
+
 // Runs one or more statements that return no rows.
 void exec(sqlite3* db, const char* sql);
 

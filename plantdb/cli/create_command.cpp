@@ -69,11 +69,6 @@ std::optional<CreateRequest> parse(const Arguments& args) {
     return request;
 }
 
-void removeDatabase(const std::string& path) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        std::filesystem::remove(path + suffix);
-}
-
 }  // namespace
 
 int runCreate(const Arguments& args) {
@@ -96,9 +91,9 @@ int runCreate(const Arguments& args) {
 
         // Written beside the target and renamed over it only when complete.
         const std::string partial = file + ".partial";
-        removeDatabase(partial);
+        removeDatabaseFiles(partial);
         const GenerationSummary summary = createDatabase(partial, request->options);
-        if (request->force) removeDatabase(file);
+        if (request->force) removeDatabaseFiles(file);
         std::filesystem::rename(partial, file);
 
         std::printf("plantdb: created %s: %lld pallets, %lld lots (seed %llu); logon settings in %s\n",
