@@ -5,9 +5,10 @@
 // demand).
 //
 // Values: a Number field holds a QVariant convertible to double (int, qlonglong, double); a
-// Text field a QString; a DateTime field a QDateTime (local time). NULL is a null or invalid
-// QVariant in any field. Code that holds date-times as day numbers (days since 30/12/1899 with
-// the time of day as the fraction) converts them with dateTimeFromDayNumber.
+// Text field a QString; a Boolean field a bool; a DateTime field a QDateTime in local time,
+// the one representation to produce. A DateTime field holding a QDate or a day number (a
+// double: days since 30/12/1899 with the time of day as the fraction, see
+// dateTimeFromDayNumber) is read as well. NULL is a null or invalid QVariant in any field.
 //
 // UI thread only, like the report that reads it.
 
