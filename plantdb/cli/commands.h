@@ -13,4 +13,8 @@ using Arguments = std::vector<std::string>;
 int runCreate(const Arguments& args);
 extern const char* const kCreateUsage;
 
+// plantdb sql FILE STATEMENT [--text NAME=VALUE] [--num NAME=VALUE] [--date NAME=dd/mm/yyyy]
+int runSql(const Arguments& args);
+extern const char* const kSqlUsage;
+
 }  // namespace plantdb::cli

@@ -15,6 +15,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"create", plantdb::cli::kCreateUsage, plantdb::cli::runCreate},
+    {"sql", plantdb::cli::kSqlUsage, plantdb::cli::runSql},
 };
 
 int usage(std::FILE* out) {
