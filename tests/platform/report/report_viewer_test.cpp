@@ -170,7 +170,9 @@ TEST_F(ReportViewerTest, PrintingRunsTheReportAgainThroughThePrintDialog) {
     EXPECT_TRUE(ui.printDialogs()[0].allowPageRange);
     EXPECT_EQ(pdfPages(printed), 3);
 
-    ui.answerPrintDialog({false});
+    ScriptedServices::PrintAnswer cancelled;
+    cancelled.accepted = false;
+    ui.answerPrintDialog(cancelled);
     EXPECT_FALSE(viewer.print());
     EXPECT_EQ(runs, 3);  // the screen run and two printer runs
 
