@@ -148,7 +148,8 @@ public:
                 int end = row;
                 while (end < rows_.rowCount() && rows_.value(end, 0) == rows_.value(row, 0)) ++end;
                 const double groupHeight = kGroupHeader + (end - row) * kDetail + kGroupFooter;
-                if (y_ > bodyTop() && y_ + groupHeight > limit() && groupHeight <= limit() - bodyTop())
+                if (y_ > bodyTop() && y_ + groupHeight > limit() &&
+                    groupHeight <= limit() - bodyTop())
                     newPage(writer);
                 chamberQty = chamberWeight = 0;
                 if (y_ + kGroupHeader > limit()) newPage(writer);
@@ -163,22 +164,31 @@ public:
             chamberWeight += weight;
             runningQty_ += qty;
             runningWeight_ += weight;
-            text(regular_, 1.060, 0.529, 18.793, Qt::AlignLeft, QString::number(rows_.value(row, 2).toInt()));
+            text(regular_, 1.060, 0.529, 18.793, Qt::AlignLeft,
+                 QString::number(rows_.value(row, 2).toInt()));
             text(regular_, 20.890, 0.529, 29.389, Qt::AlignLeft, rows_.value(row, 3).toString());
-            text(regular_, 51.601, 0.529, 12.695, Qt::AlignLeft, QString::number(rows_.value(row, 4).toInt()));
+            text(regular_, 51.601, 0.529, 12.695, Qt::AlignLeft,
+                 QString::number(rows_.value(row, 4).toInt()));
             text(regular_, 65.619, 0.529, 48.682, Qt::AlignLeft, rows_.value(row, 5).toString());
-            text(regular_, 115.086, 0.529, 11.377, Qt::AlignRight, formatFloat(qty, u"#,0;-#,0", separators_));
-            text(regular_, 128.868, 0.529, 13.765, Qt::AlignRight, formatFloat(weight, u"#,0.00;(#,0.00)", separators_));
-            text(regular_, 144.742, 0.529, 15.087, Qt::AlignRight, formatDateTime(rows_.value(row, 8).toDateTime(), u"dd/mm/yyyy"));
-            text(regular_, 161.407, 0.529, 15.081, Qt::AlignRight, formatDateTime(rows_.value(row, 9).toDateTime(), u"dd/mm/yyyy"));
+            text(regular_, 115.086, 0.529, 11.377, Qt::AlignRight,
+                 formatFloat(qty, u"#,0;-#,0", separators_));
+            text(regular_, 128.868, 0.529, 13.765, Qt::AlignRight,
+                 formatFloat(weight, u"#,0.00;(#,0.00)", separators_));
+            text(regular_, 144.742, 0.529, 15.087, Qt::AlignRight,
+                 formatDateTime(rows_.value(row, 8).toDateTime(), u"dd/mm/yyyy"));
+            text(regular_, 161.407, 0.529, 15.081, Qt::AlignRight,
+                 formatDateTime(rows_.value(row, 9).toDateTime(), u"dd/mm/yyyy"));
             text(regular_, 178.598, 0.529, 18.517, Qt::AlignLeft, rows_.value(row, 10).toString());
             y_ += kDetail;
-            const bool ends = row + 1 == rows_.rowCount() || rows_.value(row, 0) != rows_.value(row + 1, 0);
+            const bool ends =
+                row + 1 == rows_.rowCount() || rows_.value(row, 0) != rows_.value(row + 1, 0);
             if (ends) {
                 if (y_ + kGroupFooter > limit()) newPage(writer);
                 line(110.067, 0, 33.869);
-                text(bold_, 109.265, 1.058, 17.198, Qt::AlignRight, formatFloat(chamberQty, u"#,0;-#,0", separators_));
-                text(bold_, 125.435, 1.058, 17.198, Qt::AlignRight, formatFloat(chamberWeight, u"#,0.00;(#,0.00)", separators_));
+                text(bold_, 109.265, 1.058, 17.198, Qt::AlignRight,
+                     formatFloat(chamberQty, u"#,0;-#,0", separators_));
+                text(bold_, 125.435, 1.058, 17.198, Qt::AlignRight,
+                     formatFloat(chamberWeight, u"#,0.00;(#,0.00)", separators_));
                 y_ += kGroupFooter;
             }
         }
@@ -196,7 +206,8 @@ private:
     QRectF mm(double x, double y, double w, double h) const {
         return QRectF((kMargin + x) * scale_, (y_ + y) * scale_, w * scale_, h * scale_);
     }
-    void text(const QFont& font, double x, double y, double w, Qt::Alignment align, const QString& s) {
+    void text(const QFont& font, double x, double y, double w, Qt::Alignment align,
+              const QString& s) {
         if (!painter_) return;
         if (&font != currentFont_) painter_->setFont(font);
         currentFont_ = &font;
@@ -216,19 +227,24 @@ private:
             painter_->drawImage(mm(1.058, 0.529, 47.889, 16.139), image_);
             painter_->drawRect(mm(143.685, 44.995, 33.340, 10.579));
             painter_->drawRect(mm(26.738, 40.481, 5.025, 5.025));
-            text(title_, 110.066, 10.058, 85.990, Qt::AlignRight, QStringLiteral("General Pallet List"));
+            text(title_, 110.066, 10.058, 85.990, Qt::AlignRight,
+                 QStringLiteral("General Pallet List"));
             line(0, 17.727, kWidth);
             for (int i = 0; i < 10; ++i) {
                 const double left = i % 2 == 0 ? 5.0 : 126.0, top = 20.1 + (i / 2) * 3.97;
                 text(italic_, left, top, 20, Qt::AlignRight, QStringLiteral("Caption %1:").arg(i));
-                text(italic_, left + 22, top, 60, Qt::AlignLeft, QStringLiteral("01/01/2025 to 31/12/2025"));
+                text(italic_, left + 22, top, 60, Qt::AlignLeft,
+                     QStringLiteral("01/01/2025 to 31/12/2025"));
             }
-            text(regular_, 31.485, 41.010, 39.423, Qt::AlignLeft, QStringLiteral("Active labels only"));
+            text(regular_, 31.485, 41.010, 39.423, Qt::AlignLeft,
+                 QStringLiteral("Active labels only"));
             line(0, 50.041, kWidth);
-            const char* heads[] = {"Pallet", "Address", "Product", "Description", "Quantity", "Weight",
-                                   "Produced", "Expires", "Status"};
-            const double lefts[] = {1.058, 20.890, 51.601, 65.619, 110.056, 132.043, 145.272, 162.202, 178.598};
-            for (int i = 0; i < 9; ++i) text(regular_, lefts[i], 51.099, 16, Qt::AlignLeft, heads[i]);
+            const char* heads[] = {"Pallet", "Address",  "Product", "Description", "Quantity",
+                                   "Weight", "Produced", "Expires", "Status"};
+            const double lefts[] = {1.058,   20.890,  51.601,  65.619, 110.056,
+                                    132.043, 145.272, 162.202, 178.598};
+            for (int i = 0; i < 9; ++i)
+                text(regular_, lefts[i], 51.099, 16, Qt::AlignLeft, heads[i]);
             line(0, 55.308, kWidth);
         }
         y_ = bodyTop();
@@ -237,15 +253,20 @@ private:
         if (painter_) {
             line(0, 0.529, kWidth);
             text(bold_, 1.058, 1.323, 9.790, Qt::AlignLeft, QStringLiteral("TOTAL"));
-            text(bold_, 109.265, 1.323, 17.198, Qt::AlignRight, formatFloat(runningQty_, u"#,0;-#,0", separators_));
-            text(bold_, 125.435, 1.323, 17.198, Qt::AlignRight, formatFloat(runningWeight_, u"#,0.00;(#,0.00)", separators_));
+            text(bold_, 109.265, 1.323, 17.198, Qt::AlignRight,
+                 formatFloat(runningQty_, u"#,0;-#,0", separators_));
+            text(bold_, 125.435, 1.323, 17.198, Qt::AlignRight,
+                 formatFloat(runningWeight_, u"#,0.00;(#,0.00)", separators_));
             line(0, 5.296, kWidth);
             y_ = footerTop();
             line(0, 0, 197.380);
             text(regular_, 1.058, 1.058, 27.517, Qt::AlignLeft, QStringLiteral("Report Software"));
-            text(regular_, 74.920, 1.058, 16.933, Qt::AlignLeft, QStringLiteral("User: PLANT_OPERATOR"));
-            text(regular_, 150.553, 0.794, 22.225, Qt::AlignLeft, formatDateTime(QDateTime::currentDateTime(), u"d/mm/yyyy h:nn"));
-            text(regular_, 182.565, 0.794, 10.848, Qt::AlignLeft, QStringLiteral("Page %1 of %2").arg(page_).arg(pages_));
+            text(regular_, 74.920, 1.058, 16.933, Qt::AlignLeft,
+                 QStringLiteral("User: PLANT_OPERATOR"));
+            text(regular_, 150.553, 0.794, 22.225, Qt::AlignLeft,
+                 formatDateTime(QDateTime::currentDateTime(), u"d/mm/yyyy h:nn"));
+            text(regular_, 182.565, 0.794, 10.848, Qt::AlignLeft,
+                 QStringLiteral("Page %1 of %2").arg(page_).arg(pages_));
         }
     }
     void newPage(QPdfWriter* writer) {
@@ -276,7 +297,8 @@ void BM_StraightPdf(benchmark::State& state) {
     for (auto _ : state) {
         const Stopwatch clock;
         QPdfWriter writer(path);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         StraightPallets pallets(rows, writer);
         pallets.run(nullptr, nullptr);  // page count for "Page X of Y"
         QPainter painter(&writer);
@@ -316,7 +338,11 @@ void BM_FirstPageInViewer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Paginate)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstPageInViewer)->Arg(20000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPageInViewer)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StraightPdf)->Arg(20000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf)->Arg(20000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -336,8 +362,9 @@ int main(int argc, char** argv) {
             std::printf(
                 "PDF at %s rows: engine %.2f s CPU (%.2f s wall), straight QPainter %.2f s CPU "
                 "(%.2f s wall), ratio %.2f CPU (%.2f wall)\n",
-                count, engine->second.cpu, engine->second.wall, floor->second.cpu, floor->second.wall,
-                engine->second.cpu / floor->second.cpu, engine->second.wall / floor->second.wall);
+                count, engine->second.cpu, engine->second.wall, floor->second.cpu,
+                floor->second.wall, engine->second.cpu / floor->second.cpu,
+                engine->second.wall / floor->second.wall);
     }
     return 0;
 }

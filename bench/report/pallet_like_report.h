@@ -17,21 +17,28 @@ namespace bench_report {
 using namespace platform::report;
 
 inline std::unique_ptr<MemoryPipeline> palletRows(int count) {
-    auto rows = std::make_unique<MemoryPipeline>(std::vector<MemoryPipeline::Field>{
-        {"CHAMBER_CODE", FieldKind::Number},   {"CHAMBER_NAME", FieldKind::Text},
-        {"PALLET", FieldKind::Number},         {"ADDRESS", FieldKind::Text},
-        {"PRODUCT_CODE", FieldKind::Number},   {"PRODUCT_NAME", FieldKind::Text},
-        {"QUANTITY", FieldKind::Number},       {"GROSS_WEIGHT", FieldKind::Number},
-        {"PRODUCED", FieldKind::DateTime},     {"EXPIRES", FieldKind::DateTime},
-        {"STATUS", FieldKind::Text}});
+    auto rows = std::make_unique<MemoryPipeline>(
+        std::vector<MemoryPipeline::Field>{{"CHAMBER_CODE", FieldKind::Number},
+                                           {"CHAMBER_NAME", FieldKind::Text},
+                                           {"PALLET", FieldKind::Number},
+                                           {"ADDRESS", FieldKind::Text},
+                                           {"PRODUCT_CODE", FieldKind::Number},
+                                           {"PRODUCT_NAME", FieldKind::Text},
+                                           {"QUANTITY", FieldKind::Number},
+                                           {"GROSS_WEIGHT", FieldKind::Number},
+                                           {"PRODUCED", FieldKind::DateTime},
+                                           {"EXPIRES", FieldKind::DateTime},
+                                           {"STATUS", FieldKind::Text}});
     rows->reserveRows(count);
     const int chambers = 12;
     std::vector<QString> chamberNames;
-    for (int c = 0; c < chambers; ++c) chamberNames.push_back(QStringLiteral("FROZEN CHAMBER %1").arg(c + 1));
+    for (int c = 0; c < chambers; ++c)
+        chamberNames.push_back(QStringLiteral("FROZEN CHAMBER %1").arg(c + 1));
     std::vector<QString> products;
     for (int p = 0; p < 60; ++p)
         products.push_back(QStringLiteral("BONELESS CUT TYPE %1 FROZEN 20 KG BOX").arg(p + 1));
-    const QString statuses[] = {QStringLiteral("STORED"), QStringLiteral("BLOCKED"), QStringLiteral("SHIPPED")};
+    const QString statuses[] = {QStringLiteral("STORED"), QStringLiteral("BLOCKED"),
+                                QStringLiteral("SHIPPED")};
     const QDateTime base(QDate(2025, 1, 6), QTime(0, 0));
     int row = 0;
     for (int c = 0; c < chambers; ++c) {
@@ -40,9 +47,13 @@ inline std::unique_ptr<MemoryPipeline> palletRows(int count) {
         for (int i = 0; i < size && row < count; ++i, ++row) {
             const int product = (row * 7) % 60;
             rows->appendRow({c + 1, chamberNames[c], 100000 + row,
-                             QStringLiteral("R%1-E%2-N%3").arg(row % 40, 2, 10, QChar('0')).arg(row % 17).arg(row % 5),
-                             1000 + product, products[product], 40 + row % 9, 812.5 + (row % 97) * 3.25,
-                             base.addDays(row % 90), base.addDays(365 + row % 90), statuses[row % 3]});
+                             QStringLiteral("R%1-E%2-N%3")
+                                 .arg(row % 40, 2, 10, QChar('0'))
+                                 .arg(row % 17)
+                                 .arg(row % 5),
+                             1000 + product, products[product], 40 + row % 9,
+                             812.5 + (row % 97) * 3.25, base.addDays(row % 90),
+                             base.addDays(365 + row % 90), statuses[row % 3]});
         }
     }
     return rows;
@@ -80,30 +91,33 @@ inline void definePalletLike(Report& report) {
     auto& frame = header.add<Rectangle>("frame", {143.685, 44.995, 33.340, 10.579});
     header.sendToBack(frame);
     // Filter summary: caption and value pairs in two columns.
-    const char* captions[] = {"Company:", "Status:", "Produced:", "Street:", "Expires:", "Shelf:",
-                              "Product:", "Level:", "Chamber:", "Option:"};
+    const char* captions[] = {"Company:", "Status:",  "Produced:", "Street:",  "Expires:",
+                              "Shelf:",   "Product:", "Level:",    "Chamber:", "Option:"};
     for (int i = 0; i < 10; ++i) {
         const double left = i % 2 == 0 ? 5.0 : 126.0;
         const double top = 20.1 + (i / 2) * 3.97;
-        auto& caption = header.add<Label>(QStringLiteral("caption%1").arg(i), {left, top, 20, 3.704});
+        auto& caption =
+            header.add<Label>(QStringLiteral("caption%1").arg(i), {left, top, 20, 3.704});
         caption.setCaption(captions[i]);
         caption.setFont(italic);
         caption.setAlignment(Qt::AlignRight);
-        auto& value = header.add<Label>(QStringLiteral("value%1").arg(i), {left + 22, top, 60, 3.704});
+        auto& value =
+            header.add<Label>(QStringLiteral("value%1").arg(i), {left + 22, top, 60, 3.704});
         value.setCaption(i % 2 == 0 ? "<All>" : "01/01/2025 to 31/12/2025");
         value.setFont(italic);
     }
     header.add<CheckBox>("activeOnly", {26.738, 40.481, 6.350, 5.025}).setChecked(true);
-    header.add<Label>("activeOnlyCaption", {31.485, 41.010, 39.423, 3.704}).setCaption("Active labels only");
+    header.add<Label>("activeOnlyCaption", {31.485, 41.010, 39.423, 3.704})
+        .setCaption("Active labels only");
     header.add<Line>("columnsTop", {0, 50.041, width, 1});
     const struct {
         const char* caption;
         double left, width;
         bool right;
-    } columns[] = {{"Pallet", 1.058, 6.6, false},       {"Address", 20.890, 18.5, false},
-                   {"Product", 51.601, 9.8, false},     {"Description", 65.619, 13.0, false},
-                   {"Quantity", 110.056, 16.4, true},   {"Weight", 132.043, 10.6, true},
-                   {"Produced", 145.272, 13.5, false},  {"Expires", 162.202, 11.1, false},
+    } columns[] = {{"Pallet", 1.058, 6.6, false},      {"Address", 20.890, 18.5, false},
+                   {"Product", 51.601, 9.8, false},    {"Description", 65.619, 13.0, false},
+                   {"Quantity", 110.056, 16.4, true},  {"Weight", 132.043, 10.6, true},
+                   {"Produced", 145.272, 13.5, false}, {"Expires", 162.202, 11.1, false},
                    {"Status", 178.598, 8.2, false}};
     for (const auto& column : columns) {
         auto& label = header.add<Label>(QStringLiteral("head%1").arg(column.caption),
@@ -116,10 +130,12 @@ inline void definePalletLike(Report& report) {
     Group& chamber = report.addGroup("chamber", "CHAMBER_CODE");
     chamber.setKeepTogether(true);
     chamber.header().setHeight(7.673);
-    auto& chamberCaption = chamber.header().add<Label>("chamberCaption", {1.058, 2.381, 11.907, 3.704});
+    auto& chamberCaption =
+        chamber.header().add<Label>("chamberCaption", {1.058, 2.381, 11.907, 3.704});
     chamberCaption.setCaption("Chamber:");
     chamberCaption.setFont(bold);
-    auto& chamberName = chamber.header().add<DataField>("chamberName", {14.770, 2.646, 71.980, 3.704});
+    auto& chamberName =
+        chamber.header().add<DataField>("chamberName", {14.770, 2.646, 71.980, 3.704});
     chamberName.setFieldName("CHAMBER_NAME");
     chamberName.setFont(bold);
 
@@ -130,21 +146,25 @@ inline void definePalletLike(Report& report) {
         double left, width;
         bool right;
         const char* format;
-    } fields[] = {{"PALLET", 1.060, 18.793, false, ""},        {"ADDRESS", 20.890, 29.389, false, ""},
-                  {"PRODUCT_CODE", 51.601, 12.695, false, ""}, {"PRODUCT_NAME", 65.619, 48.682, false, ""},
+    } fields[] = {{"PALLET", 1.060, 18.793, false, ""},
+                  {"ADDRESS", 20.890, 29.389, false, ""},
+                  {"PRODUCT_CODE", 51.601, 12.695, false, ""},
+                  {"PRODUCT_NAME", 65.619, 48.682, false, ""},
                   {"QUANTITY", 115.086, 11.377, true, "#,0;-#,0"},
                   {"GROSS_WEIGHT", 128.868, 13.765, true, "#,0.00;(#,0.00)"},
-                  {"PRODUCED", 144.742, 15.087, true, ""},     {"EXPIRES", 161.407, 15.081, true, ""},
+                  {"PRODUCED", 144.742, 15.087, true, ""},
+                  {"EXPIRES", 161.407, 15.081, true, ""},
                   {"STATUS", 178.598, 18.517, false, ""}};
     for (const auto& f : fields) {
-        auto& field = detail.add<DataField>(QStringLiteral("f_%1").arg(f.field), {f.left, 0.529, f.width, 3.704});
+        auto& field = detail.add<DataField>(QStringLiteral("f_%1").arg(f.field),
+                                            {f.left, 0.529, f.width, 3.704});
         field.setFieldName(f.field);
         field.setDisplayFormat(f.format);
         if (f.right) field.setAlignment(Qt::AlignRight);
     }
 
-    const auto addSum = [&](Band& band, const char* name, const char* field, double left, double top,
-                            const char* format, const QString& reset) {
+    const auto addSum = [&](Band& band, const char* name, const char* field, double left,
+                            double top, const char* format, const QString& reset) {
         auto& sum = band.add<Sum>(name, {left, top, 17.198, 3.704});
         sum.setFieldName(field);
         sum.setDisplayFormat(format);
@@ -155,7 +175,8 @@ inline void definePalletLike(Report& report) {
     chamber.footer().setHeight(4.498);
     chamber.footer().add<Line>("chamberRule", {110.067, 0, 33.869, 1});
     addSum(chamber.footer(), "chamberQuantity", "QUANTITY", 109.265, 1.058, "#,0;-#,0", "chamber");
-    addSum(chamber.footer(), "chamberWeight", "GROSS_WEIGHT", 125.435, 1.058, "#,0.00;(#,0.00)", "chamber");
+    addSum(chamber.footer(), "chamberWeight", "GROSS_WEIGHT", 125.435, 1.058, "#,0.00;(#,0.00)",
+           "chamber");
 
     Band& summary = report.pageSummary();
     summary.setHeight(6.085);

@@ -20,9 +20,9 @@ constexpr int kSignificantDigits = 15;
 struct NumberSection {
     QString prefix;
     QString suffix;
-    int integerZeros = 0;     // '0' placeholders before the decimal separator
-    int minDecimals = 0;      // decimal places up to the last '0' after the separator
-    int maxDecimals = 0;      // all placeholders after the separator
+    int integerZeros = 0;  // '0' placeholders before the decimal separator
+    int minDecimals = 0;   // decimal places up to the last '0' after the separator
+    int maxDecimals = 0;   // all placeholders after the separator
     bool grouping = false;
 };
 
@@ -126,8 +126,8 @@ RoundedDigits roundDigits(double value, int decimals) {
     for (int k = 0; k <= lastKept; ++k)
         digits.push_back(k < static_cast<int>(significant.size()) ? significant[k] - '0' : 0);
     const int next = lastKept + 1;
-    const bool roundUp = next >= 0 && next < static_cast<int>(significant.size()) &&
-                         significant[next] >= '5';
+    const bool roundUp =
+        next >= 0 && next < static_cast<int>(significant.size()) && significant[next] >= '5';
     if (roundUp) {
         int i = static_cast<int>(digits.size()) - 1;
         while (i >= 0 && digits[i] == 9) digits[i--] = 0;
@@ -269,10 +269,14 @@ QString formatDateTime(const QDateTime& value, QStringView pattern,
         bool isHour = false;
         switch (lower.unicode()) {
             case u'd':
-                if (count == 1) out += QString::number(date.day());
-                else if (count == 2) out += padded(date.day(), 2);
-                else if (count == 3) out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-                else out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+                if (count == 1)
+                    out += QString::number(date.day());
+                else if (count == 2)
+                    out += padded(date.day(), 2);
+                else if (count == 3)
+                    out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+                else
+                    out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
                 break;
             case u'm':
                 if (lastWasHour && count <= 2) {
@@ -282,8 +286,8 @@ QString formatDateTime(const QDateTime& value, QStringView pattern,
                 } else if (count == 2) {
                     out += padded(date.month(), 2);
                 } else {
-                    out += locale.monthName(date.month(), count == 3 ? QLocale::ShortFormat
-                                                                     : QLocale::LongFormat);
+                    out += locale.monthName(
+                        date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
                 }
                 break;
             case u'y':

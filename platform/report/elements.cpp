@@ -33,14 +33,22 @@ CheckBox::CheckBox(QString name, const QRectF& rect)
 
 QString kindName(ElementKind kind) {
     switch (kind) {
-        case ElementKind::Label: return QStringLiteral("Label");
-        case ElementKind::DataField: return QStringLiteral("DataField");
-        case ElementKind::Sum: return QStringLiteral("Sum");
-        case ElementKind::Image: return QStringLiteral("Image");
-        case ElementKind::Line: return QStringLiteral("Line");
-        case ElementKind::Rectangle: return QStringLiteral("Rectangle");
-        case ElementKind::CheckBox: return QStringLiteral("CheckBox");
-        case ElementKind::SystemValue: return QStringLiteral("SystemValue");
+        case ElementKind::Label:
+            return QStringLiteral("Label");
+        case ElementKind::DataField:
+            return QStringLiteral("DataField");
+        case ElementKind::Sum:
+            return QStringLiteral("Sum");
+        case ElementKind::Image:
+            return QStringLiteral("Image");
+        case ElementKind::Line:
+            return QStringLiteral("Line");
+        case ElementKind::Rectangle:
+            return QStringLiteral("Rectangle");
+        case ElementKind::CheckBox:
+            return QStringLiteral("CheckBox");
+        case ElementKind::SystemValue:
+            return QStringLiteral("SystemValue");
     }
     return {};
 }

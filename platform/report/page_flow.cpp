@@ -13,8 +13,8 @@ constexpr double kEpsilon = 1e-6;  // millimetres
 int resolveField(const DataPipeline& pipeline, const QString& field, const QString& owner) {
     const int index = pipeline.fieldIndex(field);
     if (index < 0)
-        throw ReportError(owner.toStdString() + ": field not found in the data: " +
-                          field.toStdString());
+        throw ReportError(owner.toStdString() +
+                          ": field not found in the data: " + field.toStdString());
     return index;
 }
 
@@ -58,10 +58,14 @@ QRectF imageTarget(const Image& element, const QRectF& box) {
 
 QRectF lineSegment(const Line& line, const QRectF& box) {
     switch (line.position()) {
-        case Line::Position::Top: return QRectF(box.left(), box.top(), box.width(), 0);
-        case Line::Position::Bottom: return QRectF(box.left(), box.bottom(), box.width(), 0);
-        case Line::Position::Left: return QRectF(box.left(), box.top(), 0, box.height());
-        case Line::Position::Right: return QRectF(box.right(), box.top(), 0, box.height());
+        case Line::Position::Top:
+            return QRectF(box.left(), box.top(), box.width(), 0);
+        case Line::Position::Bottom:
+            return QRectF(box.left(), box.bottom(), box.width(), 0);
+        case Line::Position::Left:
+            return QRectF(box.left(), box.top(), 0, box.height());
+        case Line::Position::Right:
+            return QRectF(box.right(), box.top(), 0, box.height());
     }
     return box;
 }
@@ -81,8 +85,7 @@ PageFlow::PageFlow(const Report& report)
                 if (!sum->resetGroup().isEmpty()) {
                     resetLevel = report.groupLevel(sum->resetGroup());
                     if (resetLevel < 0)
-                        throw ReportError(sum->name().toStdString() +
-                                          ": reset group not found: " +
+                        throw ReportError(sum->name().toStdString() + ": reset group not found: " +
                                           sum->resetGroup().toStdString());
                 }
                 const int field =
@@ -90,7 +93,8 @@ PageFlow::PageFlow(const Report& report)
                 sumOf_[sum] = static_cast<int>(sums_.size());
                 sums_.push_back(SumSlot{field, resetLevel});
             } else if (const auto* data = dynamic_cast<const DataField*>(element.get())) {
-                if (pipeline) fieldOf_[data] = resolveField(*pipeline, data->fieldName(), data->name());
+                if (pipeline)
+                    fieldOf_[data] = resolveField(*pipeline, data->fieldName(), data->name());
             } else if (const auto* box = dynamic_cast<const CheckBox*>(element.get())) {
                 if (pipeline && !box->fieldName().isEmpty())
                     fieldOf_[box] = resolveField(*pipeline, box->fieldName(), box->name());
@@ -105,10 +109,14 @@ FlowState PageFlow::initialState() const {
 
 const Band* PageFlow::bandAt(const Cursor& cursor) const {
     switch (cursor.phase) {
-        case Phase::GroupHeader: return &report_.group(cursor.level).header();
-        case Phase::Detail: return &report_.detail();
-        case Phase::GroupFooter: return &report_.group(cursor.level).footer();
-        case Phase::End: return nullptr;
+        case Phase::GroupHeader:
+            return &report_.group(cursor.level).header();
+        case Phase::Detail:
+            return &report_.detail();
+        case Phase::GroupFooter:
+            return &report_.group(cursor.level).footer();
+        case Phase::End:
+            return nullptr;
     }
     return nullptr;
 }
@@ -283,7 +291,8 @@ void PageFlow::placeText(const TextElement& element, const QString& text, const 
         item.rect = QRectF(left, box.top(), width, lines.size() * lineHeight);
         // No clip: the box is the text's own measure.
         for (int i = 0; i < lines.size(); ++i)
-            item.lines.push_back({lines[i], QRectF(left, box.top() + i * lineHeight, width, lineHeight)});
+            item.lines.push_back(
+                {lines[i], QRectF(left, box.top() + i * lineHeight, width, lineHeight)});
     } else {
         const QStringList lines =
             element.wordWrap() ? metrics_.wrap(item.font, text, box.width()) : splitLines(text);
@@ -323,10 +332,9 @@ QString PageFlow::textOf(const Element& element, const Context& context) const {
             const auto& system = static_cast<const SystemValue&>(element);
             switch (system.valueKind()) {
                 case SystemValueKind::PrintDateTime: {
-                    const QString pattern =
-                        system.displayFormat().isEmpty()
-                            ? report_.dateFormat() + u' ' + report_.timeFormat()
-                            : system.displayFormat();
+                    const QString pattern = system.displayFormat().isEmpty()
+                                                ? report_.dateFormat() + u' ' + report_.timeFormat()
+                                                : system.displayFormat();
                     return formatDateTime(printDateTime_, pattern);
                 }
                 case SystemValueKind::PageNumber:
@@ -366,8 +374,9 @@ QString PageFlow::fieldText(int field, int row, const QString& displayFormat) co
             }
             if (!displayFormat.isEmpty()) return formatDateTime(when, displayFormat);
             const bool midnight = when.time() == QTime(0, 0);
-            return formatDateTime(when, midnight ? report_.dateFormat()
-                                                 : report_.dateFormat() + u' ' + report_.timeFormat());
+            return formatDateTime(when, midnight
+                                            ? report_.dateFormat()
+                                            : report_.dateFormat() + u' ' + report_.timeFormat());
         }
         case FieldKind::Boolean:
             return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");

@@ -42,9 +42,9 @@ struct PageItem {
 };
 
 struct PageModel {
-    int index = 0;      // 0-based
-    int pageCount = 0;  // as known when the page was laid out
-    QSizeF size;        // millimetres
+    int index = 0;                // 0-based
+    int pageCount = 0;            // as known when the page was laid out
+    QSizeF size;                  // millimetres
     std::vector<PageItem> items;  // in drawing order
 
     // The first item of the element called `name`, or nullptr.

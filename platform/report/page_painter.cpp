@@ -12,7 +12,8 @@ namespace {
 class DeviceScale {
 public:
     explicit DeviceScale(const QPaintDevice& device)
-        : x_(device.logicalDpiX() / 25.4), y_(device.logicalDpiY() / 25.4),
+        : x_(device.logicalDpiX() / 25.4),
+          y_(device.logicalDpiY() / 25.4),
           pointsToUnits_(device.logicalDpiY() / 72.0) {}
 
     QRectF map(const QRectF& mm) const {
@@ -79,7 +80,8 @@ void paintPageModel(const PageModel& page, QPainter& painter) {
                 break;
             case ElementKind::Line:
                 painter.setPen(pen(item, scale));
-                painter.drawLine(scale.map(item.rect.topLeft()), scale.map(item.rect.bottomRight()));
+                painter.drawLine(scale.map(item.rect.topLeft()),
+                                 scale.map(item.rect.bottomRight()));
                 break;
             case ElementKind::Rectangle:
                 painter.setPen(pen(item, scale));

@@ -86,7 +86,8 @@ Element* Report::findElement(const QString& name) const {
 
 void Report::checkNewName(const QString& name) const {
     if (name.isEmpty()) throw ReportError("a report element needs a name");
-    if (findElement(name)) throw ReportError("duplicate report element name: " + name.toStdString());
+    if (findElement(name))
+        throw ReportError("duplicate report element name: " + name.toStdString());
 }
 
 std::unique_ptr<Document> Report::start() {
@@ -97,9 +98,12 @@ std::unique_ptr<Document> Report::start() {
 namespace {
 QString deviceName(Device device) {
     switch (device) {
-        case Device::Screen: return QStringLiteral("Screen");
-        case Device::Printer: return QStringLiteral("Printer");
-        case Device::PdfFile: return QStringLiteral("PDFFile");
+        case Device::Screen:
+            return QStringLiteral("Screen");
+        case Device::Printer:
+            return QStringLiteral("Printer");
+        case Device::PdfFile:
+            return QStringLiteral("PDFFile");
     }
     return {};
 }

@@ -149,7 +149,8 @@ double ReportViewer::zoomFactor() const {
 int ReportViewer::renderDpi() const {
     // Rounded down when fitting, so that the page never outgrows the space it was fitted to.
     const double dpi = logicalDpiX() * zoomFactor();
-    const long whole = zoomMode_ == ZoomMode::Percentage ? std::lround(dpi) : std::lround(std::floor(dpi));
+    const long whole =
+        zoomMode_ == ZoomMode::Percentage ? std::lround(dpi) : std::lround(std::floor(dpi));
     return std::max(1, static_cast<int>(whole));
 }
 

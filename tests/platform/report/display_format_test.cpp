@@ -1,8 +1,8 @@
+#include "platform/report/display_format.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
-
-#include "platform/report/display_format.h"
 
 using platform::report::DateSeparators;
 using platform::report::formatDateTime;
@@ -60,7 +60,8 @@ TEST_P(FormatFloatCases, MatchesPicture) {
 
 std::string caseName(const char* name) {
     std::string id;
-    for (const char* p = name; *p; ++p) id += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = name; *p; ++p)
+        id += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return id;
 }
 
@@ -87,7 +88,8 @@ const QDateTime kMorning(QDate(2025, 3, 4), QTime(7, 5, 9));
 const QDateTime kEvening(QDate(2024, 11, 23), QTime(18, 40, 0));
 
 const DateCase kDateCases[] = {
-    {"single d and h without leading zero, nn minutes", kMorning, "d/mm/yyyy h:nn", "4/03/2025 7:05"},
+    {"single d and h without leading zero, nn minutes", kMorning, "d/mm/yyyy h:nn",
+     "4/03/2025 7:05"},
     {"two-digit day and hour", kEvening, "d/mm/yyyy h:nn", "23/11/2024 18:40"},
     {"upper-case tokens", kMorning, "DD/MM/YYYY", "04/03/2025"},
     {"lower-case tokens", kEvening, "dd/mm/yyyy", "23/11/2024"},

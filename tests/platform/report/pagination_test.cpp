@@ -84,7 +84,7 @@ TEST(Pagination, KeptTogetherGroupMovesToTheNextPage) {
     SampleRun loose(groupedRows({8, 4, 20}), true, false);
     const PageModel loosePage1 = loose.run->layoutPage(0);
     EXPECT_EQ(groupsOn(loosePage1), (std::vector<std::string>{"G1", "G2"}));
-    EXPECT_EQ(texts(loosePage1, "qty").back(), "12");  // G2's rows fill page 1
+    EXPECT_EQ(texts(loosePage1, "qty").back(), "12");                  // G2's rows fill page 1
     EXPECT_EQ(loose.run->layoutPage(1).items.at(2).name, "groupQty");  // its footer opens page 2
 }
 
@@ -158,9 +158,8 @@ TEST(Pagination, StretchingTextGrowsItsBandAndMovesToTheNextPage) {
 }
 
 TEST(Pagination, FieldValuesUseTheirDisplayFormats) {
-    MemoryPipeline rows({{"WHEN", FieldKind::DateTime},
-                         {"WEIGHT", FieldKind::Number},
-                         {"NAME", FieldKind::Text}});
+    MemoryPipeline rows(
+        {{"WHEN", FieldKind::DateTime}, {"WEIGHT", FieldKind::Number}, {"NAME", FieldKind::Text}});
     rows.appendRow({QDateTime(QDate(2025, 1, 2), QTime(0, 0)), 1234.5, QStringLiteral("x")});
     rows.appendRow({QDateTime(QDate(2025, 1, 2), QTime(9, 30)), QVariant(), QVariant()});
     rows.appendRow({45659.75, -0.5, QStringLiteral("day number")});  // 2/1/2025 18:00
@@ -181,8 +180,8 @@ TEST(Pagination, FieldValuesUseTheirDisplayFormats) {
     const auto run = report.start();
     run->paginate();
     const PageModel page = run->layoutPage(0);
-    EXPECT_EQ(texts(page, "when"),
-              (std::vector<std::string>{"02/01/2025", "02/01/2025 09:30:00", "02/01/2025 18:00:00"}));
+    EXPECT_EQ(texts(page, "when"), (std::vector<std::string>{"02/01/2025", "02/01/2025 09:30:00",
+                                                             "02/01/2025 18:00:00"}));
     EXPECT_EQ(texts(page, "whenCustom"),
               (std::vector<std::string>{"02/01/2025", "02/01/2025", "02/01/2025"}));
     EXPECT_EQ(texts(page, "weight"), (std::vector<std::string>{"1,234.50", "", "(0.50)"}));
@@ -255,7 +254,8 @@ TEST(ReportDefinition, NamesAndFieldsThatDoNotResolveAreErrors) {
     const auto rows = sampleRows(groupedRows({2}));
     report.setPipeline(rows.get());
 
-    EXPECT_THROW(report.header().add<Label>("TITLE", {0, 0, 1, 1}), ReportError);  // names ignore case
+    EXPECT_THROW(report.header().add<Label>("TITLE", {0, 0, 1, 1}),
+                 ReportError);  // names ignore case
     EXPECT_THROW(report.element<Label>("nothing"), ReportError);
     EXPECT_THROW(report.element<Label>("qty"), ReportError);  // a data field
     EXPECT_NO_THROW(report.element<TextElement>("qty").setFont(Font{}));
@@ -287,16 +287,24 @@ TEST(ReportDefinition, NamesAndFieldsThatDoNotResolveAreErrors) {
 
 TEST(RowSequence, NestedGroupsCloseInnerFirstAndReopenFromTheOuterBreak) {
     MemoryPipeline rows({{"A", FieldKind::Text}, {"B", FieldKind::Text}});
-    for (const char* pair : {"xp", "xp", "xq", "yq"}) rows.appendRow({QString(pair[0]), QString(pair[1])});
+    for (const char* pair : {"xp", "xp", "xq", "yq"})
+        rows.appendRow({QString(pair[0]), QString(pair[1])});
     const RowSequence sequence(&rows, {0, 1});
 
     std::string walk;
     for (Cursor c = sequence.first(); c.phase != Phase::End; c = sequence.next(c)) {
         switch (c.phase) {
-            case Phase::GroupHeader: walk += "H" + std::to_string(c.level); break;
-            case Phase::Detail: walk += "D" + std::to_string(c.row); break;
-            case Phase::GroupFooter: walk += "F" + std::to_string(c.level); break;
-            case Phase::End: break;
+            case Phase::GroupHeader:
+                walk += "H" + std::to_string(c.level);
+                break;
+            case Phase::Detail:
+                walk += "D" + std::to_string(c.row);
+                break;
+            case Phase::GroupFooter:
+                walk += "F" + std::to_string(c.level);
+                break;
+            case Phase::End:
+                break;
         }
         walk += ' ';
     }

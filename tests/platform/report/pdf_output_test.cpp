@@ -1,3 +1,5 @@
+#include "platform/report/pdf_output.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -6,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include "platform/report/document.h"
-#include "platform/report/pdf_output.h"
 #include "sample_report.h"
 
 using namespace report_test;
@@ -41,15 +42,17 @@ TEST(PdfOutput, WritesEveryPageWithItsTexts) {
 
     const QString info = run("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\b"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Sample document"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Sample document")))
+        << info.toStdString();
     // 100 mm square pages, in whole points.
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+283 x 283 pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+283 x 283 pts")))
+        << info.toStdString();
 
     const QString text = run("pdftotext", {"-layout", path, "-"});
     for (const char* expected : {"Relação de teste", "Page 1 of 3", "Page 3 of 3", "Sample footer",
                                  "G3", "528"})  // 528 = 1 + ... + 32, the grand total
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
-                                                               << text.toStdString();
+                                                                << text.toStdString();
 }
 
 TEST(PdfOutput, UnwritableFileIsAnError) {

@@ -1,3 +1,5 @@
+#include "platform/report/viewer/report_viewer.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,7 +14,6 @@
 
 #include "platform/report/document.h"
 #include "platform/report/viewer/print_output.h"
-#include "platform/report/viewer/report_viewer.h"
 #include "platform/ui/testing/scripted_services.h"
 #include "sample_report.h"
 
@@ -34,8 +35,8 @@ int pdfPages(const QString& path) {
     QProcess info;
     info.start("pdfinfo", {path});
     info.waitForFinished(30000);
-    const auto match =
-        QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info.readAllStandardOutput()));
+    const auto match = QRegularExpression("Pages:\\s+(\\d+)")
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -97,7 +98,8 @@ TEST_F(ReportViewerTest, NavigationStaysWithinTheCountedPages) {
     generateAll();
     const int pages = viewer.pageCount();
     std::vector<int> changes;
-    QObject::connect(&viewer, &ReportViewer::pageChanged, [&](int page) { changes.push_back(page); });
+    QObject::connect(&viewer, &ReportViewer::pageChanged,
+                     [&](int page) { changes.push_back(page); });
 
     viewer.verticalScrollBar()->setValue(50);
     viewer.nextPage();
@@ -120,7 +122,8 @@ TEST_F(ReportViewerTest, ZoomModesSetTheScrollRanges) {
 
     viewer.setZoomPercentage(300);
     const int content = static_cast<int>(std::lround(100.0 / 25.4 * viewer.logicalDpiX() * 3)) + 60;
-    EXPECT_EQ(viewer.horizontalScrollBar()->maximum(), std::max(0, content - viewer.viewport()->width()));
+    EXPECT_EQ(viewer.horizontalScrollBar()->maximum(),
+              std::max(0, content - viewer.viewport()->width()));
     EXPECT_EQ(viewer.verticalScrollBar()->maximum(), content - viewer.viewport()->height());
     EXPECT_EQ(viewer.verticalScrollBar()->pageStep(), viewer.viewport()->height());
     EXPECT_GT(viewer.verticalScrollBar()->singleStep(), 0);
@@ -151,7 +154,8 @@ TEST_F(ReportViewerTest, CancelStopsCounting) {
     EXPECT_FALSE(generated);
     EXPECT_EQ(viewer.pageCount(), counted);
     EXPECT_FALSE(viewer.document()->isPaginated());
-    EXPECT_EQ(viewer.statusText(), QStringLiteral("Generation cancelled after %1 pages").arg(counted));
+    EXPECT_EQ(viewer.statusText(),
+              QStringLiteral("Generation cancelled after %1 pages").arg(counted));
 }
 
 TEST_F(ReportViewerTest, PrintingRunsTheReportAgainThroughThePrintDialog) {

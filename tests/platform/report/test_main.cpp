@@ -1,8 +1,9 @@
 // main() of the engine's tests: the QGuiApplication that fonts and painting need, and a fixed
 // default locale so that number separators are known.
+#include <gtest/gtest.h>
+
 #include <QGuiApplication>
 #include <QLocale>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
