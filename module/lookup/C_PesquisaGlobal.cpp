@@ -1,0 +1,243 @@
+#include "C_PesquisaGlobal.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/ui/application.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/ui_services.h"
+#include "platform/ui/wait_cursor.h"
+
+using platform::ui::guardedConnect;
+
+namespace {
+
+// The part of `s` in [from, to), empty when the range is empty.
+QString trecho(const QString& s, qsizetype from, qsizetype to) {
+    return to > from ? s.mid(from, to - from) : QString();
+}
+
+}  // namespace
+
+QString SqlOrdenadoPelaColuna(const QString& sql, const QString& campo) {
+    // Positions are those of the first "where" and the first "order by" wherever they stand,
+    // also inside a sub-query; the bodies start one character after the keyword and leave out
+    // the final line break.
+    const qsizetype len = sql.size();
+    const qsizetype w = sql.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
+    const qsizetype o = sql.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
+    QString cabeca = sql;
+    QString corpoWhere;
+    QString corpoOrder;
+    if (w >= 0) {
+        cabeca = sql.left(w);
+        corpoWhere = trecho(sql, w + 6, o >= 0 ? o : len - 2);
+    } else if (o >= 0) {
+        cabeca = sql.left(o);
+    }
+    if (o >= 0) corpoOrder = trecho(sql, o + 9, len - 2);
+
+    QString novo = cabeca;
+    if (!corpoWhere.isEmpty()) novo += " where " + corpoWhere.trimmed();
+    const QString coluna = pesquisa::nomeEntreAspas(campo);
+    const QString direcao = sql.contains(" order by " + coluna + " ASC /* ORDER ASC */")
+                                ? QStringLiteral(" DESC /* ORDER DESC */")
+                                : QStringLiteral(" ASC /* ORDER ASC */");
+    if (corpoOrder != coluna) novo += " order by " + coluna + direcao;
+    return novo;
+}
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
+    setObjectName("F_PesquisaGlobal");
+    setWindowTitle("Pesquisa ");
+    resize(560, 380);
+    criaComponentes();
+    ligaEventos();
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
+
+void TF_PesquisaGlobal::criaComponentes() {
+    pnlBarra = pesquisa::criaBarraSuperior(this);
+    B_OK = pesquisa::criaBotaoBarra(pnlBarra, "B_OK", "&OK");
+    B_Cancela = pesquisa::criaBotaoBarra(pnlBarra, "B_Cancela", "&Cancela");
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    auto* modo = new QLabel("Modo de Pesquisa:", Panel1);
+    RadioButton1 = new QRadioButton(QString::fromUtf8("Conteúdo"), Panel1);
+    RadioButton1->setObjectName("RadioButton1");
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton("Iniciado por", Panel1);
+    RadioButton2->setObjectName("RadioButton2");
+    RadioButton3 = new QRadioButton("Finalizado por", Panel1);
+    RadioButton3->setObjectName("RadioButton3");
+    QFont italic = RadioButton3->font();
+    italic.setItalic(true);
+    RadioButton3->setFont(italic);
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName("Word_Search");
+    B_Pesquisa = new QToolButton(Panel1);
+    B_Pesquisa->setObjectName("B_Pesquisa");
+    B_Pesquisa->setText("&Pesquisar");
+    B_Pesquisa->setAutoRaise(true);
+    B_Pesquisa->setFocusPolicy(Qt::NoFocus);
+    auto* linha = new QHBoxLayout(Panel1);
+    linha->setContentsMargins(6, 4, 6, 4);
+    for (QWidget* w : {static_cast<QWidget*>(modo), static_cast<QWidget*>(RadioButton1),
+                       static_cast<QWidget*>(RadioButton2), static_cast<QWidget*>(RadioButton3)})
+        linha->addWidget(w);
+    linha->addWidget(Word_Search, 1);
+    linha->addWidget(B_Pesquisa);
+
+    DBGrid1 = new platform::grid::DataGridView(this);
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setQueryModel(&DataSource1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    Pesquisar1 = pesquisa::criaComando(PopupMenu1, "Pesquisar1", "&Pesquisar", "F3");
+    PopupMenu1->addSeparator();
+    OK1 = pesquisa::criaComando(PopupMenu1, "OK1", "OK", "Return");
+    Cancela1 = pesquisa::criaComando(PopupMenu1, "Cancela1", "Cancela", "Esc");
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName("PopupMenu2");
+    Pesquisar2 = pesquisa::criaComando(PopupMenu2, "Pesquisar2", "&Localizar", "Return");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlBarra);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBGrid1, 1);
+
+    atalhos_ = new pesquisa::AtalhosDeMenu(this);
+    atalhos_->associa(DBGrid1, PopupMenu1);
+    atalhos_->associa(Panel1, PopupMenu2);
+    atalhos_->instala();
+}
+
+void TF_PesquisaGlobal::ligaEventos() {
+    guardedConnect(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
+    guardedConnect(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+    guardedConnect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
+    guardedConnect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
+    guardedConnect(Pesquisar2, &QAction::triggered, this, [this] { Pesquisar2Click(); });
+    guardedConnect(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
+    guardedConnect(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
+    guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this, [this] { B_OKClick(); });
+    guardedConnect(DBGrid1, &platform::grid::DataGridView::titleClicked, this,
+                   [this](int column) { DBGrid1TitleClick(column); });
+}
+
+QVariant TF_PesquisaGlobal::Open() {
+    QVariant result;
+    try {
+        if (platform::ui::services().runModal(*this) == QDialog::Accepted) {
+            result = Query.field(ResultField - 1).value();
+            Results.clear();
+            for (int i = 0; i < Query.fieldCount(); ++i) Results.push_back(Query.field(i).value());
+        }
+    } catch (...) {
+        Query.close();
+        throw;
+    }
+    Query.close();
+    return result;
+}
+
+QVariant TF_PesquisaGlobal::GetResults(int position) const { return Results.at(static_cast<size_t>(position - 1)); }
+
+void TF_PesquisaGlobal::OrdenarPelaColuna(platform::grid::DataGridView& grid, int column) {
+    platform::ui::WaitCursor wait;
+    platform::grid::QueryTableModel* model = grid.queryModel();
+    if (!model) return;
+    platform::db::Query& query = model->query();
+    const int field = model->fieldOfColumn(column);
+    if (field < 0) return;
+    const QString campo = query.field(field).fieldName();
+    const QString anterior = query.sqlText();
+    const std::vector<platform::db::Param> parametros = query.saveParams();
+
+    query.clearSql();
+    query.addSql(SqlOrdenadoPelaColuna(anterior, campo));
+    query.restoreParams(parametros);
+    try {
+        query.close();
+        query.open();
+    } catch (const platform::ui::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        platform::ui::MessageBoxRequest box;
+        box.text = "Erro no filtro!";
+        box.icon = platform::ui::MsgIcon::Error;
+        box.buttons = platform::ui::Ok;
+        box.parent = grid.window();
+        platform::ui::services().messageBox(box);
+        query.setSqlText(anterior);
+        query.restoreParams(parametros);
+        query.close();
+        query.open();
+        platform::ui::silentAbort();
+    }
+}
+
+void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    pesquisa::centraNaTela(this);
+    platform::ui::runGuarded(this, [this] { FormShow(); });
+}
+
+namespace {
+
+// The :WordSearch value of the search text for the checked mode.
+QString padraoDaPesquisa(const QRadioButton* iniciado, const QRadioButton* finalizado, const QString& texto) {
+    const QString t = texto.toUpper().trimmed();
+    if (iniciado->isChecked()) return t + "%";
+    if (finalizado->isChecked()) return "%" + t;
+    return "%" + t + "%";
+}
+
+}  // namespace
+
+void TF_PesquisaGlobal::FormShow() {
+    Pesquisar1->setEnabled(WordSearch);
+    Word_Search->clear();
+    if (WordSearch) {
+        Panel1->show();
+        Word_Search->setFocus();
+        Query.paramByName("WordSearch").setAsString(padraoDaPesquisa(RadioButton2, RadioButton3, Word_Search->text()));
+    } else {
+        Panel1->hide();
+    }
+    platform::ui::WaitCursor wait;
+    Query.close();
+    Query.open();
+}
+
+void TF_PesquisaGlobal::B_PesquisaClick() {
+    platform::ui::WaitCursor wait;
+    Query.paramByName("WordSearch").setAsString(padraoDaPesquisa(RadioButton2, RadioButton3, Word_Search->text()));
+    Query.close();
+    Query.open();
+}
+
+void TF_PesquisaGlobal::Pesquisar1Click() { B_PesquisaClick(); }
+
+void TF_PesquisaGlobal::Pesquisar2Click() {
+    B_PesquisaClick();
+    DBGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal::B_OKClick() { done(QDialog::Accepted); }
+
+void TF_PesquisaGlobal::B_CancelaClick() { done(QDialog::Rejected); }
+
+void TF_PesquisaGlobal::DBGrid1TitleClick(int column) { OrdenarPelaColuna(*DBGrid1, column); }

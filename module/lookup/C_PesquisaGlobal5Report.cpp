@@ -1,0 +1,369 @@
+#include "C_PesquisaGlobal5Report.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/ui/guard.h"
+#include "platform/ui/ui_services.h"
+#include "platform/ui/wait_cursor.h"
+
+using platform::grid::CellColors;
+using platform::ui::guardedConnect;
+
+platform::grid::CellColors CoresDaCelula(bool selecionada, bool painelAtivoVisivel, const QString& ativo) {
+    if (selecionada) return {Qt::white, QColor(10, 36, 106)};
+    const bool ativa = ativo == "1" || !painelAtivoVisivel;
+    return {ativa ? QColor(Qt::black) : QColor(Qt::red), QColor()};
+}
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(parent) {
+    setObjectName("F_PesquisaGlobal5Report");
+    setWindowTitle("Pesquisa ");
+    resize(640, 420);
+    Query.setCachedUpdates(true);
+    criaComponentes();
+    ligaEventos();
+    FormCreate();
+}
+
+TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
+
+namespace {
+
+QToolButton* criaBotaoMarcacao(QWidget* painel, const QString& nome, const QString& dica, const QString& simbolo) {
+    auto* botao = new QToolButton(painel);
+    botao->setObjectName(nome);
+    botao->setToolTip(dica);
+    botao->setText(simbolo);
+    botao->setAutoRaise(true);
+    botao->setFocusPolicy(Qt::NoFocus);
+    return botao;
+}
+
+}  // namespace
+
+void TF_PesquisaGlobal5Report::criaComponentes() {
+    pnlBarra = pesquisa::criaBarraSuperior(this);
+    B_OK = pesquisa::criaBotaoBarra(pnlBarra, "B_OK", "&OK");
+    B_Cancela = pesquisa::criaBotaoBarra(pnlBarra, "B_Cancela", "&Cancela");
+    auto* divisor = new QFrame(pnlBarra);
+    divisor->setFrameShape(QFrame::VLine);
+    divisor->setFrameShadow(QFrame::Sunken);
+    if (auto* barra = qobject_cast<QHBoxLayout*>(pnlBarra->layout())) barra->insertWidget(barra->count() - 1, divisor);
+    B_Localiza = pesquisa::criaBotaoBarra(pnlBarra, "B_Localiza", "&Localizar");
+    B_Localiza->setEnabled(false);
+
+    painel_ = pesquisa::criaPainelPesquisa(this, pesquisa::operadoresPesquisa5());
+    Panel1 = painel_.Panel1;
+    ComboBox1 = painel_.ComboBox1;
+    ComboBox2 = painel_.ComboBox2;
+    Word_Search = painel_.Word_Search;
+    RadioMaiuscula = painel_.caixa.RadioMaiuscula;
+    RadioMinuscula = painel_.caixa.RadioMinuscula;
+    RadioIdentico = painel_.caixa.RadioIdentico;
+    pnlAtivo = new QFrame(Panel1);
+    pnlAtivo->setObjectName("pnlAtivo");
+    chkAtivos = new QCheckBox("Ativos", pnlAtivo);
+    chkAtivos->setObjectName("chkAtivos");
+    chkAtivos->setChecked(true);
+    chkInativos = new QCheckBox("Inativos", pnlAtivo);
+    chkInativos->setObjectName("chkInativos");
+    auto* situacao = new QHBoxLayout(pnlAtivo);
+    situacao->setContentsMargins(0, 0, 0, 0);
+    situacao->addWidget(chkAtivos);
+    situacao->addWidget(chkInativos);
+    if (auto* grade = qobject_cast<QGridLayout*>(Panel1->layout())) grade->addWidget(pnlAtivo, 2, 2, 1, 2);
+
+    cxGrid1 = new platform::grid::DataGridView(this);
+    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1DBTableView1.setFixedColumnCount(grdAtivo + 1);
+    cxGrid1DBTableView1.setColumnName(grdColunSelecionado, "grdColunSelecionado");
+    cxGrid1DBTableView1.setColumnTitle(grdColunSelecionado, QString());
+    cxGrid1DBTableView1.setCheckColumn(grdColunSelecionado, "1", "0");
+    for (int c = PrimeiraColunaDados; c <= UltimaColunaDados; ++c)
+        cxGrid1DBTableView1.setColumnName(c, QString("cxGrid1DBTableView1Column%1").arg(c + 1));
+    cxGrid1DBTableView1.setColumnName(grdAtivo, "grdAtivo");
+    cxGrid1->setSortingByTitle(true);
+    cxGrid1->setQueryModel(&cxGrid1DBTableView1);
+    cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    cxGrid1->setColumnWidth(grdColunSelecionado, 41);
+    cxGrid1->setColumnHidden(grdAtivo, true);
+    cxGrid1->setCellColors([this](int row, bool selected) { return cxGrid1DBTableView1CustomDrawCell(row, selected); });
+
+    pnlMultiplasSelecao = new QFrame(this);
+    pnlMultiplasSelecao->setObjectName("pnlMultiplasSelecao");
+    b_SelecionarTodos = criaBotaoMarcacao(pnlMultiplasSelecao, "b_SelecionarTodos", "Selecionar Todos",
+                                          QString::fromUtf8("\u2611"));
+    b_DesmarcarTodos = criaBotaoMarcacao(pnlMultiplasSelecao, "b_DesmarcarTodos", "Desmarcar Todos",
+                                         QString::fromUtf8("\u2610"));
+    b_InverterSelecao = criaBotaoMarcacao(pnlMultiplasSelecao, "b_InverterSelecao",
+                                          QString::fromUtf8("Inverter Seleção"), QString::fromUtf8("\u21c4"));
+    auto* rodape = new QHBoxLayout(pnlMultiplasSelecao);
+    rodape->setContentsMargins(4, 2, 4, 2);
+    rodape->addWidget(b_SelecionarTodos);
+    rodape->addWidget(b_DesmarcarTodos);
+    rodape->addWidget(b_InverterSelecao);
+    rodape->addStretch();
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    Pesquisar1 = pesquisa::criaComando(PopupMenu1, "Pesquisar1", "&Localizar", "F3");
+    PopupMenu1->addSeparator();
+    OK1 = pesquisa::criaComando(PopupMenu1, "OK1", "OK", "Return");
+    Cancela1 = pesquisa::criaComando(PopupMenu1, "Cancela1", "Cancela", "Esc");
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName("PopupMenu2");
+    Localizar1 = pesquisa::criaComando(PopupMenu2, "Localizar1", "Localizar", "Return");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlBarra);
+    layout->addWidget(Panel1);
+    layout->addWidget(cxGrid1, 1);
+    layout->addWidget(pnlMultiplasSelecao);
+
+    atalhos_ = new pesquisa::AtalhosDeMenu(this);
+    atalhos_->associa(this, PopupMenu1);
+    atalhos_->associa(Word_Search, PopupMenu2);
+    atalhos_->instala();
+}
+
+void TF_PesquisaGlobal5Report::ligaEventos() {
+    guardedConnect(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
+    guardedConnect(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+    guardedConnect(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
+    guardedConnect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
+    guardedConnect(Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
+    guardedConnect(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
+    guardedConnect(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
+    guardedConnect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    // clicked, not toggled: checking the boxes from code (FormShow) runs no search.
+    guardedConnect(chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(); });
+    guardedConnect(chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(); });
+    guardedConnect(cxGrid1, &platform::grid::DataGridView::gridDoubleClicked, this,
+                   [this] { cxGrid1DBTableView1DblClick(); });
+    guardedConnect(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
+    guardedConnect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
+    guardedConnect(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
+}
+
+void TF_PesquisaGlobal5Report::FormCreate() { LimparParametros(); }
+
+void TF_PesquisaGlobal5Report::LimparParametros() { parametrosPesquisa = TParametrosPesquisa{}; }
+
+void TF_PesquisaGlobal5Report::montaSql() {
+    Query.setSql({"SELECT T.*  FROM (", parametrosPesquisa.Sql, ") T ", pesquisa::kMarcadorWhere,
+                  pesquisa::kMarcadorOrderBy});
+}
+
+void TF_PesquisaGlobal5Report::MontarConsulta() {
+    Query.close();
+    montaSql();
+    Query.open();
+}
+
+std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
+    std::unique_ptr<QStringList> resultado;
+    // Nothing escapes a lookup: whatever fails, the caller gets no list (or the list as far as
+    // it was filled) and the parameters go back to their defaults.
+    try {
+        TParametrosPesquisa& p = parametrosPesquisa;
+        const bool multipla = p.utilizaMultiplasSelecao;
+        pnlMultiplasSelecao->setVisible(multipla);
+        cxGrid1->setColumnHidden(grdColunSelecionado, !multipla);
+
+        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains("ATIVO")) p.nomeCampoAtivo = "ATIVO";
+        pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
+        if (!p.nomeCampoAtivo.isEmpty()) cxGrid1DBTableView1.bindColumn(grdAtivo, p.nomeCampoAtivo);
+        else cxGrid1DBTableView1.bindColumn(grdAtivo, -1);
+
+        MontarConsulta();
+        B_Localiza->show();
+        Panel1->show();
+        Pesquisar1->setEnabled(true);
+        preparaGrade();
+
+        if (platform::ui::services().runModal(*this) == QDialog::Accepted) {
+            resultado = std::make_unique<QStringList>();
+            preencheResultado(*resultado);
+        }
+        Query.close();
+    } catch (...) {
+    }
+    LimparParametros();
+    return resultado;
+}
+
+void TF_PesquisaGlobal5Report::preparaGrade() {
+    const TParametrosPesquisa& p = parametrosPesquisa;
+    const bool multipla = p.utilizaMultiplasSelecao;
+    const QStringList campos = pesquisa::nomesDosCampos(Query);
+    ComboBox1->clear();
+    ComboBox1->addItems(campos);
+    for (int c = grdColunSelecionado; c <= UltimaColunaDados; ++c) cxGrid1DBTableView1.bindColumn(c, -1);
+
+    // Data column k of the statement lands in grid column k in both modes; SEL, in
+    // multi-selection mode, in the check box column. More columns than the grid has fail here.
+    int posAtivo = -1;
+    int posSel = -1;
+    for (int i = 0; i < campos.size(); ++i) {
+        const QString nome = campos[i].toUpper();
+        if (nome == p.nomeCampoAtivo) posAtivo = i;
+        if (multipla) {
+            if (nome == "SEL") posSel = i;
+            cxGrid1DBTableView1.bindColumn(i, i);
+        } else {
+            cxGrid1DBTableView1.bindColumn(i + 1, i);
+        }
+    }
+    if (posAtivo >= 0) ComboBox1->removeItem(posAtivo);
+
+    const int dados = std::min<int>(UltimaColunaDados, static_cast<int>(campos.size()) - (posSel >= 0 ? 1 : 0) -
+                                                           (posAtivo >= 0 ? 1 : 0));
+    for (int c = PrimeiraColunaDados; c <= UltimaColunaDados; ++c) cxGrid1->setColumnHidden(c, c > dados);
+    cxGrid1->setColumnHidden(grdAtivo, true);
+
+    if (ComboBox1->count() <= 3) {
+        cxGrid1->setColumnsShareWidth(true);
+    } else {
+        cxGrid1->setColumnsShareWidth(false);
+        cxGrid1->resizeColumnsToContents();
+        if (cxGrid1->columnWidth(PrimeiraColunaDados) < 50) cxGrid1->setColumnWidth(PrimeiraColunaDados, 50);
+    }
+
+    if (posSel >= 0) ComboBox1->removeItem(posAtivo >= 0 && posAtivo < posSel ? posSel - 1 : posSel);
+    ComboBox1->setCurrentIndex(p.DefaultField.toInt() - 1);
+    ComboBox2->setCurrentIndex(p.DefaultOperator.toInt() - 1);
+}
+
+void TF_PesquisaGlobal5Report::preencheResultado(QStringList& lista) {
+    const int campo = parametrosPesquisa.ResultField.toInt();
+    if (!parametrosPesquisa.utilizaMultiplasSelecao) {
+        lista << Query.field(campo - 1).asString();
+        return;
+    }
+    Query.first();
+    if (Query.recordCount() == 1) {
+        lista << Query.field(campo).asString();
+        return;
+    }
+    for (; !Query.eof(); Query.next())
+        if (Query.fieldByName("SEL").asFloat() == 1) lista << Query.field(campo).asString();
+}
+
+void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    pesquisa::centraNaTela(this);
+    platform::ui::runGuarded(this, [this] { FormShow(); });
+}
+
+void TF_PesquisaGlobal5Report::FormShow() {
+    Word_Search->setFocus();
+    Word_Search->selectAll();
+    chkAtivos->setChecked(true);
+    chkInativos->setChecked(false);
+    executaPesquisa(false);
+}
+
+void TF_PesquisaGlobal5Report::executaPesquisa(bool confirmaLinhaUnica) {
+    const bool situacao = !pnlAtivo->isHidden();
+    if (situacao && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+        platform::ui::MessageBoxRequest box;
+        box.text = QString::fromUtf8("Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
+        box.icon = platform::ui::MsgIcon::Information;
+        box.buttons = platform::ui::Ok;
+        box.parent = this;
+        platform::ui::services().messageBox(box);
+        return;
+    }
+    // The base statement is not run on its own first: only the filtered one is.
+    montaSql();
+    {
+        platform::ui::WaitCursor wait;
+        QStringList linhas = pesquisa::comFiltro(Query.sql(), painel_.condicao());
+        if (situacao) {
+            const QString& ativo = parametrosPesquisa.nomeCampoAtivo;
+            if (chkAtivos->isChecked() && !chkInativos->isChecked()) linhas << " AND " + ativo + " = 1 ";
+            else if (chkInativos->isChecked() && !chkAtivos->isChecked()) linhas << " AND " + ativo + " = 0 ";
+            else linhas << QString();
+        }
+        Query.setSql(linhas);
+        Query.open();
+    }
+    if (Query.isEmpty()) return;
+    Query.first();
+    if (confirmaLinhaUnica && Query.recordCount() == 1) {
+        B_OKClick();
+        return;
+    }
+    cxGrid1->followQuery();
+}
+
+void TF_PesquisaGlobal5Report::B_LocalizaClick() { executaPesquisa(true); }
+
+void TF_PesquisaGlobal5Report::Pesquisar1Click() { B_LocalizaClick(); }
+
+void TF_PesquisaGlobal5Report::Localizar1Click() {
+    B_LocalizaClick();
+    if (isVisible()) cxGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal5Report::Word_SearchChange() { B_Localiza->setEnabled(!Word_Search->text().isEmpty()); }
+
+void TF_PesquisaGlobal5Report::chkAtivosClick() { B_LocalizaClick(); }
+
+void TF_PesquisaGlobal5Report::chkInativosClick() { B_LocalizaClick(); }
+
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick() {
+    if (cxGrid1->displayRowCount() == 0) return;
+    if (parametrosPesquisa.utilizaMultiplasSelecao) {
+        Query.edit();
+        Query.fieldByName("SEL").setValue(1);
+        Query.post();
+        cxGrid1DBTableView1.rowsEdited();
+    }
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal5Report::B_OKClick() { done(QDialog::Accepted); }
+
+void TF_PesquisaGlobal5Report::B_CancelaClick() { done(QDialog::Rejected); }
+
+void TF_PesquisaGlobal5Report::marca(Marcacao marcacao) {
+    if (cxGrid1->displayRowCount() == 0) return;
+    const int lembrada = Query.currentRow();
+    // Display order: the grid's own sort applies.
+    for (int linha = 0; linha < cxGrid1->displayRowCount(); ++linha) {
+        if (!Query.active()) Query.open();
+        Query.setRecNo(cxGrid1->queryRow(linha) + 1);
+        Query.edit();
+        platform::db::Field& sel = Query.fieldByName("SEL");
+        const double valor = marcacao == Marcacao::Todos ? 1 : marcacao == Marcacao::Nenhum ? 0 : 1 - sel.asFloat();
+        sel.setValue(valor);
+        Query.post();
+    }
+    Query.setRecNo(lembrada + 1);
+    cxGrid1DBTableView1.rowsEdited();
+    cxGrid1->followQuery();
+}
+
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick() { marca(Marcacao::Todos); }
+
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick() { marca(Marcacao::Nenhum); }
+
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick() { marca(Marcacao::Inverte); }
+
+std::optional<CellColors> TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(int queryRow, bool selected) const {
+    return CoresDaCelula(selected, !pnlAtivo->isHidden(), cxGrid1DBTableView1.cellText(queryRow, grdAtivo));
+}

@@ -1,0 +1,251 @@
+#include "C_PesquisaGlobalComum.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QWidget>
+#include <stdexcept>
+
+#include "platform/grid/query_table_model.h"
+#include "platform/ui/wait_cursor.h"
+
+namespace pesquisa {
+
+QStringList operadoresPesquisa2() {
+    return {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"};
+}
+
+QStringList operadoresPesquisa5() {
+    return {"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"};
+}
+
+// ---- statement text ------------------------------------------------------------------------
+
+QString nomeEntreAspas(const QString& nome) {
+    QString doubled = nome;
+    doubled.replace('"', "\"\"");
+    return '"' + doubled + '"';
+}
+
+QString Predicado(const QString& operador, const QString& valor) {
+    QString v = valor.trimmed();
+    v.replace('\'', "''");
+    if (operador == "Contendo") return "LIKE '%" + v + "%' ";
+    if (operador == "Iniciado") return "LIKE '" + v + "%' ";
+    if (operador == "Finalizado") return "LIKE '%" + v + "' ";
+    return operador + " '" + v + "' ";
+}
+
+QString linhaCondicao(ModoCaixa modo, const QString& campo, const QString& operador, const QString& valor) {
+    const QString coluna = nomeEntreAspas(campo);
+    switch (modo) {
+        case ModoCaixa::Maiusculas:
+            return "WHERE Upper(" + coluna + ") " + Predicado(operador, valor.toUpper());
+        case ModoCaixa::Minusculas:
+            return "WHERE Lower(" + coluna + ") " + Predicado(operador, valor.toLower());
+        case ModoCaixa::Identico:
+            break;
+    }
+    return "WHERE " + coluna + " " + Predicado(operador, valor);
+}
+
+int linhaDoMarcador(const QStringList& linhas, const QString& marcador) {
+    for (int i = static_cast<int>(linhas.size()) - 1; i >= 0; --i)
+        if (linhas[i].contains(marcador)) return i;
+    return -1;
+}
+
+QStringList comFiltro(const QStringList& linhas, const QString& condicao) {
+    const int w = linhaDoMarcador(linhas, kMarcadorWhere);
+    const int o = linhaDoMarcador(linhas, kMarcadorOrderBy);
+    if (w < 0 || o < w) throw std::logic_error("The statement lacks its clause marker lines");
+    QStringList out = linhas;
+    out.remove(w, o - w);
+    out.insert(w, condicao);
+    out.insert(w, kMarcadorWhere);
+    return out;
+}
+
+QStringList comOrdem(const QStringList& linhas, const QString& campo) {
+    const int o = linhaDoMarcador(linhas, kMarcadorOrderBy);
+    if (o < 0) throw std::logic_error("The statement lacks its ORDER BY marker line");
+    QStringList out = linhas.mid(0, o);
+    out << kMarcadorOrderBy << "ORDER BY " + nomeEntreAspas(campo);
+    return out;
+}
+
+void filtraNoMarcador(platform::db::Query& query, const QString& condicao) {
+    query.setSql(comFiltro(query.sql(), condicao));
+    query.open();
+}
+
+void ordenaPeloTitulo(platform::grid::DataGridView& grid, int column) {
+    platform::ui::WaitCursor wait;
+    platform::grid::QueryTableModel* model = grid.queryModel();
+    if (!model) return;
+    const int field = model->fieldOfColumn(column);
+    if (field < 0) return;
+    platform::db::Query& query = model->query();
+    query.setSql(comOrdem(query.sql(), query.field(field).fieldName()));
+    query.open();
+}
+
+// ---- keys of the context menus -------------------------------------------------------------
+
+AtalhosDeMenu::AtalhosDeMenu(QWidget* janela) : QObject(janela), janela_(janela) {}
+
+void AtalhosDeMenu::associa(QWidget* controle, QMenu* menu) {
+    menus_.insert(controle, menu);
+    controle->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(controle, &QWidget::customContextMenuRequested, menu,
+            [controle, menu](const QPoint& pos) { menu->popup(controle->mapToGlobal(pos)); });
+    // The shortcuts run only through executa(): Qt's own shortcut handling would see two
+    // commands on Enter and run neither.
+    for (QAction* action : menu->actions()) action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void AtalhosDeMenu::instala() {
+    janela_->installEventFilter(this);
+    for (QWidget* child : janela_->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool AtalhosDeMenu::executa(QWidget* foco, QKeyCombination tecla) const {
+    Qt::Key key = tecla.key();
+    if (key == Qt::Key_Enter) key = Qt::Key_Return;
+    const QKeySequence sequence(QKeyCombination(tecla.keyboardModifiers() & ~Qt::KeypadModifier, key));
+    for (const QWidget* w = foco; w; w = w->parentWidget()) {
+        if (QMenu* menu = menus_.value(w)) {
+            for (QAction* action : menu->actions()) {
+                if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == sequence) {
+                    action->trigger();
+                    return true;
+                }
+            }
+        }
+        if (w == janela_) break;
+    }
+    return false;
+}
+
+bool AtalhosDeMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    QWidget* foco = janela_->focusWidget();
+    if (!foco || !janela_->isAncestorOf(foco)) foco = janela_;
+    // A key the focused control ignores travels on to its parents; it counts once, at the focus.
+    if (watched != foco) return false;
+    return executa(foco, static_cast<QKeyEvent*>(event)->keyCombination());
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+QFrame* criaBarraSuperior(QWidget* janela) {
+    auto* barra = new QFrame(janela);
+    barra->setObjectName("pnlBarra");
+    barra->setAutoFillBackground(true);
+    QPalette white = barra->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    barra->setPalette(white);
+    barra->setFrameShape(QFrame::NoFrame);
+    barra->setStyleSheet("#pnlBarra { background: white; border-bottom: 1px solid gray; }");
+    barra->setFixedHeight(37);
+    auto* layout = new QHBoxLayout(barra);
+    layout->setContentsMargins(4, 4, 4, 5);
+    layout->setSpacing(2);
+    layout->addStretch();
+    return barra;
+}
+
+QToolButton* criaBotaoBarra(QWidget* barra, const QString& nome, const QString& texto) {
+    auto* botao = new QToolButton(barra);
+    botao->setObjectName(nome);
+    botao->setText(texto);
+    botao->setAutoRaise(true);
+    botao->setFocusPolicy(Qt::NoFocus);
+    botao->setFixedSize(65, 26);
+    botao->setStyleSheet("QToolButton { color: navy; font-weight: bold; }");
+    if (auto* layout = qobject_cast<QHBoxLayout*>(barra->layout()))
+        layout->insertWidget(layout->count() - 1, botao);
+    return botao;
+}
+
+QAction* criaComando(QMenu* menu, const QString& nome, const QString& texto, const QString& atalho) {
+    QAction* action = menu->addAction(texto);
+    action->setObjectName(nome);
+    if (!atalho.isEmpty()) action->setShortcut(QKeySequence(atalho));
+    return action;
+}
+
+ModoCaixa RadiosCaixa::modo() const {
+    if (RadioMinuscula->isChecked()) return ModoCaixa::Minusculas;
+    if (RadioIdentico->isChecked()) return ModoCaixa::Identico;
+    return ModoCaixa::Maiusculas;
+}
+
+RadiosCaixa criaRadiosCaixa(QWidget* painel) {
+    RadiosCaixa r;
+    r.RadioMaiuscula = new QRadioButton(QString::fromUtf8("&Maiúsculas"), painel);
+    r.RadioMaiuscula->setObjectName("RadioMaiuscula");
+    r.RadioMaiuscula->setChecked(true);
+    r.RadioMinuscula = new QRadioButton(QString::fromUtf8("Mi&núsculas"), painel);
+    r.RadioMinuscula->setObjectName("RadioMinuscula");
+    r.RadioIdentico = new QRadioButton(QString::fromUtf8("&Idêntico"), painel);
+    r.RadioIdentico->setObjectName("RadioIdentico");
+    return r;
+}
+
+QString PainelPesquisa::condicao() const {
+    return linhaCondicao(caixa.modo(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
+}
+
+PainelPesquisa criaPainelPesquisa(QWidget* janela, const QStringList& operadores) {
+    PainelPesquisa p;
+    p.Panel1 = new QFrame(janela);
+    p.Panel1->setObjectName("Panel1");
+    p.ComboBox1 = new QComboBox(p.Panel1);
+    p.ComboBox1->setObjectName("ComboBox1");
+    p.ComboBox1->setMinimumWidth(140);
+    p.ComboBox2 = new QComboBox(p.Panel1);
+    p.ComboBox2->setObjectName("ComboBox2");
+    p.ComboBox2->addItems(operadores);
+    p.Word_Search = new QLineEdit(p.Panel1);
+    p.Word_Search->setObjectName("Word_Search");
+    p.caixa = criaRadiosCaixa(p.Panel1);
+    auto* grade = new QGridLayout(p.Panel1);
+    grade->setContentsMargins(6, 4, 6, 4);
+    grade->addWidget(p.ComboBox1, 0, 0);
+    grade->addWidget(p.ComboBox2, 0, 1);
+    grade->addWidget(p.Word_Search, 1, 0, 1, 2);
+    grade->addWidget(p.caixa.RadioMaiuscula, 0, 2);
+    grade->addWidget(p.caixa.RadioMinuscula, 1, 2);
+    grade->addWidget(p.caixa.RadioIdentico, 0, 3);
+    grade->setColumnStretch(0, 2);
+    grade->setColumnStretch(1, 1);
+    return p;
+}
+
+QStringList nomesDosCampos(platform::db::Query& query) {
+    QStringList nomes;
+    for (int i = 0; i < query.fieldCount(); ++i) nomes << query.field(i).fieldName();
+    return nomes;
+}
+
+void centraNaTela(QWidget* janela) {
+    QScreen* screen = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = janela->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    janela->move(frame.topLeft());
+}
+
+}  // namespace pesquisa

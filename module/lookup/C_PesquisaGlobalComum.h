@@ -1,0 +1,142 @@
+#pragma once
+// What the lookup dialogs share: the style of a lookup, the clause markers of a wrapped
+// statement and the search condition written at them, the keys of the dialogs' context menus,
+// and the pieces of their window layout.
+//
+// A wrapped statement keeps its search and sort clauses after two marker lines:
+//
+//   SELECT * FROM (
+//   <the caller's statement>
+//   )
+//   /* Clausula WHERE */
+//   WHERE Upper("Descrição") LIKE '%ALC%'      <- comFiltro()
+//   /* Clausula ORDER BY */
+//   ORDER BY "Código"                          <- comOrdem()
+//
+// UI thread only.
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/query.h"
+#include "platform/grid/data_grid_view.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QKeyCombination;
+class QMenu;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+// Whether a lookup dialog offers its search panel.
+enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
+
+namespace pesquisa {
+
+inline const QString kMarcadorWhere = QStringLiteral("/* Clausula WHERE */");
+inline const QString kMarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+
+// The operator lists of the search panels, in the order the combo boxes show them.
+QStringList operadoresPesquisa2();  // "Contendo" first
+QStringList operadoresPesquisa5();  // "Iniciado" first
+
+// ---- statement text ------------------------------------------------------------------------
+
+// A column name as an SQL identifier: in double quotes, inner double quotes doubled.
+QString nomeEntreAspas(const QString& nome);
+
+// The predicate of a condition line for an operator of the lists above and a value. The value,
+// trimmed, is always written as an SQL string literal with its single quotes doubled; LIKE
+// operators get their % wildcards, any other operator text is written as it is.
+QString Predicado(const QString& operador, const QString& valor);
+
+// How the search compares letter case.
+enum class ModoCaixa { Maiusculas, Minusculas, Identico };
+
+// "WHERE " + column expression + " " + predicate: Upper("F") with the value upper-cased,
+// Lower("F") with it lower-cased, or "F" with the value as typed.
+QString linhaCondicao(ModoCaixa modo, const QString& campo, const QString& operador, const QString& valor);
+
+// The index of the last line that contains `marcador`, -1 when none does.
+int linhaDoMarcador(const QStringList& linhas, const QString& marcador);
+
+// The lines with the where section (from the WHERE marker up to the ORDER BY marker) replaced by
+// the WHERE marker and `condicao`. Both markers must be there, WHERE first (std::logic_error).
+QStringList comFiltro(const QStringList& linhas, const QString& condicao);
+
+// The lines with the order section (the ORDER BY marker and everything after it) replaced by
+// the ORDER BY marker and "ORDER BY " + the quoted column name. The marker must be there.
+QStringList comOrdem(const QStringList& linhas, const QString& campo);
+
+// Filters a wrapped query: the condition line at the WHERE marker, then opens it.
+void filtraNoMarcador(platform::db::Query& query, const QString& condicao);
+// Sorts the wrapped query of `grid` by the field of `column`, ascending, keeping the filter,
+// then opens it. Shows the SQL-wait cursor meanwhile.
+void ordenaPeloTitulo(platform::grid::DataGridView& grid, int column);
+
+// ---- keys of the context menus -------------------------------------------------------------
+
+// Gives the commands of context menus their shortcut keys the way the dialogs expect: a key
+// pressed anywhere in the window goes first to the menus, from the focused control up to the
+// window; the first enabled command with that shortcut in the menu of the closest control that
+// has one runs, and the control never sees the key. Keys without a command go on as usual.
+class AtalhosDeMenu : public QObject {
+public:
+    explicit AtalhosDeMenu(QWidget* janela);
+
+    // `menu` becomes the context menu of `controle`.
+    void associa(QWidget* controle, QMenu* menu);
+    // Watches the keys of the window and of every control it holds now; call after building it.
+    void instala();
+    // Runs the command for `tecla` as seen from `foco`; false when no menu has one.
+    bool executa(QWidget* foco, QKeyCombination tecla) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* janela_;
+    QHash<const QWidget*, QMenu*> menus_;
+};
+
+// ---- layout --------------------------------------------------------------------------------
+
+// The white tool bar along the top of a dialog, with a rule at its bottom.
+QFrame* criaBarraSuperior(QWidget* janela);
+// A tool bar button that never takes the focus: flat, navy bold caption.
+QToolButton* criaBotaoBarra(QWidget* barra, const QString& nome, const QString& texto);
+// A menu command with a name, a caption and a shortcut.
+QAction* criaComando(QMenu* menu, const QString& nome, const QString& texto, const QString& atalho);
+
+// The three letter-case radio buttons of the word search, "&Maiúsculas" checked.
+struct RadiosCaixa {
+    QRadioButton* RadioMaiuscula = nullptr;
+    QRadioButton* RadioMinuscula = nullptr;
+    QRadioButton* RadioIdentico = nullptr;
+    ModoCaixa modo() const;
+};
+RadiosCaixa criaRadiosCaixa(QWidget* painel);
+
+// The word-search panel: column list, operator list, search box and letter-case buttons.
+struct PainelPesquisa {
+    QFrame* Panel1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QLineEdit* Word_Search = nullptr;
+    RadiosCaixa caixa;
+    // The condition line for the panel's column, operator, case mode and text.
+    QString condicao() const;
+};
+PainelPesquisa criaPainelPesquisa(QWidget* janela, const QStringList& operadores);
+// The field names of an open query, in column order.
+QStringList nomesDosCampos(platform::db::Query& query);
+
+// Centres a top-level window on the screen it is on.
+void centraNaTela(QWidget* janela);
+
+}  // namespace pesquisa
