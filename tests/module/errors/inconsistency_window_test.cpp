@@ -86,6 +86,8 @@ TEST_F(InconsistencyWindowTest, ReportCarriesTheHeaderTextsAndWholeWrappedDescri
                             [](const auto& line) { return line.text.isEmpty(); }))
         << "the empty line is kept";
     EXPECT_EQ(keys[0]->text, "1");
+    EXPECT_EQ(page.find("DATA")->text, "15/03/2023") << "day 45000, a date";
+    EXPECT_EQ(page.find("CODIGO_EMPRESA")->text, "1");
     EXPECT_GE(keys[1]->rect.top(), first.lines.back().rect.bottom() - 0.01)
         << "the band stretched over the whole description";
 }
