@@ -31,8 +31,6 @@ namespace {
 // otherwise the first DBSync runs it.
 __attribute__((constructor)) void loadModule() { module::startup(); }
 
-__attribute__((destructor)) void unloadModule() {
-    if (QApplication::instance()) module::shutdown();
-}
+__attribute__((destructor)) void unloadModule() { module::shutdown(); }
 
 }  // namespace

@@ -27,7 +27,9 @@ namespace module {
 
 namespace {
 
-std::unique_ptr<platform::ui::Application> app;
+// A plain pointer on purpose: at process exit, after the host's QApplication is gone, the
+// windows it owns must not be destroyed any more (see shutdown()).
+platform::ui::Application* app = nullptr;
 bool started = false;
 std::function<double()> clockOverride;
 
@@ -43,7 +45,7 @@ void releaseInstance(T*& reference) {
 
 }  // namespace
 
-platform::ui::Application* application() { return app.get(); }
+platform::ui::Application* application() { return app; }
 
 const char* shortDateFormat() { return "dd/mm/yyyy"; }
 
@@ -59,13 +61,13 @@ bool startup() {
     if (started) return true;
     if (!QApplication::instance()) return false;
     // The grid controls are plain Qt widgets and need no start-up of their own.
-    if (!app) app = std::make_unique<platform::ui::Application>();
+    if (!app) app = new platform::ui::Application();
     F_PesquisaGlobal = app->create<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = app->create<TF_PesquisaGlobal2>();
     F_PesquisaGlobal5 = app->create<TF_PesquisaGlobal5>();
     F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
-    DataModule_Library = new TDataModule_Library(app.get());
+    DataModule_Library = new TDataModule_Library(app);
     // Dates the module formats or parses with its default settings use dd/mm/yyyy (see
     // shortDateFormat()); Qt keeps no process-wide date format to set.
     started = true;
@@ -154,8 +156,10 @@ void libExit() {
 }
 
 void shutdown() {
+    if (!QApplication::instance()) return;  // too late to destroy widgets: the process is ending
     if (started) libExit();
-    app.reset();
+    delete app;
+    app = nullptr;
 }
 
 }  // namespace module
