@@ -8,6 +8,10 @@ using platform::db::ParamValue;
 HostSession::HostSession(const HostOptions& options) : options_(options) {
     connection_ = platform::db::openConnection(
         {"ORACLE", options.database.toStdString(), options.user.toStdString(), options.password.toStdString()});
+    // The host's own session set-up: language and formats, then its current company.
+    connection_->execute("BEGIN DRAXO.SET_NLS_PARAMETERS; END;", {}, nullptr);
+    connection_->execute("BEGIN DRAXO.PKG_DRAXO.SET_EMPRESA(:empresa); END;",
+                         {{"EMPRESA", FieldType::Float, double(options.company)}}, nullptr);
     handle_ = platform::db::publishConnection(connection_);
 }
 

@@ -18,7 +18,7 @@ struct HostOptions {
 
 class HostSession {
 public:
-    // Logs on; throws DbError.
+    // Logs on and sets up the session (formats, current company); throws DbError.
     explicit HostSession(const HostOptions& options);
     ~HostSession();
 
