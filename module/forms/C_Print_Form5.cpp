@@ -1,0 +1,543 @@
+#include "module/forms/C_Print_Form5.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+#include <xlsxwriter.h>
+
+#include "module/forms/C_Global_Form5.h"
+#include "module/forms/U_Preview.h"
+#include "module/forms/U_RelatorioExportar.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
+#include "platform/report/viewer/print_output.h"
+#include "platform/ui/application.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/language.h"
+#include "platform/ui/wait_cursor.h"
+
+using platform::db::FieldType;
+using platform::db::Query;
+using platform::ui::MessageBoxRequest;
+using platform::ui::MsgIcon;
+using platform::ui::services;
+
+TF_Print_Form5* F_Print_Form5 = nullptr;
+
+namespace {
+
+constexpr QChar kEnter(13);
+
+const QString kArquivoExiste =
+    QString::fromUtf8("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString kExportado = QString::fromUtf8("Relatório exportado com sucesso");
+const QString kExportacaoConcluida =
+    QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?");
+const QString kTituloConcluido = QString::fromUtf8(".:: Processo Concluído ::.");
+const QString kErroGerarArquivo = QString::fromUtf8(
+    "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
+const QString kSemPlanilha = QString::fromUtf8(
+    "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes "
+    "softwares estão instalado!");
+const QString kTituloAdvertencia = QString::fromUtf8(".:: Advertência ::.");
+
+platform::ui::TranslationTable translationTable() {
+    using platform::ui::TextSection;
+    auto row = [](TextSection section, const char* key, const char* pt, const char* es, const char* en) {
+        return platform::ui::TranslatedText{
+            section, QString::fromLatin1(key),
+            {QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en)}};
+    };
+    return {
+        row(TextSection::Captions, "TF_Print_Form5", "Relatorio", "Reporte", "Report"),
+        row(TextSection::Captions, "B_Visualiza", "&Visualiza", "&Ver", "&View"),
+        row(TextSection::Captions, "B_Imprime", "&Imprime", "&Imprime", "&Print"),
+        row(TextSection::Captions, "B_Envia", "&Envia", "&Envia", "&Send"),
+        row(TextSection::Captions, "B_Sair", "&Sair", "&Salir", "E&xit"),
+        row(TextSection::Hints, "B_Visualiza", "Exibir o relatório em vídeo", "Vea el informe en video",
+            "View the report on video"),
+        row(TextSection::Hints, "B_Imprime", "Imprimir o relatório", "Imprimir el informe", "Print the report"),
+        row(TextSection::Hints, "B_Envia", "Enviar E-mail", "Enviar correo", "Send E-mail"),
+        row(TextSection::Hints, "B_Sair", "Fechar a janela", "Cierre la ventana", "Close the window"),
+    };
+}
+
+void paintWhite(QWidget& widget) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+bool isMemo(const QWidget* control) {
+    return qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QTextEdit*>(control);
+}
+
+// The grid's current cell one visible column to the right, or back on the first one.
+void selectNextColumn(QTableView& grid) {
+    QAbstractItemModel* model = grid.model();
+    if (!model || model->rowCount(grid.rootIndex()) == 0) return;
+    const QHeaderView& header = *grid.horizontalHeader();
+    const QModelIndex current = grid.currentIndex();
+    const int from = current.isValid() ? header.visualIndex(current.column()) : -1;
+    for (int step = 1; step <= header.count(); ++step) {
+        const int logical = header.logicalIndex((from + step) % header.count());
+        if (logical >= 0 && !grid.isColumnHidden(logical)) {
+            grid.setCurrentIndex(model->index(current.isValid() ? current.row() : 0, logical, grid.rootIndex()));
+            return;
+        }
+    }
+}
+
+platform::ui::Application& application() {
+    platform::ui::Application* app = platform::ui::Application::instance();
+    if (!app) throw std::runtime_error("The module's application object does not exist");
+    return *app;
+}
+
+// ---- the field's text read as a number or a date, as the current format settings read it --
+
+std::optional<double> numeroDoTexto(const QString& texto) {
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    QString t = texto.trimmed();
+    const QString decimal = QLocale().decimalPoint();
+    // Only the locale's decimal separator is one; with another locale a '.' is not a number.
+    if (decimal != QLatin1String(".")) {
+        if (t.contains(u'.')) return std::nullopt;
+        t.replace(decimal, QStringLiteral("."));
+    }
+    if (!numero.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double valor = t.toDouble(&ok);
+    return ok ? std::optional<double>(valor) : std::nullopt;
+}
+
+// d/m/yyyy (two-digit years in the window of 50 years around now), optionally with h:nn[:ss].
+std::optional<QDateTime> dataDoTexto(const QString& texto) {
+    static const QRegularExpression data(QStringLiteral(
+        "^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    const QRegularExpressionMatch m = data.match(texto.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    int ano = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) {
+        const int seculo = QDate::currentDate().year() / 100 * 100;
+        ano += seculo;
+        if (ano > QDate::currentDate().year() + 50) ano -= 100;
+    }
+    const QDate dia(ano, m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime hora = m.captured(4).isEmpty()
+                           ? QTime(0, 0)
+                           : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!dia.isValid() || !hora.isValid()) return std::nullopt;
+    return QDateTime(dia, hora);
+}
+
+// ---- xlsx workbooks ---------------------------------------------------------------------
+
+// A workbook being written with libxlsxwriter: freed unsaved when the export fails before
+// salva(). Errors of the library become exceptions.
+class Pasta {
+public:
+    explicit Pasta(const QString& caminho) : caminho_(QFile::encodeName(caminho)) {
+        wb_ = workbook_new(caminho_.constData());
+        if (!wb_) throw std::runtime_error("cannot create the workbook " + caminho_.toStdString());
+        data_ = workbook_add_format(wb_);
+        format_set_num_format(data_, "dd/mm/yyyy");
+        dataHora_ = workbook_add_format(wb_);
+        format_set_num_format(dataHora_, "dd/mm/yyyy hh:mm:ss");
+    }
+    ~Pasta() {
+        if (wb_) lxw_workbook_free(wb_);
+    }
+    Pasta(const Pasta&) = delete;
+    Pasta& operator=(const Pasta&) = delete;
+
+    // A new worksheet; an empty name gives the writer's default name.
+    lxw_worksheet* folha(const QString& nome = QString()) {
+        const QByteArray utf8 = nome.toUtf8();
+        lxw_worksheet* f = workbook_add_worksheet(wb_, nome.isEmpty() ? nullptr : utf8.constData());
+        if (!f) throw std::runtime_error("cannot add the worksheet " + utf8.toStdString());
+        return f;
+    }
+
+    static void texto(lxw_worksheet* f, int linha, int coluna, const QString& valor) {
+        if (valor.isEmpty()) return;  // an empty text is an empty cell
+        verifica(worksheet_write_string(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
+                                        valor.toUtf8().constData(), nullptr));
+    }
+    static void numero(lxw_worksheet* f, int linha, int coluna, double valor) {
+        verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna), valor,
+                                        nullptr));
+    }
+    // A date-time as the spreadsheet's day number, shown with or without its time.
+    void dataHora(lxw_worksheet* f, int linha, int coluna, double diaNumero) {
+        const bool comHora = diaNumero != static_cast<double>(static_cast<long long>(diaNumero));
+        verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
+                                        diaNumero, comHora ? dataHora_ : data_));
+    }
+    static void largura(lxw_worksheet* f, int coluna, double caracteres) {
+        const auto c = static_cast<lxw_col_t>(coluna);
+        verifica(worksheet_set_column(f, c, c, caracteres, nullptr));
+    }
+
+    void salva() {
+        lxw_workbook* wb = wb_;
+        wb_ = nullptr;  // workbook_close frees it, whatever it returns
+        verifica(workbook_close(wb));
+    }
+
+private:
+    static void verifica(lxw_error erro) {
+        if (erro != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(erro));
+    }
+
+    QByteArray caminho_;
+    lxw_workbook* wb_ = nullptr;
+    lxw_format* data_ = nullptr;
+    lxw_format* dataHora_ = nullptr;
+};
+
+}  // namespace
+
+// ---- window ---------------------------------------------------------------------------------
+
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Print_Form5(parent, Inherit) { FormCreate(this); }
+
+TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("F_Print_Form5"));
+    setWindowTitle(QStringLiteral("Relatorio"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(481, 199);
+
+    Panel_ToolBar = new QFrame(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setFrameShape(QFrame::NoFrame);
+    Panel_ToolBar->setGeometry(0, 0, width(), toolbar::kStripHeight);
+    paintWhite(*Panel_ToolBar);
+    auto* strip = new QVBoxLayout(Panel_ToolBar);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+
+    // The 5-pixel top strip carries the bevel line at its bottom.
+    Panel_TopToolBar = new QWidget(Panel_ToolBar);
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFixedHeight(5);
+    paintWhite(*Panel_TopToolBar);
+    auto* top = new QVBoxLayout(Panel_TopToolBar);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addStretch(1);
+    Bevel_Panel = new QFrame(Panel_TopToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    Bevel_Panel->setFixedHeight(3);
+    top->addWidget(Bevel_Panel);
+    strip->addWidget(Panel_TopToolBar);
+
+    ToolBar1 = new QWidget(Panel_ToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(30);
+    paintWhite(*ToolBar1);
+    auto* buttons = new QHBoxLayout(ToolBar1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    buttons->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto add = [&](const char* name, const char* caption, const char* hint) {
+        QToolButton* b = toolbar::makeButton(ToolBar1, QString::fromLatin1(name), QString::fromUtf8(caption),
+                                             QString::fromUtf8(hint));
+        buttons->addWidget(b);
+        return b;
+    };
+    B_Visualiza = add("B_Visualiza", "&Visualiza", "Exibir o relatório em vídeo");
+    B_Imprime = add("B_Imprime", "&Imprime", "Imprimir o relatório");
+    B_Exportar = add("B_Exportar", "E&xportar", "Exportar");
+    B_Envia = add("B_Envia", "&Envia", "Enviar E-mail");
+    B_Sair = add("B_Sair", "&Sair", "Fechar a janela");
+    B_Exportar->setVisible(false);
+    B_Envia->setVisible(false);
+    ToolButton1 = toolbar::makeDivider(ToolBar1, QStringLiteral("ToolButton1"));
+    buttons->addWidget(ToolButton1);
+    strip->addWidget(ToolBar1);
+    strip->addStretch(1);
+
+    PrintDialog1.allowPageRange = true;
+
+    // The window definition's bindings; the report buttons get theirs through the guard.
+    onClickVisualiza_ = [this](QObject* sender) { B_VisualizaClick(sender); };
+    onClickImprime_ = [this](QObject* sender) { B_ImprimeClick(sender); };
+    platform::ui::guardedConnect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+
+    if (platform::ui::Application* app = platform::ui::Application::instance())
+        app->languages().link(*this, translationTable());
+
+    qApp->installEventFilter(this);
+}
+
+TF_Print_Form5::~TF_Print_Form5() {
+    if (F_Print_Form5 == this) F_Print_Form5 = nullptr;
+}
+
+void TF_Print_Form5::bindOnClick(QToolButton* button, Handler handler) {
+    if (button == B_Visualiza) onClickVisualiza_ = std::move(handler);
+    else if (button == B_Imprime) onClickImprime_ = std::move(handler);
+}
+
+void TF_Print_Form5::FormCreate(QObject*) {
+    QCoreApplication::processEvents();
+    EventoVisualizaFilho = onClickVisualiza_;
+    EventoImprimeFilho = onClickImprime_;
+    disconnect(guardaVisualiza_);
+    disconnect(guardaImprime_);
+    guardaVisualiza_ = platform::ui::guardedConnect(B_Visualiza, &QToolButton::clicked, this,
+                                                    [this] { VisualizaClickProtegido(B_Visualiza); });
+    guardaImprime_ = platform::ui::guardedConnect(B_Imprime, &QToolButton::clicked, this,
+                                                  [this] { ImprimeClickProtegido(B_Imprime); });
+    BotaoClicado = false;
+}
+
+void TF_Print_Form5::VisualizaClickProtegido(QObject* sender) { despachaProtegido(EventoVisualizaFilho, sender); }
+
+void TF_Print_Form5::ImprimeClickProtegido(QObject* sender) { despachaProtegido(EventoImprimeFilho, sender); }
+
+void TF_Print_Form5::despachaProtegido(const Handler& handler, QObject* sender) {
+    // The focused control loses the focus first, so that its leave handling runs now.
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    if (BotaoClicado) platform::ui::silentAbort();
+    BotaoClicado = true;
+    struct Libera {
+        QPointer<TF_Print_Form5> janela;
+        ~Libera() {
+            if (janela) janela->BotaoClicado = false;
+        }
+    } libera{this};
+    const Handler chamada = handler;  // the handler may not outlive a rebinding it causes
+    if (chamada) chamada(sender);
+}
+
+void TF_Print_Form5::FormKeyPress(QObject*, QChar& key) {
+    if (key != kEnter) return;
+    QWidget* active = focusWidget();
+    if (auto* grid = qobject_cast<QTableView*>(active)) {
+        selectNextColumn(*grid);
+        return;
+    }
+    if (isMemo(active)) return;
+    key = QChar();
+    focusNextChild();
+}
+
+void TF_Print_Form5::FormShow(QObject*) {}
+
+void TF_Print_Form5::B_VisualizaClick(QObject*) {}
+
+void TF_Print_Form5::B_ImprimeClick(QObject*) {}
+
+void TF_Print_Form5::B_SairClick(QObject*) { close(); }
+
+void TF_Print_Form5::ToolButton6Click(QObject*) { close(); }
+
+void TF_Print_Form5::B_ConfiguraClick(QObject*) {
+    QPrinter printer;
+    services().printDialog(printer, PrintDialog1, this);
+}
+
+bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    // Previewed once, when the key reaches the control it was sent to.
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (!receiver || receiver->window() != this || receiver != (focus ? focus : this)) return false;
+    auto* press = static_cast<QKeyEvent*>(event);
+    const bool enter = (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) &&
+                       !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!enter) return false;
+    QChar key = kEnter;
+    platform::ui::runGuarded(this, [&] { FormKeyPress(this, key); });
+    return key.isNull();
+}
+
+void TF_Print_Form5::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    if (!centred_) {
+        centred_ = true;
+        if (QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    platform::ui::runGuarded(this, [this] { FormShow(this); });
+}
+
+void TF_Print_Form5::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Panel_ToolBar->setGeometry(0, 0, width(), toolbar::kStripHeight);
+}
+
+// ---- preview and export window ------------------------------------------------------------
+
+void TF_Print_Form5::Preview(QObject*, platform::report::Report& report) {
+    platform::ui::Application& app = application();
+    auto* preview = app.create<TF_Preview>();
+    try {
+        preview->Execute(report);
+    } catch (...) {
+        app.release(preview);
+        throw;
+    }
+    app.release(preview);
+}
+
+void TF_Print_Form5::exportar_relatorio(Query& Q_Registro, platform::report::Report& ppRelatorio,
+                                        int NumeroTotalColunas) {
+    platform::ui::Application& app = application();
+    auto* janela = app.create<TF_RelatorioExportar>();
+    janela->Q_Registro = &Q_Registro;
+    janela->ppRelatorio = &ppRelatorio;
+    janela->NumeroTotalColunas = NumeroTotalColunas;
+    try {
+        app.showModal(*janela);
+    } catch (...) {
+        app.release(janela);
+        throw;
+    }
+    app.release(janela);
+}
+
+// ---- exports --------------------------------------------------------------------------------
+
+bool TF_Print_Form5::confirmaSobrescrever(const QString& caminho) {
+    if (!QFileInfo::exists(caminho)) return true;
+    MessageBoxRequest box{QString(), kArquivoExiste, MsgIcon::Warning, platform::ui::Yes | platform::ui::No, this};
+    return services().messageBox(box) == platform::ui::Yes;
+}
+
+void TF_Print_Form5::informa(const QString& texto) {
+    services().messageBox(MessageBoxRequest{QString(), texto, MsgIcon::Information, platform::ui::Ok, this});
+}
+
+// There is no spreadsheet application to automate on this system: the workbook is written
+// here, with the rules the automated export follows (one worksheet, the header on the first
+// record, column widths grown to the texts, each cell typed by the field's text).
+void TF_Print_Form5::exportar_excel(Query& Q_Registro, const QString& caminho, int NumeroTotalColunas) {
+    if (!confirmaSobrescrever(caminho)) return;
+    Pasta pasta(caminho);
+    lxw_worksheet* folha = pasta.folha();
+    const int colunas = NumeroTotalColunas != 0 ? NumeroTotalColunas : Q_Registro.fieldCount();
+    std::vector<double> larguras(static_cast<size_t>(std::max(colunas, 0)), LXW_DEF_COL_WIDTH);
+    {
+        platform::ui::WaitCursor espera;
+        Q_Registro.first();
+        for (int registro = 1; !Q_Registro.eof(); Q_Registro.next(), ++registro) {
+            for (int c = 1; c <= colunas; ++c) {
+                platform::db::Field& campo = Q_Registro.field(c - 1);
+                double& largura = larguras[static_cast<size_t>(c - 1)];
+                if (registro == 1) {
+                    if (largura < campo.displayName().size()) largura = campo.displayName().size() + 3;
+                    Pasta::texto(folha, 0, c - 1, campo.displayName());
+                }
+                const QString texto = campo.asString();
+                if (!campo.isNull() && largura < texto.size()) largura = texto.size() + 10;
+                const bool numerico = campo.dataType() == FieldType::Float || campo.dataType() == FieldType::Integer;
+                if (std::optional<double> numero = numeroDoTexto(texto)) {
+                    Pasta::numero(folha, registro, c - 1, numerico ? campo.asFloat() : *numero);
+                } else if (std::optional<QDateTime> data = dataDoTexto(texto)) {
+                    pasta.dataHora(folha, registro, c - 1,
+                                   campo.dataType() == FieldType::DateTime ? campo.asDayNumber()
+                                                                           : platform::db::toDayNumber(*data));
+                } else {
+                    Pasta::texto(folha, registro, c - 1, texto);
+                }
+            }
+        }
+    }
+    for (int c = 0; c < colunas; ++c)
+        if (larguras[static_cast<size_t>(c)] != LXW_DEF_COL_WIDTH)
+            Pasta::largura(folha, c, larguras[static_cast<size_t>(c)]);
+    pasta.salva();
+    informa(kExportado);
+}
+
+void TF_Print_Form5::exportar_excel2(Query& Q_Registro, const QString& caminho) {
+    try {
+        // The writer keeps its workbook with the window: every export appends one more empty
+        // worksheet after "Relatório".
+        ++planilhasXLS_;
+        Pasta pasta(caminho);
+        lxw_worksheet* folha = pasta.folha(QString::fromUtf8("Relatório"));
+        for (int extra = 1; extra < planilhasXLS_; ++extra) pasta.folha();
+
+        const int campos = Q_Registro.fieldCount();
+        for (int i = 0; i < campos; ++i) Pasta::texto(folha, 0, i, Q_Registro.field(i).displayName());
+        Q_Registro.first();
+        for (int linha = 1; !Q_Registro.eof(); Q_Registro.next(), ++linha) {
+            for (int i = 0; i < campos; ++i) {
+                platform::db::Field& campo = Q_Registro.field(i);
+                switch (campo.dataType()) {
+                    case FieldType::Float:
+                    case FieldType::Integer:
+                        Pasta::numero(folha, linha, i, campo.isNull() ? 0.0 : campo.asFloat());
+                        break;
+                    case FieldType::DateTime:
+                        pasta.dataHora(folha, linha, i, campo.isNull() ? 0.0 : campo.asDayNumber());
+                        break;
+                    default:
+                        Pasta::texto(folha, linha, i, campo.displayText());
+                        break;
+                }
+            }
+        }
+        pasta.salva();
+
+        MessageBoxRequest box{kTituloConcluido, kExportacaoConcluida, MsgIcon::Question,
+                              platform::ui::Yes | platform::ui::No, this};
+        if (services().messageBox(box) == platform::ui::Yes) abrir_planilha(caminho);
+    } catch (...) {
+        informa(kErroGerarArquivo);
+    }
+}
+
+// The spreadsheet is opened by whatever program the desktop associates with it.
+void TF_Print_Form5::abrir_planilha(const QString& caminho) {
+    bool aberta = false;
+    try {
+        aberta = services().openDocument(caminho);
+    } catch (...) {
+    }
+    if (aberta) return;
+    try {
+        services().messageBox(
+            MessageBoxRequest{kTituloAdvertencia, kSemPlanilha, MsgIcon::Warning, platform::ui::Ok, this});
+    } catch (...) {
+    }
+}
+
+void TF_Print_Form5::exportar_pdf(platform::report::Report& ppRelatorio, const QString& caminho) {
+    if (!confirmaSobrescrever(caminho)) return;
+    ppRelatorio.setDeviceType(QStringLiteral("PDFFile"));
+    ppRelatorio.setOutputFileName(caminho);
+    ppRelatorio.setShowPrintDialog(false);
+    platform::report::printReport(ppRelatorio, this);
+    informa(kExportado);
+}
