@@ -428,7 +428,7 @@ void TF_RRelacaoGeralPallets::criaControles() {
 }
 
 void TF_RRelacaoGeralPallets::ligaEventos() {
-    // Delphi-style OnClick of a check box: it also follows changes made by code.
+    // A check box's click handler also runs when code changes its state.
     guardedConnect(chkProducao, &QCheckBox::toggled, this, [this] { chkProducaoClick(chkProducao); });
     guardedConnect(chkEtiquetasAtivas, &QCheckBox::toggled, this, [this] { chkProducaoClick(chkEtiquetasAtivas); });
     guardedConnect(chkValidade, &QCheckBox::toggled, this, [this] { chkValidadeClick(chkValidade); });

@@ -2,6 +2,7 @@
 // languages, the spreadsheet and PDF exports and saving through the export window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 
 #include "../support/plant_session.h"
 #include "forms/C_Print_Form5.h"
+#include "forms/U_Preview.h"
 #include "forms/U_RelatorioExportar.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
@@ -163,6 +165,27 @@ TEST_F(PrintFormGuard, ToolBarFollowsTheLanguage) {
     EXPECT_EQ(base.windowTitle(), "Reporte");
     EXPECT_EQ(base.B_Visualiza->text(), "&Ver");
     EXPECT_EQ(base.B_Imprime->toolTip(), "Imprimir el informe");
+}
+
+TEST_F(PrintFormGuard, PreviewWindowIsReleasedAfterShowingAndAfterAFailure) {
+    platform::report::Report report;
+    auto previews = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<TF_Preview*>(w) != nullptr;
+        return n;
+    };
+    bool mostrado = false;
+    ui.onNextModal([&](QWidget& w) {
+        mostrado = qobject_cast<TF_Preview*>(&w) != nullptr;
+        platform::ui::closeModal(w, 0);
+    });
+    janela.Preview(&janela, report);
+    EXPECT_TRUE(mostrado);
+    EXPECT_EQ(previews(), 0);
+
+    ui.onNextModal([](QWidget&) { throw std::runtime_error("viewer failed"); });
+    EXPECT_THROW(janela.Preview(&janela, report), std::runtime_error);
+    EXPECT_EQ(previews(), 0);
 }
 
 // ---- exports ----------------------------------------------------------------------------------
