@@ -67,6 +67,7 @@ void TF_PesquisaGlobal5::criaComponentes() {
     atalhos_->associa(DBGrid1, PopupMenu1);
     atalhos_->associa(Word_Search, PopupMenu2);
     atalhos_->instala();
+    selecaoInicial_ = new pesquisa::SelecaoAoMostrar(this, Word_Search);
 }
 
 void TF_PesquisaGlobal5::ligaEventos() {
@@ -131,7 +132,7 @@ void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
 void TF_PesquisaGlobal5::FormShow() {
     if (modo_ == pgWordSearch) {
         Word_Search->setFocus();
-        Word_Search->selectAll();
+        selecaoInicial_->seleciona();  // also once the activation has brought the focus
     } else {
         DBGrid1->setFocus();
     }

@@ -82,5 +82,6 @@ private:
     platform::grid::QueryTableModel DataSource1{Query};
     pesquisa::PainelPesquisa painel_;
     pesquisa::AtalhosDeMenu* atalhos_ = nullptr;
+    pesquisa::SelecaoAoMostrar* selecaoInicial_ = nullptr;
     pgStyle modo_ = pgWordSearch;
 };

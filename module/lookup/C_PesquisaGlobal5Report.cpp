@@ -137,6 +137,7 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     atalhos_->associa(this, PopupMenu1);
     atalhos_->associa(Word_Search, PopupMenu2);
     atalhos_->instala();
+    selecaoInicial_ = new pesquisa::SelecaoAoMostrar(this, Word_Search);
 }
 
 void TF_PesquisaGlobal5Report::ligaEventos() {
@@ -270,7 +271,7 @@ void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
 
 void TF_PesquisaGlobal5Report::FormShow() {
     Word_Search->setFocus();
-    Word_Search->selectAll();
+    selecaoInicial_->seleciona();  // also once the activation has brought the focus
     chkAtivos->setChecked(true);
     chkInativos->setChecked(false);
     executaPesquisa(false);

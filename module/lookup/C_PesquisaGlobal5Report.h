@@ -139,4 +139,5 @@ private:
     platform::grid::QueryTableModel cxGrid1DBTableView1{Query};
     pesquisa::PainelPesquisa painel_;
     pesquisa::AtalhosDeMenu* atalhos_ = nullptr;
+    pesquisa::SelecaoAoMostrar* selecaoInicial_ = nullptr;
 };

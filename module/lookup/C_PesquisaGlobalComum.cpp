@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QFrame>
@@ -145,6 +146,50 @@ bool AtalhosDeMenu::eventFilter(QObject* watched, QEvent* event) {
     // A key the focused control ignores travels on to its parents; it counts once, at the focus.
     if (watched != foco) return false;
     return executa(foco, static_cast<QKeyEvent*>(event)->keyCombination());
+}
+
+// ---- selection of the search text at showing --------------------------------------------
+
+SelecaoAoMostrar::SelecaoAoMostrar(QWidget* janela, QLineEdit* caixa)
+    : QObject(janela), janela_(janela), caixa_(caixa) {
+    // Installed last, so it sees the box's keys before the menus' shortcuts take them.
+    janela_->installEventFilter(this);
+    caixa_->installEventFilter(this);
+}
+
+void SelecaoAoMostrar::seleciona() {
+    caixa_->selectAll();
+    armada_ = true;
+}
+
+bool SelecaoAoMostrar::eventFilter(QObject* watched, QEvent* event) {
+    if (!armada_) return false;
+    const QEvent::Type tipo = event->type();
+    if (watched == caixa_) {
+        switch (tipo) {
+            case QEvent::FocusIn:
+                caixa_->selectAll();
+                break;
+            case QEvent::FocusOut: {
+                const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+                if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) armada_ = false;
+                break;
+            }
+            case QEvent::ShortcutOverride:
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::InputMethod:
+                armada_ = false;
+                break;
+            default:
+                break;
+        }
+    } else if (watched == janela_) {
+        if (tipo == QEvent::WindowActivate && caixa_->hasFocus()) caixa_->selectAll();
+        if (tipo == QEvent::Hide) armada_ = false;
+    }
+    return false;
 }
 
 // ---- layout --------------------------------------------------------------------------------

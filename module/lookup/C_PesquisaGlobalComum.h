@@ -104,6 +104,32 @@ private:
     QHash<const QWidget*, QMenu*> menus_;
 };
 
+// ---- selection of the search text at showing --------------------------------------------
+
+// Keeps the whole text of a search box selected while its window is being shown. FormShow gives
+// the box the focus and selects its text while the window is not active yet; the activation and
+// the focus-in it brings come afterwards, in an order that depends on the platform's event
+// queue, and a line edit drops its selection when its window is activated while it does not
+// hold the focus. So, from seleciona() on, every focus-in of the box and every activation of the
+// window while the box has the focus selects the whole text again, until the user presses a key
+// or a mouse button in the box, the focus moves to another control, or the window hides.
+class SelecaoAoMostrar : public QObject {
+public:
+    // Watches `janela` and `caixa`; call after the window's other event filters are installed.
+    SelecaoAoMostrar(QWidget* janela, QLineEdit* caixa);
+
+    // Selects the whole text and keeps it selected as above.
+    void seleciona();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* janela_;
+    QLineEdit* caixa_;
+    bool armada_ = false;
+};
+
 // ---- layout --------------------------------------------------------------------------------
 
 // The white tool bar along the top of a dialog, with a rule at its bottom.

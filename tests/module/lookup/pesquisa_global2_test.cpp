@@ -30,6 +30,17 @@ int conditionLines(const QStringList& sql) {
     return n;
 }
 
+// The dialog is activated again with the events in the order that loses a selection: the
+// activation reaches the search box, the box, still without the focus, drops its selection at the
+// next turn of the event loop, and only then the focus-in arrives.
+void activationBeforeFocus(QWidget& dialog) {
+    QApplication::setActiveWindow(nullptr);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&dialog, &activate);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&dialog);
+}
+
 using PesquisaGlobal2Test = LookupTest;
 
 TEST_F(PesquisaGlobal2Test, OpenWrapsTheStatementAndEscInTheSearchBoxCancels) {
@@ -174,6 +185,23 @@ TEST_F(PesquisaGlobal5Test, ASearchFindingOneRowConfirmsIt) {
         QTest::mouseClick(dialog.B_Localiza, Qt::LeftButton);
     });
     EXPECT_EQ(dialog.Open(kProdutos, 2, 2, 3, pgWordSearch, "").toString(), "Patinho");
+}
+
+TEST_F(PesquisaGlobal5Test, TheTextStaysSelectedWhenTheFocusComesAfterTheActivation) {
+    TF_PesquisaGlobal5 dialog;
+    dialog.Word_Search->setText("patinho");
+    ui.onNextModal([&](QWidget&) {
+        EXPECT_EQ(dialog.Word_Search->selectedText(), "patinho");
+        activationBeforeFocus(dialog);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.Word_Search);
+        EXPECT_EQ(dialog.Word_Search->selectedText(), "patinho");
+
+        QTest::keyClick(dialog.Word_Search, Qt::Key_Left);  // the user moves the cursor
+        activationBeforeFocus(dialog);
+        EXPECT_EQ(dialog.Word_Search->selectedText(), "") << "only the showing selects";
+        press(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(dialog.Open(kProdutos, 1, 2, 3, pgWordSearch, "").isNull());
 }
 
 TEST_F(PesquisaGlobal5Test, RowidCountsInThePositionsButIsNeitherOfferedNorShown) {

@@ -22,6 +22,17 @@ const QString kCamaras = "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Desc
 const QString kMarcaveis =
     "SELECT 0 SEL, CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO ORDER BY CODIGO_PRODUTO";
 
+// The dialog is activated again with the events in the order that loses a selection: the
+// activation reaches the search box, the box, still without the focus, drops its selection at the
+// next turn of the event loop, and only then the focus-in arrives.
+void activationBeforeFocus(QWidget& dialog) {
+    QApplication::setActiveWindow(nullptr);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&dialog, &activate);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&dialog);
+}
+
 class PesquisaGlobal5ReportTest : public LookupTest {
 protected:
     QStringList codes() const { return shown(dialog.cxGrid1, 1); }
@@ -101,6 +112,18 @@ TEST_F(PesquisaGlobal5ReportTest, ACancelForgetsTheParametersButTheSearchTextSta
     const std::unique_ptr<QStringList> result = dialog.Open();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(*result, QStringList({"2"})) << "the code again: ResultField was reset";
+}
+
+TEST_F(PesquisaGlobal5ReportTest, TheTextStaysSelectedWhenTheFocusComesAfterTheActivation) {
+    dialog.parametrosPesquisa.Sql = kProdutos;
+    dialog.Word_Search->setText("ost");
+    ui.onNextModal([&](QWidget&) {
+        activationBeforeFocus(dialog);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.Word_Search);
+        EXPECT_EQ(dialog.Word_Search->selectedText(), "ost");
+        press(Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.Open(), nullptr);
 }
 
 TEST_F(PesquisaGlobal5ReportTest, ASearchByTheUserFindingOneRowConfirmsIt) {
