@@ -1,52 +1,15 @@
 #include "module/forms/C_Form5.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QShowEvent>
-#include <QTableView>
-#include <QTextEdit>
 #include <QToolButton>
 
+#include "module/forms/EnterKey.h"
 #include "platform/ui/guard.h"
 
 using platform::ui::guardedConnect;
-
-namespace {
-
-constexpr QChar kEnter(13);
-
-// The next visible column after `column` in the order the grid shows them, wrapping to the
-// first; -1 when the grid shows none.
-int nextVisibleColumn(const QTableView& grid, int column) {
-    const QHeaderView& header = *grid.horizontalHeader();
-    const int count = header.count();
-    const int from = column >= 0 ? header.visualIndex(column) : -1;
-    for (int step = 1; step <= count; ++step) {
-        const int logical = header.logicalIndex((from + step) % count);
-        if (logical >= 0 && !grid.isColumnHidden(logical)) return logical;
-    }
-    return -1;
-}
-
-void selectNextColumn(QTableView& grid) {
-    QAbstractItemModel* model = grid.model();
-    if (!model || model->rowCount(grid.rootIndex()) == 0) return;
-    const QModelIndex current = grid.currentIndex();
-    const int column = nextVisibleColumn(grid, current.isValid() ? current.column() : -1);
-    if (column < 0) return;
-    grid.setCurrentIndex(model->index(current.isValid() ? current.row() : 0, column, grid.rootIndex()));
-}
-
-bool isMemo(const QWidget* control) {
-    return qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QTextEdit*>(control);
-}
-
-}  // namespace
 
 TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Single_Form5(parent, Inherit) {
     FormCreate(this);
@@ -91,15 +54,7 @@ void TF_Single_Form5::FormShow(QObject*) {}
 void TF_Single_Form5::FormDestroy(QObject*) {}
 
 void TF_Single_Form5::FormKeyPress(QObject*, QChar& key) {
-    if (key != kEnter) return;
-    QWidget* active = focusWidget();
-    if (auto* grid = qobject_cast<QTableView*>(active)) {
-        selectNextColumn(*grid);
-        return;
-    }
-    if (isMemo(active)) return;
-    key = QChar();
-    focusNextChild();
+    if (enterkey::enterMovesFocus(focusWidget(), key)) focusNextChild();
 }
 
 void TF_Single_Form5::B_SairClick(QObject*) { close(); }
@@ -113,20 +68,7 @@ void TF_Single_Form5::runFormDestroy() {
 }
 
 bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    // A key the focused control ignores travels on to its parents; it is previewed once, when
-    // it reaches the control it was sent to.
-    auto* receiver = qobject_cast<QWidget*>(watched);
-    QWidget* focus = QApplication::focusWidget();
-    if (!receiver || receiver->window() != this || receiver != (focus ? focus : this)) return false;
-
-    auto* press = static_cast<QKeyEvent*>(event);
-    const bool enter = (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) &&
-                       !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (!enter) return false;
-    QChar key = kEnter;
-    platform::ui::runGuarded(this, [&] { FormKeyPress(this, key); });
-    return key.isNull();
+    return enterkey::previewEnter(*this, watched, event, [this](QChar& key) { FormKeyPress(this, key); });
 }
 
 void TF_Single_Form5::showEvent(QShowEvent* event) {

@@ -1,22 +1,16 @@
 #include "module/forms/C_Print_Form5.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTableView>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
@@ -25,6 +19,7 @@
 #include <xlsxwriter.h>
 
 #include "module/forms/C_Global_Form5.h"
+#include "module/forms/EnterKey.h"
 #include "module/forms/U_Preview.h"
 #include "module/forms/U_RelatorioExportar.h"
 #include "platform/db/query.h"
@@ -44,8 +39,6 @@ using platform::ui::services;
 TF_Print_Form5* F_Print_Form5 = nullptr;
 
 namespace {
-
-constexpr QChar kEnter(13);
 
 const QString kArquivoExiste =
     QString::fromUtf8("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
@@ -86,26 +79,6 @@ void paintWhite(QWidget& widget) {
     palette.setColor(QPalette::Window, Qt::white);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
-}
-
-bool isMemo(const QWidget* control) {
-    return qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QTextEdit*>(control);
-}
-
-// The grid's current cell one visible column to the right, or back on the first one.
-void selectNextColumn(QTableView& grid) {
-    QAbstractItemModel* model = grid.model();
-    if (!model || model->rowCount(grid.rootIndex()) == 0) return;
-    const QHeaderView& header = *grid.horizontalHeader();
-    const QModelIndex current = grid.currentIndex();
-    const int from = current.isValid() ? header.visualIndex(current.column()) : -1;
-    for (int step = 1; step <= header.count(); ++step) {
-        const int logical = header.logicalIndex((from + step) % header.count());
-        if (logical >= 0 && !grid.isColumnHidden(logical)) {
-            grid.setCurrentIndex(model->index(current.isValid() ? current.row() : 0, logical, grid.rootIndex()));
-            return;
-        }
-    }
 }
 
 platform::ui::Application& application() {
@@ -335,15 +308,7 @@ void TF_Print_Form5::despachaProtegido(const Handler& handler, QObject* sender) 
 }
 
 void TF_Print_Form5::FormKeyPress(QObject*, QChar& key) {
-    if (key != kEnter) return;
-    QWidget* active = focusWidget();
-    if (auto* grid = qobject_cast<QTableView*>(active)) {
-        selectNextColumn(*grid);
-        return;
-    }
-    if (isMemo(active)) return;
-    key = QChar();
-    focusNextChild();
+    if (enterkey::enterMovesFocus(focusWidget(), key)) focusNextChild();
 }
 
 void TF_Print_Form5::FormShow(QObject*) {}
@@ -362,18 +327,7 @@ void TF_Print_Form5::B_ConfiguraClick(QObject*) {
 }
 
 bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    // Previewed once, when the key reaches the control it was sent to.
-    auto* receiver = qobject_cast<QWidget*>(watched);
-    QWidget* focus = QApplication::focusWidget();
-    if (!receiver || receiver->window() != this || receiver != (focus ? focus : this)) return false;
-    auto* press = static_cast<QKeyEvent*>(event);
-    const bool enter = (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) &&
-                       !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (!enter) return false;
-    QChar key = kEnter;
-    platform::ui::runGuarded(this, [&] { FormKeyPress(this, key); });
-    return key.isNull();
+    return enterkey::previewEnter(*this, watched, event, [this](QChar& key) { FormKeyPress(this, key); });
 }
 
 void TF_Print_Form5::showEvent(QShowEvent* event) {
