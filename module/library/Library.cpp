@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFont>
 #include <memory>
 
 #include "data/U_DRAXO.h"
@@ -60,7 +61,9 @@ void setLocalClock(std::function<double()> clock) { clockOverride = std::move(cl
 bool startup() {
     if (started) return true;
     if (!QApplication::instance()) return false;
-    // The grid controls are plain Qt widgets and need no start-up of their own.
+    // The grid controls are plain Qt widgets and need no start-up of their own. The windows'
+    // stored font is the classic 8-point sans serif; Liberation Sans has Arial's metrics.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     if (!app) app = new platform::ui::Application();
     F_PesquisaGlobal = app->create<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = app->create<TF_PesquisaGlobal2>();

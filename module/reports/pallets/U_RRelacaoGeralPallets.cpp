@@ -1,6 +1,7 @@
 #include "reports/pallets/U_RRelacaoGeralPallets.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -351,6 +352,9 @@ QString TRadioGroupValores::caption() const {
 
 TF_RRelacaoGeralPallets::TF_RRelacaoGeralPallets(QWidget* parent) : TF_Print_Form5(parent, Inherit) {
     setObjectName(QStringLiteral("F_RRelacaoGeralPallets"));
+    // The window's controls are laid out in pixels for its 8-point font; a larger desktop font
+    // would clip the captions.
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setWindowTitle(QString::fromUtf8("Relação Geral de Pallets"));
     setFixedSize(555, 424);
     criaControles();
