@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <tuple>
 
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
@@ -65,9 +65,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
 TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
 
 void TF_PesquisaGlobal::criaComponentes() {
-    pnlBarra = pesquisa::criaBarraSuperior(this);
-    B_OK = pesquisa::criaBotaoBarra(pnlBarra, "B_OK", "&OK");
-    B_Cancela = pesquisa::criaBotaoBarra(pnlBarra, "B_Cancela", "&Cancela");
+    std::tie(pnlBarra, B_OK, B_Cancela) = pesquisa::criaBarraOkCancela(this).componentes();
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
@@ -84,11 +82,7 @@ void TF_PesquisaGlobal::criaComponentes() {
     RadioButton3->setFont(italic);
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName("Word_Search");
-    B_Pesquisa = new QToolButton(Panel1);
-    B_Pesquisa->setObjectName("B_Pesquisa");
-    B_Pesquisa->setText("&Pesquisar");
-    B_Pesquisa->setAutoRaise(true);
-    B_Pesquisa->setFocusPolicy(Qt::NoFocus);
+    B_Pesquisa = pesquisa::criaBotaoPainel(Panel1, "B_Pesquisa", "&Pesquisar");
     auto* linha = new QHBoxLayout(Panel1);
     linha->setContentsMargins(6, 4, 6, 4);
     for (QWidget* w : {static_cast<QWidget*>(modo), static_cast<QWidget*>(RadioButton1),
@@ -97,60 +91,31 @@ void TF_PesquisaGlobal::criaComponentes() {
     linha->addWidget(Word_Search, 1);
     linha->addWidget(B_Pesquisa);
 
-    DBGrid1 = new platform::grid::DataGridView(this);
-    DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setQueryModel(&DataSource1);
+    DBGrid1 = pesquisa::criaGrade(this, "DBGrid1", &DataSource1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    Pesquisar1 = pesquisa::criaComando(PopupMenu1, "Pesquisar1", "&Pesquisar", "F3");
-    PopupMenu1->addSeparator();
-    OK1 = pesquisa::criaComando(PopupMenu1, "OK1", "OK", "Return");
-    Cancela1 = pesquisa::criaComando(PopupMenu1, "Cancela1", "Cancela", "Esc");
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName("PopupMenu2");
-    Pesquisar2 = pesquisa::criaComando(PopupMenu2, "Pesquisar2", "&Localizar", "Return");
+    std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Pesquisar2) =
+        pesquisa::criaMenus(this, "&Pesquisar", "Pesquisar2", "&Localizar").componentes();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(pnlBarra);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
-
-    atalhos_ = new pesquisa::AtalhosDeMenu(this);
-    atalhos_->associa(DBGrid1, PopupMenu1);
-    atalhos_->associa(Panel1, PopupMenu2);
-    atalhos_->instala();
+    pesquisa::montaLayout(this, pnlBarra, Panel1, DBGrid1);
+    atalhos_ = pesquisa::criaAtalhos(this, {{DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
 }
 
 void TF_PesquisaGlobal::ligaEventos() {
-    guardedConnect(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    guardedConnect(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+    pesquisa::ligaOkCancela(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+                            [this] { B_CancelaClick(); });
     guardedConnect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
     guardedConnect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
     guardedConnect(Pesquisar2, &QAction::triggered, this, [this] { Pesquisar2Click(); });
-    guardedConnect(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    guardedConnect(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
     guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this, [this] { B_OKClick(); });
     guardedConnect(DBGrid1, &platform::grid::DataGridView::titleClicked, this,
                    [this](int column) { DBGrid1TitleClick(column); });
 }
 
 QVariant TF_PesquisaGlobal::Open() {
-    QVariant result;
-    try {
-        if (platform::ui::services().runModal(*this) == QDialog::Accepted) {
-            result = Query.field(ResultField - 1).value();
-            Results.clear();
-            for (int i = 0; i < Query.fieldCount(); ++i) Results.push_back(Query.field(i).value());
-        }
-    } catch (...) {
-        Query.close();
-        throw;
-    }
-    Query.close();
-    return result;
+    return pesquisa::executaModal(*this, Query, ResultField, [this] {
+        Results.clear();
+        for (int i = 0; i < Query.fieldCount(); ++i) Results.push_back(Query.field(i).value());
+    });
 }
 
 QVariant TF_PesquisaGlobal::GetResults(int position) const { return Results.at(static_cast<size_t>(position - 1)); }
@@ -191,8 +156,7 @@ void TF_PesquisaGlobal::OrdenarPelaColuna(platform::grid::DataGridView& grid, in
 
 void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    pesquisa::centraNaTela(this);
-    platform::ui::runGuarded(this, [this] { FormShow(); });
+    pesquisa::aoMostrar(this, [this] { FormShow(); });
 }
 
 namespace {

@@ -23,13 +23,6 @@
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
 
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QAction;
-class QRadioButton;
-class QToolButton;
-
 // The statement after a title click on column `campo`: the text of the first "where" (letter
 // case ignored) up to the first "order by" is kept as the where clause, any order clause is
 // replaced by one on `campo`, ascending, or descending when the statement was ascending on it.

@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <tuple>
 
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
@@ -28,64 +28,32 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : QDialog(parent) {
 TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
 
 void TF_PesquisaGlobal2::criaComponentes() {
-    pnlBarra = pesquisa::criaBarraSuperior(this);
-    B_OK = pesquisa::criaBotaoBarra(pnlBarra, "B_OK", "&OK");
-    B_Cancela = pesquisa::criaBotaoBarra(pnlBarra, "B_Cancela", "&Cancela");
+    std::tie(pnlBarra, B_OK, B_Cancela) = pesquisa::criaBarraOkCancela(this).componentes();
 
     painel_ = pesquisa::criaPainelPesquisa(this, pesquisa::operadoresPesquisa2());
-    Panel1 = painel_.Panel1;
-    ComboBox1 = painel_.ComboBox1;
-    ComboBox2 = painel_.ComboBox2;
+    std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
+        painel_.componentes();
     QFont bold = ComboBox2->font();
     bold.setBold(true);
     ComboBox2->setFont(bold);
-    Word_Search = painel_.Word_Search;
-    RadioMaiuscula = painel_.caixa.RadioMaiuscula;
-    RadioMinuscula = painel_.caixa.RadioMinuscula;
-    RadioIdentico = painel_.caixa.RadioIdentico;
-    B_Pesquisa = new QToolButton(Panel1);
-    B_Pesquisa->setObjectName("B_Pesquisa");
-    B_Pesquisa->setText("&Pesquisar");
-    B_Pesquisa->setAutoRaise(true);
-    B_Pesquisa->setFocusPolicy(Qt::NoFocus);
+    B_Pesquisa = pesquisa::criaBotaoPainel(Panel1, "B_Pesquisa", "&Pesquisar");
     if (auto* grade = qobject_cast<QGridLayout*>(Panel1->layout())) grade->addWidget(B_Pesquisa, 1, 3);
 
-    DBGrid1 = new platform::grid::DataGridView(this);
-    DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setQueryModel(&DataSource1);
+    DBGrid1 = pesquisa::criaGrade(this, "DBGrid1", &DataSource1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    Pesquisar1 = pesquisa::criaComando(PopupMenu1, "Pesquisar1", "&Pesquisar", "F3");
-    PopupMenu1->addSeparator();
-    OK1 = pesquisa::criaComando(PopupMenu1, "OK1", "OK", "Return");
-    Cancela1 = pesquisa::criaComando(PopupMenu1, "Cancela1", "Cancela", "Esc");
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName("PopupMenu2");
-    Localizar1 = pesquisa::criaComando(PopupMenu2, "Localizar1", "&Localizar", "Return");
+    std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar1) =
+        pesquisa::criaMenus(this, "&Pesquisar", "Localizar1", "&Localizar").componentes();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(pnlBarra);
-    layout->addWidget(Panel1);
-    layout->addWidget(DBGrid1, 1);
-
-    atalhos_ = new pesquisa::AtalhosDeMenu(this);
-    atalhos_->associa(this, PopupMenu1);
-    atalhos_->associa(DBGrid1, PopupMenu1);
-    atalhos_->associa(Panel1, PopupMenu2);
-    atalhos_->instala();
+    pesquisa::montaLayout(this, pnlBarra, Panel1, DBGrid1);
+    atalhos_ = pesquisa::criaAtalhos(this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
 }
 
 void TF_PesquisaGlobal2::ligaEventos() {
-    guardedConnect(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    guardedConnect(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+    pesquisa::ligaOkCancela(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+                            [this] { B_CancelaClick(); });
     guardedConnect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
     guardedConnect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
     guardedConnect(Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
-    guardedConnect(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    guardedConnect(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
     guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this, [this] { B_OKClick(); });
     guardedConnect(DBGrid1, &platform::grid::DataGridView::titleClicked, this,
                    [this](int column) { DBGrid1TitleClick(column); });
@@ -112,22 +80,12 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
         ComboBox2->setCurrentIndex(DefaultOperator - 1);
     }
 
-    QVariant result;
-    try {
-        if (platform::ui::services().runModal(*this) == QDialog::Accepted)
-            result = Query.field(ResultField - 1).value();
-    } catch (...) {
-        Query.close();
-        throw;
-    }
-    Query.close();
-    return result;
+    return pesquisa::executaModal(*this, Query, ResultField);
 }
 
 void TF_PesquisaGlobal2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    pesquisa::centraNaTela(this);
-    platform::ui::runGuarded(this, [this] { FormShow(); });
+    pesquisa::aoMostrar(this, [this] { FormShow(); });
 }
 
 void TF_PesquisaGlobal2::FormShow() {

@@ -19,14 +19,6 @@
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
 
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QAction;
-class QRadioButton;
-class QToolButton;
-
 class TF_PesquisaGlobal2 : public QDialog {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
@@ -38,24 +39,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(pa
 
 TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
-namespace {
-
-QToolButton* criaBotaoMarcacao(QWidget* painel, const QString& nome, const QString& dica, const QString& simbolo) {
-    auto* botao = new QToolButton(painel);
-    botao->setObjectName(nome);
-    botao->setToolTip(dica);
-    botao->setText(simbolo);
-    botao->setAutoRaise(true);
-    botao->setFocusPolicy(Qt::NoFocus);
-    return botao;
-}
-
-}  // namespace
-
 void TF_PesquisaGlobal5Report::criaComponentes() {
-    pnlBarra = pesquisa::criaBarraSuperior(this);
-    B_OK = pesquisa::criaBotaoBarra(pnlBarra, "B_OK", "&OK");
-    B_Cancela = pesquisa::criaBotaoBarra(pnlBarra, "B_Cancela", "&Cancela");
+    std::tie(pnlBarra, B_OK, B_Cancela) = pesquisa::criaBarraOkCancela(this).componentes();
     auto* divisor = new QFrame(pnlBarra);
     divisor->setFrameShape(QFrame::VLine);
     divisor->setFrameShadow(QFrame::Sunken);
@@ -64,13 +49,8 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     B_Localiza->setEnabled(false);
 
     painel_ = pesquisa::criaPainelPesquisa(this, pesquisa::operadoresPesquisa5());
-    Panel1 = painel_.Panel1;
-    ComboBox1 = painel_.ComboBox1;
-    ComboBox2 = painel_.ComboBox2;
-    Word_Search = painel_.Word_Search;
-    RadioMaiuscula = painel_.caixa.RadioMaiuscula;
-    RadioMinuscula = painel_.caixa.RadioMinuscula;
-    RadioIdentico = painel_.caixa.RadioIdentico;
+    std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
+        painel_.componentes();
     pnlAtivo = new QFrame(Panel1);
     pnlAtivo->setObjectName("pnlAtivo");
     chkAtivos = new QCheckBox("Ativos", pnlAtivo);
@@ -102,12 +82,12 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
 
     pnlMultiplasSelecao = new QFrame(this);
     pnlMultiplasSelecao->setObjectName("pnlMultiplasSelecao");
-    b_SelecionarTodos = criaBotaoMarcacao(pnlMultiplasSelecao, "b_SelecionarTodos", "Selecionar Todos",
-                                          QString::fromUtf8("\u2611"));
-    b_DesmarcarTodos = criaBotaoMarcacao(pnlMultiplasSelecao, "b_DesmarcarTodos", "Desmarcar Todos",
-                                         QString::fromUtf8("\u2610"));
-    b_InverterSelecao = criaBotaoMarcacao(pnlMultiplasSelecao, "b_InverterSelecao",
-                                          QString::fromUtf8("Inverter Seleção"), QString::fromUtf8("\u21c4"));
+    b_SelecionarTodos = pesquisa::criaBotaoPainel(pnlMultiplasSelecao, "b_SelecionarTodos",
+                                                  QString::fromUtf8("\u2611"), "Selecionar Todos");
+    b_DesmarcarTodos = pesquisa::criaBotaoPainel(pnlMultiplasSelecao, "b_DesmarcarTodos",
+                                                 QString::fromUtf8("\u2610"), "Desmarcar Todos");
+    b_InverterSelecao = pesquisa::criaBotaoPainel(pnlMultiplasSelecao, "b_InverterSelecao",
+                                                  QString::fromUtf8("\u21c4"), QString::fromUtf8("Inverter Seleção"));
     auto* rodape = new QHBoxLayout(pnlMultiplasSelecao);
     rodape->setContentsMargins(4, 2, 4, 2);
     rodape->addWidget(b_SelecionarTodos);
@@ -115,40 +95,18 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     rodape->addWidget(b_InverterSelecao);
     rodape->addStretch();
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    Pesquisar1 = pesquisa::criaComando(PopupMenu1, "Pesquisar1", "&Localizar", "F3");
-    PopupMenu1->addSeparator();
-    OK1 = pesquisa::criaComando(PopupMenu1, "OK1", "OK", "Return");
-    Cancela1 = pesquisa::criaComando(PopupMenu1, "Cancela1", "Cancela", "Esc");
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName("PopupMenu2");
-    Localizar1 = pesquisa::criaComando(PopupMenu2, "Localizar1", "Localizar", "Return");
+    std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar1) =
+        pesquisa::criaMenus(this, "&Localizar", "Localizar1", "Localizar").componentes();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(pnlBarra);
-    layout->addWidget(Panel1);
-    layout->addWidget(cxGrid1, 1);
-    layout->addWidget(pnlMultiplasSelecao);
-
-    atalhos_ = new pesquisa::AtalhosDeMenu(this);
-    atalhos_->associa(this, PopupMenu1);
-    atalhos_->associa(Word_Search, PopupMenu2);
-    atalhos_->instala();
+    pesquisa::montaLayout(this, pnlBarra, Panel1, cxGrid1)->addWidget(pnlMultiplasSelecao);
+    atalhos_ = pesquisa::criaAtalhos(this, {{this, PopupMenu1}, {Word_Search, PopupMenu2}});
     selecaoInicial_ = new pesquisa::SelecaoAoMostrar(this, Word_Search);
 }
 
 void TF_PesquisaGlobal5Report::ligaEventos() {
-    guardedConnect(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    guardedConnect(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
-    guardedConnect(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
-    guardedConnect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
-    guardedConnect(Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
-    guardedConnect(OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    guardedConnect(Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
-    guardedConnect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    pesquisa::ligaOkCancela(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+                            [this] { B_CancelaClick(); });
+    pesquisa::ligaLocalizar(this);
     // clicked, not toggled: checking the boxes from code (FormShow) runs no search.
     guardedConnect(chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(); });
     guardedConnect(chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(); });
@@ -265,8 +223,7 @@ void TF_PesquisaGlobal5Report::preencheResultado(QStringList& lista) {
 
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    pesquisa::centraNaTela(this);
-    platform::ui::runGuarded(this, [this] { FormShow(); });
+    pesquisa::aoMostrar(this, [this] { FormShow(); });
 }
 
 void TF_PesquisaGlobal5Report::FormShow() {

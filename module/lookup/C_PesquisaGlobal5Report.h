@@ -27,15 +27,6 @@
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QAction;
-class QRadioButton;
-class QToolButton;
-
 struct TParametrosPesquisa {
     // The caller's SELECT; it runs as a sub-query. In multi-selection mode its first column is
     // SEL (the tick, normally "0 SEL"); a situation column (1 active, 0 inactive) comes last.

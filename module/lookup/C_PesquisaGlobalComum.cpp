@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -15,10 +16,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <stdexcept>
 
 #include "platform/grid/query_table_model.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/ui_services.h"
 #include "platform/ui/wait_cursor.h"
 
 namespace pesquisa {
@@ -277,6 +281,99 @@ PainelPesquisa criaPainelPesquisa(QWidget* janela, const QStringList& operadores
     grade->setColumnStretch(0, 2);
     grade->setColumnStretch(1, 1);
     return p;
+}
+
+std::tuple<QFrame*, QComboBox*, QComboBox*, QLineEdit*, QRadioButton*, QRadioButton*, QRadioButton*>
+PainelPesquisa::componentes() const {
+    return {Panel1, ComboBox1, ComboBox2, Word_Search, caixa.RadioMaiuscula, caixa.RadioMinuscula, caixa.RadioIdentico};
+}
+
+QToolButton* criaBotaoPainel(QWidget* painel, const QString& nome, const QString& texto, const QString& dica) {
+    auto* botao = new QToolButton(painel);
+    botao->setObjectName(nome);
+    if (!dica.isEmpty()) botao->setToolTip(dica);
+    botao->setText(texto);
+    botao->setAutoRaise(true);
+    botao->setFocusPolicy(Qt::NoFocus);
+    return botao;
+}
+
+BarraOkCancela criaBarraOkCancela(QWidget* janela) {
+    BarraOkCancela b;
+    b.pnlBarra = criaBarraSuperior(janela);
+    b.B_OK = criaBotaoBarra(b.pnlBarra, "B_OK", "&OK");
+    b.B_Cancela = criaBotaoBarra(b.pnlBarra, "B_Cancela", "&Cancela");
+    return b;
+}
+
+platform::grid::DataGridView* criaGrade(QWidget* janela, const QString& nome,
+                                         platform::grid::QueryTableModel* modelo) {
+    auto* grade = new platform::grid::DataGridView(janela);
+    grade->setObjectName(nome);
+    grade->setQueryModel(modelo);
+    return grade;
+}
+
+MenusPesquisa criaMenus(QWidget* janela, const QString& textoPesquisar, const QString& nomeLocalizar,
+                        const QString& textoLocalizar) {
+    MenusPesquisa m;
+    m.PopupMenu1 = new QMenu(janela);
+    m.PopupMenu1->setObjectName("PopupMenu1");
+    m.Pesquisar1 = criaComando(m.PopupMenu1, "Pesquisar1", textoPesquisar, "F3");
+    m.PopupMenu1->addSeparator();
+    m.OK1 = criaComando(m.PopupMenu1, "OK1", "OK", "Return");
+    m.Cancela1 = criaComando(m.PopupMenu1, "Cancela1", "Cancela", "Esc");
+    m.PopupMenu2 = new QMenu(janela);
+    m.PopupMenu2->setObjectName("PopupMenu2");
+    m.Localizar = criaComando(m.PopupMenu2, nomeLocalizar, textoLocalizar, "Return");
+    return m;
+}
+
+QVBoxLayout* montaLayout(QWidget* janela, QWidget* barra, QWidget* painel, QWidget* grade) {
+    auto* layout = new QVBoxLayout(janela);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(barra);
+    layout->addWidget(painel);
+    layout->addWidget(grade, 1);
+    return layout;
+}
+
+AtalhosDeMenu* criaAtalhos(QWidget* janela, std::initializer_list<std::pair<QWidget*, QMenu*>> menus) {
+    auto* atalhos = new AtalhosDeMenu(janela);
+    for (const auto& [controle, menu] : menus) atalhos->associa(controle, menu);
+    atalhos->instala();
+    return atalhos;
+}
+
+void ligaOkCancela(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1, QAction* Cancela1,
+                   const std::function<void()>& confirma, const std::function<void()>& cancela) {
+    using platform::ui::guardedConnect;
+    guardedConnect(B_OK, &QToolButton::clicked, janela, confirma);
+    guardedConnect(B_Cancela, &QToolButton::clicked, janela, cancela);
+    guardedConnect(OK1, &QAction::triggered, janela, confirma);
+    guardedConnect(Cancela1, &QAction::triggered, janela, cancela);
+}
+
+QVariant executaModal(QDialog& janela, platform::db::Query& query, int campoResultado,
+                      const std::function<void()>& aoConfirmar) {
+    QVariant result;
+    try {
+        if (platform::ui::services().runModal(janela) == QDialog::Accepted) {
+            result = query.field(campoResultado - 1).value();
+            if (aoConfirmar) aoConfirmar();
+        }
+    } catch (...) {
+        query.close();
+        throw;
+    }
+    query.close();
+    return result;
+}
+
+void aoMostrar(QWidget* janela, const std::function<void()>& formShow) {
+    centraNaTela(janela);
+    platform::ui::runGuarded(janela, formShow);
 }
 
 QStringList nomesDosCampos(platform::db::Query& query) {

@@ -15,22 +15,36 @@
 //
 // UI thread only.
 
+#include <QAction>
 #include <QHash>
+#include <QLineEdit>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QToolButton>
+#include <QVariant>
+#include <functional>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
 
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
+#include "platform/grid/query_table_model.h"
+#include "platform/ui/guard.h"
 
+// The Qt classes of the lookup dialogs' components.
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QLineEdit;
 class QKeyCombination;
 class QMenu;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 // Whether a lookup dialog offers its search panel.
@@ -157,8 +171,87 @@ struct PainelPesquisa {
     RadiosCaixa caixa;
     // The condition line for the panel's column, operator, case mode and text.
     QString condicao() const;
+    // Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico,
+    // for the dialog's members of those names.
+    std::tuple<QFrame*, QComboBox*, QComboBox*, QLineEdit*, QRadioButton*, QRadioButton*, QRadioButton*>
+    componentes() const;
 };
 PainelPesquisa criaPainelPesquisa(QWidget* janela, const QStringList& operadores);
+// A button of a panel that never takes the focus: flat, named `nome`, its caption and, when
+// not empty, its tool tip.
+QToolButton* criaBotaoPainel(QWidget* painel, const QString& nome, const QString& texto,
+                             const QString& dica = QString());
+
+// The white tool bar (pnlBarra) with its "&OK" (B_OK) and "&Cancela" (B_Cancela) buttons.
+struct BarraOkCancela {
+    QFrame* pnlBarra = nullptr;
+    QToolButton* B_OK = nullptr;
+    QToolButton* B_Cancela = nullptr;
+    std::tuple<QFrame*, QToolButton*, QToolButton*> componentes() const { return {pnlBarra, B_OK, B_Cancela}; }
+};
+BarraOkCancela criaBarraOkCancela(QWidget* janela);
+
+// The rows grid of a lookup dialog, named `nome`, showing `modelo`.
+platform::grid::DataGridView* criaGrade(QWidget* janela, const QString& nome,
+                                         platform::grid::QueryTableModel* modelo);
+
+// The context menus of a lookup dialog. PopupMenu1, the grid's: Pesquisar1 (caption
+// `textoPesquisar`, F3), a separator, OK1 ("OK", Return) and Cancela1 ("Cancela", Esc).
+// PopupMenu2, the search panel's: one command named `nomeLocalizar`, caption `textoLocalizar`,
+// on Return.
+struct MenusPesquisa {
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Pesquisar1 = nullptr;
+    QAction* OK1 = nullptr;
+    QAction* Cancela1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* Localizar = nullptr;
+    // In the order of the fields above.
+    std::tuple<QMenu*, QAction*, QAction*, QAction*, QMenu*, QAction*> componentes() const {
+        return {PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar};
+    }
+};
+MenusPesquisa criaMenus(QWidget* janela, const QString& textoPesquisar, const QString& nomeLocalizar,
+                        const QString& textoLocalizar);
+
+// The window's layout, without margins or spacing: the tool bar, the search panel and the grid
+// (which takes the room left), top to bottom.
+QVBoxLayout* montaLayout(QWidget* janela, QWidget* barra, QWidget* painel, QWidget* grade);
+
+// The menus' shortcut routing of `janela` (AtalhosDeMenu): each menu becomes the context menu of
+// its control, in the order given, then the routing is installed on the window as built now.
+AtalhosDeMenu* criaAtalhos(QWidget* janela, std::initializer_list<std::pair<QWidget*, QMenu*>> menus);
+
+// ---- handlers and showing ------------------------------------------------------------------
+
+// Connects B_OK and OK1 to `confirma`, B_Cancela and Cancela1 to `cancela`, each through the
+// exception guard with `janela` as the connections' context.
+void ligaOkCancela(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1, QAction* Cancela1,
+                   const std::function<void()>& confirma, const std::function<void()>& cancela);
+
+// Connects the word-search commands of a dialog that has them to its handlers of the same
+// names, each through the exception guard: B_Localiza (B_LocalizaClick), Pesquisar1
+// (Pesquisar1Click), Localizar1 (Localizar1Click) and the text of Word_Search
+// (Word_SearchChange).
+template <class Dialogo>
+void ligaLocalizar(Dialogo* d) {
+    using platform::ui::guardedConnect;
+    guardedConnect(d->B_Localiza, &QToolButton::clicked, d, [d] { d->B_LocalizaClick(); });
+    guardedConnect(d->Pesquisar1, &QAction::triggered, d, [d] { d->Pesquisar1Click(); });
+    guardedConnect(d->Localizar1, &QAction::triggered, d, [d] { d->Localizar1Click(); });
+    guardedConnect(d->Word_Search, &QLineEdit::textChanged, d, [d] { d->Word_SearchChange(); });
+}
+
+// Shows `janela` modally. When the user confirms: `aoConfirmar` (if any) runs and the result is
+// the value of column `campoResultado` (1-based) of the current row of `query`; otherwise a
+// null variant. The query is closed afterwards, also when showing fails.
+QVariant executaModal(QDialog& janela, platform::db::Query& query, int campoResultado,
+                      const std::function<void()>& aoConfirmar = {});
+
+// What a lookup dialog does once shown: centres it on its screen, then runs its FormShow,
+// exceptions going to the application's exception handler.
+void aoMostrar(QWidget* janela, const std::function<void()>& formShow);
+
 // The field names of an open query, in column order.
 QStringList nomesDosCampos(platform::db::Query& query);
 
