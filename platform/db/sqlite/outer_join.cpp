@@ -112,13 +112,9 @@ JoinPlan planJoins(Select& select) {
         drainWaiting();
     }
     drainWaiting();
-    if (!waiting.empty()) {
-        if (plan.items.empty() || waiting.size() == select.from.size())
-            throw DbError::oracle(1416, "two tables cannot be outer-joined to each other",
-                                  select.from[waiting.front()]->pos);
+    if (!waiting.empty())
         throw DbError::oracle(1416, "two tables cannot be outer-joined to each other",
                               select.from[waiting.front()]->pos);
-    }
     return plan;
 }
 

@@ -468,7 +468,7 @@ private:
         for (auto& a : e.args) resolveExpr(*a, scope);
         switch (e.kind) {
             case ExprKind::Unary:
-                e.type = e.text == "NOT" ? SqlType::Number : SqlType::Number;
+                e.type = SqlType::Number;
                 if (e.text != "NOT" && e.args[0]->type == SqlType::Date) inconsistent(SqlType::Number, SqlType::Date, e.pos);
                 return;
             case ExprKind::Binary: {
@@ -628,10 +628,6 @@ private:
         return out;
     }
 
-    struct SourceRef {
-        Source* s;
-        Source& operator*() { return *s; }
-    };
     std::vector<std::reference_wrapper<Source>> starSources(Select& sel, SelectItem& item) {
         std::vector<std::reference_wrapper<Source>> out;
         for (auto& src : sel.from)

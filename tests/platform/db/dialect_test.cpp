@@ -162,6 +162,10 @@ TEST_F(Dialect, ErrorsNameTheProblem) {
         {"missing FROM", "select 1", 923, "FROM"},
         {"union branches of different width", "select 1, 2 from dual union all select 1 from dual", 1789, "columns"},
         {"bad number in a numeric comparison", "select id from t where id = 'x'", 1722, "invalid number"},
+        {"two tables outer-joined to each other",
+         "select t.id from t, u where t.id(+) = u.t_id and u.t_id(+) = t.id", 1416, "each other"},
+        {"(+) on both sides of one condition", "select t.id from t, u where t.id(+) = u.t_id(+)", 1468,
+         "only one outer-joined table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
