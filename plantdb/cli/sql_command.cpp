@@ -61,7 +61,7 @@ bool parseParam(const std::string& kind, const std::string& spec, ParamValue& ou
     return true;
 }
 
-std::string cellText(const platform::db::RowCache& rows, int row, int col, FieldType type) {
+std::string printedCell(const platform::db::RowCache& rows, int row, int col, FieldType type) {
     switch (rows.kind(row, col)) {
         case CellKind::Null: return "";
         case CellKind::Integer:
@@ -110,7 +110,7 @@ int runSql(const Arguments& args) {
             std::printf("\n");
             for (int row = 0; row < rows.rowCount(); ++row) {
                 for (int c = 0; c < rows.columnCount(); ++c)
-                    std::printf("%s%s", c ? "\t" : "", cellText(rows, row, c, r.columns[static_cast<size_t>(c)].type).c_str());
+                    std::printf("%s%s", c ? "\t" : "", printedCell(rows, row, c, r.columns[static_cast<size_t>(c)].type).c_str());
                 std::printf("\n");
             }
         } else {

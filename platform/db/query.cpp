@@ -82,11 +82,26 @@ QVariant Field::value() const {
             auto b = r.text(row, index_);
             return QByteArray(b.data(), static_cast<qsizetype>(b.size()));
         }
+        default: return cellText(r, row, index_, type_);
+    }
+}
+
+QString cellText(const RowCache& rows, int row, int col, FieldType type) {
+    if (rows.isNull(row, col)) return QString();
+    const CellKind kind = rows.kind(row, col);
+    switch (type) {
+        case FieldType::DateTime: {
+            QDateTime dt = fromDayNumber(rows.real(row, col));
+            return dt.time() == QTime(0, 0) ? dt.toString("dd/MM/yyyy") : dt.toString("dd/MM/yyyy hh:mm:ss");
+        }
+        case FieldType::Blob: {
+            auto bytes = rows.text(row, col);
+            return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        }
         default: {
-            CellKind k = r.kind(row, index_);
-            if (k == CellKind::Integer) return QString::number(r.integer(row, index_));
-            if (k == CellKind::Real) return floatText(r.real(row, index_));
-            auto t = r.text(row, index_);
+            if (kind == CellKind::Integer) return QString::number(rows.integer(row, col));
+            if (kind == CellKind::Real) return floatText(rows.real(row, col));
+            auto t = rows.text(row, col);
             return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
         }
     }
@@ -94,20 +109,7 @@ QVariant Field::value() const {
 
 QString Field::asString() const {
     if (isNull()) return QString();
-    switch (type_) {
-        case FieldType::Float:
-        case FieldType::Integer: {
-            CellKind k = owner_->rows_.kind(owner_->row_, index_);
-            if (k == CellKind::Integer) return QString::number(owner_->rows_.integer(owner_->row_, index_));
-            return floatText(owner_->rows_.real(owner_->row_, index_));
-        }
-        case FieldType::DateTime: {
-            QDateTime dt = asDateTime();
-            return dt.time() == QTime(0, 0) ? dt.toString("dd/MM/yyyy") : dt.toString("dd/MM/yyyy hh:mm:ss");
-        }
-        case FieldType::Blob: return QString::fromLatin1(asBytes());
-        default: return value().toString();
-    }
+    return cellText(owner_->rows_, owner_->row_, index_, type_);
 }
 
 double Field::asFloat() const {

@@ -33,6 +33,10 @@ class Query;
 double toDayNumber(const QDateTime& dt);
 QDateTime fromDayNumber(double day);
 
+// What a field of `type` shows for the cell (row, col) of `rows`: Field::asString() for any row,
+// for readers that walk the rows without moving the current one (grids, exports).
+QString cellText(const RowCache& rows, int row, int col, FieldType type);
+
 class Param {
 public:
     explicit Param(QString name) : name_(std::move(name)) {}

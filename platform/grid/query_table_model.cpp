@@ -1,6 +1,5 @@
 #include "platform/grid/query_table_model.h"
 
-#include <QLocale>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,44 +12,12 @@ namespace {
 using db::CellKind;
 using db::FieldType;
 
-QString floatText(double v) {
-    QString s = QString::number(v, 'g', 15);
-    const qsizetype e = s.indexOf('e');
-    if (e >= 0) {
-        QString exp = s.mid(e + 1);
-        if (exp.startsWith('+')) exp.remove(0, 1);
-        s = s.left(e) + "E" + exp;
-    }
-    return s.replace('.', QLocale().decimalPoint());
-}
-
-// The text Field::asString() gives, for any row rather than the query's current one.
-QString textOf(const db::RowCache& rows, int row, int col, FieldType type) {
-    if (rows.isNull(row, col)) return {};
-    const CellKind kind = rows.kind(row, col);
-    switch (type) {
-        case FieldType::DateTime: {
-            const QDateTime dt = db::fromDayNumber(rows.real(row, col));
-            return dt.time() == QTime(0, 0) ? dt.toString("dd/MM/yyyy") : dt.toString("dd/MM/yyyy hh:mm:ss");
-        }
-        case FieldType::Blob: {
-            const auto bytes = rows.text(row, col);
-            return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        }
-        default:
-            if (kind == CellKind::Integer) return QString::number(rows.integer(row, col));
-            if (kind == CellKind::Real) return floatText(rows.real(row, col));
-            const auto text = rows.text(row, col);
-            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    }
-}
-
 QVariant valueOf(const db::RowCache& rows, int row, int col, FieldType type) {
     if (rows.isNull(row, col)) return {};
     const CellKind kind = rows.kind(row, col);
     if (type == FieldType::DateTime) return db::fromDayNumber(rows.real(row, col));
     if (kind == CellKind::Integer || kind == CellKind::Real) return rows.real(row, col);
-    return textOf(rows, row, col, type);
+    return db::cellText(rows, row, col, type);
 }
 
 }  // namespace
@@ -161,7 +128,7 @@ bool QueryTableModel::isCheckColumn(int column) const {
 QString QueryTableModel::cellText(int row, int column) const {
     const int f = fieldOfColumn(column);
     if (f < 0 || row < 0 || row >= rowCount()) return {};
-    return textOf(query_.rows(), row, f, query_.field(f).dataType());
+    return db::cellText(query_.rows(), row, f, query_.field(f).dataType());
 }
 
 QVariant QueryTableModel::cellValue(int row, int column) const {
