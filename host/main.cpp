@@ -5,28 +5,23 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
 
 #include "host/host_session.h"
 #include "host/module_loader.h"
+#include "plantdb/logon_settings.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/sqlite/server_extension.h"
 
 namespace {
-
-QString configPath() {
-    QString env = qEnvironmentVariable("PALLETREPORT_CONFIG");
-    if (!env.isEmpty()) return env;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/palletreport/palletreport.ini";
-}
 
 void say(const QString& line) { std::printf("%s\n", line.toLocal8Bit().constData()); std::fflush(stdout); }
 
@@ -57,7 +52,7 @@ int main(int argc, char** argv) {
         say("palletreport-host: give the plant database with --db FILE (scripts/demo.sh creates one).");
         return 2;
     }
-    QSettings config(configPath(), QSettings::IniFormat);
+    QSettings config(plantdb::logonSettingsPath(), QSettings::IniFormat);
     HostOptions options;
     options.database = QFileInfo(db).absoluteFilePath();
     options.user = config.value("database/default_user").toString();
@@ -65,7 +60,7 @@ int main(int argc, char** argv) {
     options.language = cli.value("language").toInt();
     options.company = cli.value("company").toInt();
     if (options.user.isEmpty()) {
-        say("palletreport-host: no logon in " + configPath() + " (database/default_user); run scripts/demo.sh.");
+        say("palletreport-host: no logon in " + plantdb::logonSettingsPath() + " (database/default_user); run scripts/demo.sh.");
         return 2;
     }
     QString modulePath = cli.value("module");

@@ -50,9 +50,14 @@ QFrame* makeDivider(QWidget* parent, const QString& name) {
     return divider;
 }
 
-}  // namespace toolbar
-
-namespace {
+QFrame* makeBevel(QWidget* parent) {
+    auto* bevel = new QFrame(parent);
+    bevel->setObjectName(QStringLiteral("Bevel_Panel"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setFixedHeight(3);
+    return bevel;
+}
 
 void paintWhite(QWidget& widget) {
     QPalette palette = widget.palette();
@@ -61,7 +66,9 @@ void paintWhite(QWidget& widget) {
     widget.setAutoFillBackground(true);
 }
 
-}  // namespace
+}  // namespace toolbar
+
+using toolbar::paintWhite;
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("F_Global_Form5"));
@@ -107,11 +114,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
     paintWhite(*Panel_Separator_1);
     toolLayout_->addWidget(Panel_Separator_1);
 
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
+    Bevel_Panel = toolbar::makeBevel(Panel_ToolBar);
     strip->addWidget(Bevel_Panel);
 
     root->addWidget(Panel_ToolBar);

@@ -37,6 +37,10 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& cap
                         const QString& hint);
 // The thin vertical divider between groups of buttons.
 QFrame* makeDivider(QWidget* parent, const QString& name);
+// The 3-pixel sunken line under the tool bar ("Bevel_Panel").
+QFrame* makeBevel(QWidget* parent);
+// Gives `widget` the tool bar's white background.
+void paintWhite(QWidget& widget);
 
 }  // namespace toolbar
 

@@ -74,13 +74,6 @@ platform::ui::TranslationTable translationTable() {
     };
 }
 
-void paintWhite(QWidget& widget) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
-}
-
 platform::ui::Application& application() {
     platform::ui::Application* app = platform::ui::Application::instance();
     if (!app) throw std::runtime_error("The module's application object does not exist");
@@ -205,7 +198,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFrameShape(QFrame::NoFrame);
     Panel_ToolBar->setGeometry(0, 0, width(), toolbar::kStripHeight);
-    paintWhite(*Panel_ToolBar);
+    toolbar::paintWhite(*Panel_ToolBar);
     auto* strip = new QVBoxLayout(Panel_ToolBar);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
@@ -214,23 +207,19 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt
     Panel_TopToolBar = new QWidget(Panel_ToolBar);
     Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
     Panel_TopToolBar->setFixedHeight(5);
-    paintWhite(*Panel_TopToolBar);
+    toolbar::paintWhite(*Panel_TopToolBar);
     auto* top = new QVBoxLayout(Panel_TopToolBar);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     top->addStretch(1);
-    Bevel_Panel = new QFrame(Panel_TopToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
+    Bevel_Panel = toolbar::makeBevel(Panel_TopToolBar);
     top->addWidget(Bevel_Panel);
     strip->addWidget(Panel_TopToolBar);
 
     ToolBar1 = new QWidget(Panel_ToolBar);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(30);
-    paintWhite(*ToolBar1);
+    toolbar::paintWhite(*ToolBar1);
     auto* buttons = new QHBoxLayout(ToolBar1);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
