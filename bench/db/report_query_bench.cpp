@@ -1,23 +1,38 @@
-// Report query benchmark. Plants are generated once into $PALLET_BENCH_DATA (default:
-// bench-data/ beside the program) and reused. Each case runs the stored report query, switched
-// and bound as the report window does, in two ways:
-//   Component/...  Query::open (translation cached, every row fetched into the row cache)
-//   Floor/...      the same translated SQLite statement, prepared, bound and stepped with every
-//                  column read through the SQLite C API
-// Run: bench_report_query [--benchmark_filter=...]
-#include <benchmark/benchmark.h>
+// Report query benchmark: the stored pallet report query, switched and bound as the report
+// window does, measured three ways on the same connection, interleaved run by run:
+//   component    Query::open: translation (cached), binding, stepping, every row into the cache
+//   translated   the translated SQLite statement, prepared once, bound and stepped raw with every
+//                column read through the SQLite C API (the component's own overhead is the gap)
+//   hand-written the best plain SQLite statement for the same rows, stepped the same way
+// Before timing, each case's rows through the component are checked against the hand-written
+// statement's, row for row. Plants of 20,000 and 100,000 pallets are generated once into
+// $PALLET_BENCH_DATA (default: bench-data/ in the working directory) and reused.
+//
+// Run: bench_report_query [--runs N] [--pallets N]...   (default 5 runs; 20000 and 100000)
+// Prints the median of each measure in milliseconds and the ratios to the hand-written one.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "data/U_DRAXO.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 #include "reports/pallets/StoredQueries.h"
@@ -26,28 +41,29 @@ namespace {
 
 constexpr const char* kUser = "BENCH";
 constexpr const char* kPassword = "bench-password";
+constexpr double kCompany = 1;
+constexpr const char* kStreet = "B";
 
 plantdb::PlantServer server;
 
 struct Plant {
+    int pallets = 0;
     std::shared_ptr<platform::db::Connection> connection;
     platform::db::Handle handle = 0;
+    platform::db::sqlite::SqliteConnection& sqlite() const {
+        return static_cast<platform::db::sqlite::SqliteConnection&>(*connection);
+    }
 };
 
-std::string dataDir() {
+Plant openPlant(int pallets) {
+    platform::db::sqlite::setServerExtension(&server);
     QString dir = qEnvironmentVariable("PALLET_BENCH_DATA");
     if (dir.isEmpty()) dir = QDir::current().filePath("bench-data");
     QDir().mkpath(dir);
-    return dir.toStdString();
-}
-
-Plant& plant(int pallets) {
-    static std::map<int, Plant> plants;
-    auto it = plants.find(pallets);
-    if (it != plants.end()) return it->second;
-    platform::db::sqlite::setServerExtension(&server);
-    std::string path = dataDir() + "/plant-" + std::to_string(pallets) + ".db";
+    const std::string path = QDir(dir).filePath(QStringLiteral("plant-%1.db").arg(pallets)).toStdString();
     if (!QFileInfo::exists(QString::fromStdString(path))) {
+        std::printf("generating %s ...\n", path.c_str());
+        std::fflush(stdout);
         plantdb::GeneratorOptions o;
         o.pallets = pallets;
         o.users = {{kUser, kPassword, {}}};
@@ -56,9 +72,250 @@ Plant& plant(int pallets) {
         plantdb::createDatabase(path, o);
     }
     Plant p;
+    p.pallets = pallets;
     p.connection = platform::db::openConnection({"ORACLE", path, kUser, kPassword});
     p.handle = platform::db::publishConnection(p.connection);
-    return plants[pallets] = p;
+    return p;
+}
+
+// ---- cases --------------------------------------------------------------------------------
+// What the report window sends: by default option F (validity range), only active labels and
+// only allocated addresses, the session's company, every product, chamber and status.
+struct Case {
+    const char* name;
+    char option;       // 'F' validity range, 'D' production and validity dates
+    bool activeOnly;   // P_ATIVAS
+    bool allocated;    // P_ALOCADOS
+    bool street;       // P_RUA
+};
+const Case kCases[] = {
+    {"window defaults (F)", 'F', true, true, false},
+    {"all addresses and labels", 'F', false, false, false},
+    {"option D", 'D', true, true, false},
+    {"street filter", 'F', true, true, true},
+};
+
+void prepare(platform::db::Query& q, const Case& c) {
+    q.setSql(Q_RelatorioStoredText());
+    AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
+    if (c.activeOnly) AtivaBlocosSQL(q, {"P_ATIVAS"}, true);
+    if (c.allocated) AtivaBlocosSQL(q, {"P_ALOCADOS"}, true);
+    if (c.street) {
+        AtivaBlocosSQL(q, {"P_RUA"}, true);
+        q.paramByName("RUA").setAsString(kStreet);
+    }
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(kCompany);
+    q.paramByName("CODIGO_PRODUTO").setAsFloat(0);
+    q.paramByName("CODIGO_CAMARA").setAsFloat(0);
+    q.paramByName("STATUS").setAsString("");
+    q.paramByName("TIPO_DATA").setAsString(QString(QChar::fromLatin1(c.option)));
+}
+
+// The best plain SQLite statement for the same rows: the outer joins written right after the
+// pallet they hang on, the company test on the warehouse row, the lots last; one GROUP BY key
+// per pallet (and per date pair for option D); decimal sums exact as integer thousandths.
+std::string handWritten(const Case& c, std::string* routine) {
+    const bool d = c.option == 'D';
+    auto rounded = [](const char* column) {
+        return std::string("((SUM(CAST(round(L.") + column + " * 1000) AS INTEGER)) + 5) / 10)";
+    };
+    std::string sql =
+        "SELECT PA.ID_PALLET AS PALLET, P.CODIGO_PRODUTO, P.DESCRICAO AS DESCRICAO_PRODUTO,"
+        " COUNT(L.QUANTIDADE) AS QUANTIDADE, " + rounded("PESO") + " / 100.0 AS PESO, " + rounded("TARA_TOTAL") +
+        " / 100.0 AS TARA, (" + rounded("PESO") + " + " + rounded("TARA_TOTAL") + ") / 100.0 AS PESO_BRUTO,"
+        " E.ID_ENDERECO_ALMOXARIFADO AS CODIGO_ENDERECO, COALESCE(E.DESCRICAO, 'NÃO ENDEREÇADAS') AS ENDERECO,"
+        " CASE PA.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END AS STATUS,"
+        + std::string(d ? " L.DATA_PRODUCAO, L.DATA_VALIDADE AS DATA_VENCIMENTO,"
+                        : " NULL AS DATA_PRODUCAO, NULL AS DATA_VENCIMENTO,") +
+        " ?1 || ' - ' || (SELECT RAZAO_SOCIAL FROM EMPRESA WHERE CODIGO_EMPRESA = ?1) AS P_CODIGO_EMPRESA,"
+        " NULL AS P_DATA_INICIAL, NULL AS P_DATA_FINAL, CA.CODIGO_CAMARA,"
+        " COALESCE(CA.DESCRICAO, 'NÃO ENDEREÇADAS') AS NOME_CAMARA," +
+        std::string(d ? " NULL AS DATA_MINIMA_VALIDADE, NULL AS DATA_MAXIMA_VALIDADE"
+                      : " MIN(L.DATA_VALIDADE) AS DATA_MINIMA_VALIDADE, MAX(L.DATA_VALIDADE) AS DATA_MAXIMA_VALIDADE") +
+        " FROM PALLET PA"
+        " LEFT JOIN ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = PA.ID_ENDERECO_ALMOXARIFADO"
+        " LEFT JOIN CAMARA CA ON CA.ID_CAMARA = E.ID_CAMARA"
+        " LEFT JOIN ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"
+        " JOIN PRODUTO P ON P.SEQUENCIAL_PRODUTO = PA.SEQUENCIAL_PRODUTO"
+        " JOIN LOTE_ENTRADA L ON L.ID_PALLET = PA.ID_PALLET"
+        " WHERE COALESCE(A.CODIGO_EMPRESA, ?1) = ?1";
+    if (c.allocated) sql += " AND PA.ID_ENDERECO_ALMOXARIFADO IS NOT NULL";
+    if (c.activeOnly) sql += " AND L.EXPEDIDO = 0 AND L.CANCELADO = 0";
+    if (c.street) sql += " AND trim(" + *routine + "(CA.ID_CAMARA, upper(E.DESCRICAO), 'RUA')) = ?2";
+    sql += d ? " GROUP BY PA.ID_PALLET, L.DATA_PRODUCAO, L.DATA_VALIDADE" : " GROUP BY PA.ID_PALLET";
+    sql += " ORDER BY CA.CODIGO_CAMARA NULLS LAST, ENDERECO NULLS LAST";
+    return sql;
+}
+
+// ---- stepping raw ---------------------------------------------------------------------------
+using Value = std::variant<std::monostate, double, std::string>;
+using Rows = std::vector<std::vector<Value>>;
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db) + "\n" + sql);
+    }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return st_; }
+
+    // Steps every row, reading every column; keeps them in `rows` when given.
+    int64_t run(Rows* rows) {
+        sqlite3_reset(st_);
+        int64_t count = 0;
+        const int n = sqlite3_column_count(st_);
+        int rc;
+        while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+            std::vector<Value>* row = nullptr;
+            if (rows) row = &rows->emplace_back();
+            for (int col = 0; col < n; ++col) {
+                switch (sqlite3_column_type(st_, col)) {
+                    case SQLITE_INTEGER: {
+                        const auto v = sqlite3_column_int64(st_, col);
+                        if (row) row->emplace_back(static_cast<double>(v));
+                        sink_ += v;
+                        break;
+                    }
+                    case SQLITE_FLOAT: {
+                        const double v = sqlite3_column_double(st_, col);
+                        if (row) row->emplace_back(v);
+                        sink_ += static_cast<int64_t>(v);
+                        break;
+                    }
+                    case SQLITE_TEXT: {
+                        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+                        const int len = sqlite3_column_bytes(st_, col);
+                        if (row) row->emplace_back(std::string(t, static_cast<size_t>(len)));
+                        sink_ += len;
+                        break;
+                    }
+                    default:
+                        if (row) row->emplace_back(std::monostate{});
+                        break;
+                }
+            }
+            ++count;
+        }
+        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(st_)));
+        return count;
+    }
+    int64_t sink() const { return sink_; }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+    int64_t sink_ = 0;
+};
+
+// The translated statement with the component's parameter values bound as the backend binds them.
+std::unique_ptr<Statement> translatedStatement(const Plant& plant, platform::db::Query& q) {
+    std::vector<platform::db::ParamValue> params;
+    for (int i = 0; i < q.paramCount(); ++i)
+        params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
+    const auto& step = plant.sqlite().translation(q.sqlText().toStdString(), params).steps.front();
+    auto st = std::make_unique<Statement>(plant.sqlite().handle(), step.sql);
+    for (size_t k = 0; k < step.params.size(); ++k) {
+        const int slot = static_cast<int>(k + 1);
+        for (const auto& p : params) {
+            if (p.name != step.params[k]) continue;
+            const QByteArray text = p.value.toString().toUtf8();
+            if (p.value.isNull() || (p.type != platform::db::FieldType::Float && text.isEmpty()))
+                sqlite3_bind_null(st->get(), slot);
+            else if (p.type == platform::db::FieldType::Float)
+                sqlite3_bind_double(st->get(), slot, p.value.toDouble());
+            else
+                sqlite3_bind_text(st->get(), slot, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+    return st;
+}
+
+Rows componentRows(const platform::db::Query& q) {
+    using platform::db::CellKind;
+    const auto& cache = q.rows();
+    Rows rows;
+    for (int r = 0; r < cache.rowCount(); ++r) {
+        auto& row = rows.emplace_back();
+        for (int c = 0; c < cache.columnCount(); ++c) {
+            switch (cache.kind(r, c)) {
+                case CellKind::Null: row.emplace_back(std::monostate{}); break;
+                case CellKind::Integer:
+                case CellKind::Real: row.emplace_back(cache.real(r, c)); break;
+                default: row.emplace_back(std::string(cache.text(r, c)));
+            }
+        }
+    }
+    return rows;
+}
+
+bool same(const Value& a, const Value& b) {
+    if (a.index() != b.index()) return false;
+    if (const double* x = std::get_if<double>(&a)) {
+        const double y = std::get<double>(b);
+        return std::fabs(*x - y) <= 1e-9 * std::max(1.0, std::fabs(y));
+    }
+    return a == b;
+}
+
+std::string show(const std::vector<Value>& row) {
+    std::string out;
+    for (const Value& v : row) {
+        out += out.empty() ? "" : " | ";
+        if (const double* x = std::get_if<double>(&v)) out += std::to_string(*x);
+        else if (const auto* s = std::get_if<std::string>(&v)) out += *s;
+        else out += "NULL";
+    }
+    return out;
+}
+
+// Row for row: the same rows in the same order of the sort keys (chamber, address: columns 15
+// and 8); rows that tie on both may come in any order, so each run of ties is compared sorted.
+void checkSameRows(Rows got, Rows want, const std::string& what) {
+    if (got.size() != want.size())
+        throw std::runtime_error(what + ": " + std::to_string(got.size()) + " rows against " +
+                                 std::to_string(want.size()));
+    auto key = [](const std::vector<Value>& row) { return std::make_pair(row[15], row[8]); };
+    auto less = [](const std::vector<Value>& a, const std::vector<Value>& b) { return a < b; };
+    for (size_t start = 0; start < got.size();) {
+        size_t end = start;
+        while (end < got.size() && key(got[end]) == key(got[start])) ++end;
+        std::sort(got.begin() + static_cast<long>(start), got.begin() + static_cast<long>(end), less);
+        std::sort(want.begin() + static_cast<long>(start), want.begin() + static_cast<long>(end), less);
+        start = end;
+    }
+    for (size_t r = 0; r < got.size(); ++r) {
+        bool equal = got[r].size() == want[r].size();
+        for (size_t c = 0; equal && c < got[r].size(); ++c) equal = same(got[r][c], want[r][c]);
+        if (!equal)
+            throw std::runtime_error(what + ": row " + std::to_string(r + 1) + " differs\n  got:  " + show(got[r]) +
+                                     "\n  want: " + show(want[r]));
+    }
+}
+
+// ---- measuring ------------------------------------------------------------------------------
+struct Measured {
+    const Plant* plant;
+    const Case* c;
+    std::unique_ptr<platform::db::Query> query;
+    std::unique_ptr<Statement> translated, hand;
+    int64_t rows = 0;
+    std::vector<double> ms[3];  // component, translated, hand-written
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <typename F>
+double timed(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 platform::db::Database& database() {
@@ -66,107 +323,102 @@ platform::db::Database& database() {
     return db;
 }
 
-enum class Case { ValidityRange, ProductionAndValidity, Street };
-
-// The report window's switching and binding for the three measured cases.
-void prepare(platform::db::Query& q, Case c) {
-    q.setSql(Q_RelatorioStoredText());
-    AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
-    AtivaBlocosSQL(q, {"P_ATIVAS"}, true);
-    if (c == Case::Street) {
-        AtivaBlocosSQL(q, {"P_RUA"}, true);
-        q.paramByName("RUA").setAsString("B");
-    }
-    q.paramByName("CODIGO_EMPRESA").setAsFloat(1);
-    q.paramByName("CODIGO_PRODUTO").setAsFloat(0);
-    q.paramByName("CODIGO_CAMARA").setAsFloat(0);
-    q.paramByName("STATUS").setAsString("");
-    q.paramByName("TIPO_DATA").setAsString(c == Case::ProductionAndValidity ? "D" : "F");
-}
-
-void adopt(int pallets) {
-    Plant& p = plant(pallets);
+void adopt(const Plant& p) {
     auto& db = database();
     if (db.connected()) db.close();
     db.adoptHandle(p.handle);
 }
 
-void Component(benchmark::State& state, Case c) {
-    const int pallets = static_cast<int>(state.range(0));
-    adopt(pallets);
-    platform::db::Query q;
-    prepare(q, c);
-    int64_t rows = 0;
-    for (auto _ : state) {
-        q.close();
-        q.open();
-        rows = q.recordCount();
+int run(int argc, char** argv) {
+    int runs = 5;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(3, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--pallets") && i + 1 < argc) sizes.push_back(std::atoi(argv[++i]));
+        else throw std::runtime_error(std::string("unknown argument: ") + argv[i]);
     }
-    state.counters["rows"] = static_cast<double>(rows);
-}
+    if (sizes.empty()) sizes = {20000, 100000};
 
-void Floor(benchmark::State& state, Case c) {
-    const int pallets = static_cast<int>(state.range(0));
-    adopt(pallets);
-    platform::db::Query q;
-    prepare(q, c);
-    std::vector<platform::db::ParamValue> params;
-    for (int i = 0; i < q.paramCount(); ++i)
-        params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
-    auto& conn = static_cast<platform::db::sqlite::SqliteConnection&>(*plant(pallets).connection);
-    std::string text = q.sqlText().toStdString();
-    // The component's text: "::" made one ":" (none are outside comments here).
-    const auto& t = conn.translation(text, params);
-    const auto& step = t.steps.front();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(conn.handle(), step.sql.c_str(), -1, &st, nullptr);
-    int64_t rows = 0;
-    for (auto _ : state) {
-        sqlite3_reset(st);
-        for (size_t k = 0; k < step.params.size(); ++k) {
-            for (const auto& p : params) {
-                if (p.name != step.params[k]) continue;
-                if (p.value.isNull()) sqlite3_bind_null(st, int(k + 1));
-                else if (p.type == platform::db::FieldType::Float) sqlite3_bind_double(st, int(k + 1), p.value.toDouble());
-                else {
-                    QByteArray s = p.value.toString().toUtf8();
-                    if (s.isEmpty()) sqlite3_bind_null(st, int(k + 1));
-                    else sqlite3_bind_text(st, int(k + 1), s.constData(), int(s.size()), SQLITE_TRANSIENT);
-                }
-            }
-        }
-        rows = 0;
-        const int n = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int col = 0; col < n; ++col) {
-                switch (sqlite3_column_type(st, col)) {
-                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, col)); break;
-                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, col)); break;
-                    case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(st, col)); break;
-                    default: break;
-                }
-            }
-            ++rows;
+    std::vector<Plant> plants;
+    for (int n : sizes) plants.push_back(openPlant(n));
+    const std::string routine = [&] {
+        for (const auto& r : server.routines())
+            if (r.name == "PKG_ENDERECO_ALMOXARIFADO.DADOS_ENDERECO") return r.sqlName;
+        throw std::runtime_error("the plant has no address routine");
+    }();
+
+    std::vector<Measured> all;
+    for (const Plant& p : plants) {
+        for (const Case& c : kCases) {
+            Measured m;
+            m.plant = &p;
+            m.c = &c;
+            adopt(p);
+            m.query = std::make_unique<platform::db::Query>();
+            prepare(*m.query, c);
+            m.query->open();
+            m.translated = translatedStatement(p, *m.query);
+            std::string r = routine;
+            m.hand = std::make_unique<Statement>(p.sqlite().handle(), handWritten(c, &r));
+            sqlite3_bind_int64(m.hand->get(), 1, static_cast<int64_t>(kCompany));
+            sqlite3_bind_text(m.hand->get(), 2, kStreet, -1, SQLITE_STATIC);
+            const std::string what = std::to_string(p.pallets) + " pallets, " + c.name;
+            Rows hand, translated;
+            m.hand->run(&hand);
+            m.translated->run(&translated);
+            checkSameRows(componentRows(*m.query), hand, what + ": component against hand-written");
+            checkSameRows(translated, hand, what + ": translated against hand-written");
+            m.rows = static_cast<int64_t>(hand.size());
+            m.query->close();
+            all.push_back(std::move(m));
         }
     }
-    sqlite3_finalize(st);
-    state.counters["rows"] = static_cast<double>(rows);
+    std::printf("rows checked; %d interleaved runs\n", runs);
+    std::fflush(stdout);
+
+    for (int r = 0; r < runs; ++r) {
+        for (Measured& m : all) {
+            adopt(*m.plant);
+            // Rotate the order of the three so none always runs with a warmer cache.
+            for (int k = 0; k < 3; ++k) {
+                const int which = (k + r) % 3;
+                double t = 0;
+                if (which == 0) {
+                    t = timed([&] {
+                        m.query->close();
+                        m.query->open();
+                    });
+                    if (m.query->recordCount() != m.rows) throw std::runtime_error("component row count changed");
+                    m.query->close();
+                } else {
+                    Statement& st = which == 1 ? *m.translated : *m.hand;
+                    int64_t n = 0;
+                    t = timed([&] { n = st.run(nullptr); });
+                    if (n != m.rows) throw std::runtime_error("raw row count changed");
+                }
+                m.ms[which].push_back(t);
+            }
+        }
+    }
+
+    std::printf("\n%-8s %-26s %7s %11s %11s %11s %9s %9s\n", "pallets", "case", "rows", "component", "translated",
+                "hand", "comp/hand", "tran/hand");
+    for (const Measured& m : all) {
+        const double comp = median(m.ms[0]), tran = median(m.ms[1]), hand = median(m.ms[2]);
+        std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %8.1f ms %9.2f %9.2f\n", m.plant->pallets, m.c->name,
+                    static_cast<long long>(m.rows), comp, tran, hand, comp / hand, tran / hand);
+    }
+    return 0;
 }
-
-#define CASES(fn)                                                                                     \
-    BENCHMARK_CAPTURE(fn, F_no_filters, Case::ValidityRange)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2); \
-    BENCHMARK_CAPTURE(fn, D_no_filters, Case::ProductionAndValidity)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2); \
-    BENCHMARK_CAPTURE(fn, F_street, Case::Street)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
-
-CASES(Component)
-CASES(Floor)
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_report_query: %s\n", e.what());
+        return 1;
+    }
 }

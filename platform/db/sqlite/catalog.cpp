@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace platform::db::sqlite {
 
 SqlType typeOfDeclared(const std::string& declared) {
@@ -61,16 +63,25 @@ const TableInfo* Catalog::table(const std::string& name) {
         return nullptr;
     }
     std::string pragma = "PRAGMA table_info(\"" + name + "\")";
+    std::vector<std::pair<int, std::string>> key;  // (position in the key, column)
+    bool keyNullable = false;  // SQLite lets a non-integer key hold NULLs unless declared NOT NULL
     if (sqlite3_prepare_v2(db_, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             ColumnInfo c;
             c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             const unsigned char* decl = sqlite3_column_text(st, 2);
             c.type = typeOfDeclared(decl ? reinterpret_cast<const char*>(decl) : "");
+            if (int pk = sqlite3_column_int(st, 5); pk > 0) {
+                key.emplace_back(pk, c.name);
+                if (sqlite3_column_int(st, 3) == 0) keyNullable = true;
+            }
             info->columns.push_back(c);
         }
     }
     sqlite3_finalize(st);
+    std::sort(key.begin(), key.end());
+    if (!keyNullable)
+        for (auto& k : key) info->primaryKey.push_back(k.second);
     auto* raw = info.get();
     tables_[name] = std::move(info);
     return raw;

@@ -17,6 +17,9 @@ namespace platform::db::sqlite {
 struct TableInfo {
     std::string name;
     std::vector<ColumnInfo> columns;
+    // Primary key columns in key order; empty when there is none or when a key column may hold
+    // NULL (SQLite allows it unless declared NOT NULL), so a key here always names one row.
+    std::vector<std::string> primaryKey;
 };
 
 // Oracle type of a declared SQLite column type ("NUMBER(12,3)" → Number, "DATE" → Date).

@@ -605,7 +605,7 @@ private:
             out += (firstItem ? "" : ", ") + emit(*item.expr) + " AS " + quoteIdent(sel.output[outIndex++].name);
             firstItem = false;
         }
-        JoinPlan plan = planJoins(sel);
+        JoinPlan plan = planJoins(sel, catalog_);
         out += " FROM ";
         for (size_t k = 0; k < plan.items.size(); ++k) {
             const auto& item = plan.items[k];
@@ -620,9 +620,9 @@ private:
             out += " WHERE ";
             for (size_t c = 0; c < plan.where.size(); ++c) out += (c ? " AND " : "") + emit(*plan.where[c]);
         }
-        if (!sel.groupBy.empty()) {
+        if (!plan.groupBy.empty()) {
             out += " GROUP BY ";
-            for (size_t k = 0; k < sel.groupBy.size(); ++k) out += (k ? ", " : "") + emit(*sel.groupBy[k]);
+            for (size_t k = 0; k < plan.groupBy.size(); ++k) out += (k ? ", " : "") + emit(*plan.groupBy[k]);
         }
         if (sel.having) out += " HAVING " + emit(*sel.having);
         return out;

@@ -1,0 +1,114 @@
+// The pallet report query's SQLite plan on a generated plant, as the translator hands it to
+// SQLite for the report window's cases: the outer-joined address, chamber and warehouse are
+// looked up (and the company tested) once per pallet, before the pallet's lots are read, and the
+// lots are only ever reached through their pallet.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../module/support/plant_session.h"
+#include "data/U_DRAXO.h"
+#include "platform/db/query.h"
+#include "reports/pallets/StoredQueries.h"
+
+namespace {
+
+struct PlanLine {
+    int id, parent;
+    std::string detail;
+};
+
+std::vector<PlanLine> queryPlan(sqlite3* db, const std::string& sql) {
+    std::vector<PlanLine> lines;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        lines.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1),
+                         reinterpret_cast<const char*>(sqlite3_column_text(st, 3))});
+    sqlite3_finalize(st);
+    return lines;
+}
+
+std::string show(const std::vector<PlanLine>& plan) {
+    std::string out;
+    for (const PlanLine& l : plan) out += "\n  " + std::to_string(l.parent) + "/" + std::to_string(l.id) + " " + l.detail;
+    return out;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+struct WindowCase {
+    const char* name;
+    const char* option;
+    std::vector<const char*> blocks;
+};
+
+class ReportPlan : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session = new moduletest::PlantSession(true, 1500); }
+    static void TearDownTestSuite() {
+        delete session;
+        session = nullptr;
+    }
+    static moduletest::PlantSession* session;
+
+    std::string translated(const WindowCase& c) {
+        platform::db::Query q;
+        q.setSql(Q_RelatorioStoredText());
+        AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
+        for (const char* b : c.blocks) AtivaBlocosSQL(q, {QString::fromLatin1(b)}, true);
+        q.paramByName("CODIGO_EMPRESA").setAsFloat(1);
+        q.paramByName("CODIGO_PRODUTO").setAsFloat(0);
+        q.paramByName("CODIGO_CAMARA").setAsFloat(0);
+        q.paramByName("STATUS").setAsString("");
+        q.paramByName("TIPO_DATA").setAsString(QString::fromLatin1(c.option));
+        if (q.findParam("RUA")) q.paramByName("RUA").setAsString("B");
+        std::vector<platform::db::ParamValue> params;
+        for (int i = 0; i < q.paramCount(); ++i)
+            params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
+        return session->sqlite().translation(q.sqlText().toStdString(), params).steps.front().sql;
+    }
+};
+moduletest::PlantSession* ReportPlan::session = nullptr;
+
+TEST_F(ReportPlan, AddressesAreJoinedPerPalletBeforeItsLots) {
+    const WindowCase cases[] = {
+        {"window defaults", "F", {"P_ATIVAS", "P_ALOCADOS"}},
+        {"all addresses and labels", "F", {}},
+        {"option D", "D", {"P_ATIVAS", "P_ALOCADOS"}},
+        {"street filter", "F", {"P_ATIVAS", "P_ALOCADOS", "P_RUA"}},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PlanLine> plan = queryPlan(session->sqlite().handle(), translated(c));
+        // Each of the two branches of the union loops over its tables under one parent line.
+        std::map<int, std::vector<std::string>> loops;
+        for (const PlanLine& l : plan)
+            if (startsWith(l.detail, "SCAN ") || startsWith(l.detail, "SEARCH ")) loops[l.parent].push_back(l.detail);
+        ASSERT_EQ(loops.size(), 2u) << show(plan);
+        for (const auto& [parent, steps] : loops) {
+            auto at = [&](const char* table) {
+                for (size_t k = 0; k < steps.size(); ++k) {
+                    const std::string& s = steps[k];
+                    const size_t space = s.find(' ');
+                    if (s.compare(space + 1, std::string(table).size() + 1, std::string(table) + " ") == 0) return k;
+                }
+                ADD_FAILURE() << table << " is not in the plan" << show(plan);
+                return steps.size();
+            };
+            const size_t lots = at("L");
+            EXPECT_TRUE(startsWith(steps[at("PA")], "SCAN PA")) << show(plan);
+            EXPECT_LT(at("E"), lots) << show(plan);
+            EXPECT_LT(at("CA"), lots) << show(plan);
+            EXPECT_LT(at("A"), lots) << show(plan);
+            EXPECT_NE(steps[lots].find("SEARCH L USING INDEX LOTE_ENTRADA_PALLET_IX (ID_PALLET=?)"), std::string::npos)
+                << show(plan);
+        }
+    }
+}
+
+}  // namespace
