@@ -9,7 +9,8 @@
 // $PALLET_BENCH_DATA (default: bench-data/ in the working directory) and reused.
 //
 // Run: bench_report_query [--runs N] [--pallets N]...   (default 5 runs; 20000 and 100000)
-// Prints the median of each measure in milliseconds and the ratios to the hand-written one.
+// Prints the median of each measure in milliseconds and the ratios to the hand-written one;
+// exits with 2 when a case's rows differ from the hand-written statement's.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -273,10 +274,10 @@ std::string show(const std::vector<Value>& row) {
 
 // Row for row: the same rows in the same order of the sort keys (chamber, address: columns 15
 // and 8); rows that tie on both may come in any order, so each run of ties is compared sorted.
-void checkSameRows(Rows got, Rows want, const std::string& what) {
+// Returns the first difference and how many rows differ; empty when the rows are the same.
+std::string differences(Rows got, Rows want) {
     if (got.size() != want.size())
-        throw std::runtime_error(what + ": " + std::to_string(got.size()) + " rows against " +
-                                 std::to_string(want.size()));
+        return std::to_string(got.size()) + " rows against " + std::to_string(want.size());
     auto key = [](const std::vector<Value>& row) { return std::make_pair(row[15], row[8]); };
     auto less = [](const std::vector<Value>& a, const std::vector<Value>& b) { return a < b; };
     for (size_t start = 0; start < got.size();) {
@@ -286,13 +287,15 @@ void checkSameRows(Rows got, Rows want, const std::string& what) {
         std::sort(want.begin() + static_cast<long>(start), want.begin() + static_cast<long>(end), less);
         start = end;
     }
+    std::string first;
+    size_t count = 0;
     for (size_t r = 0; r < got.size(); ++r) {
         bool equal = got[r].size() == want[r].size();
         for (size_t c = 0; equal && c < got[r].size(); ++c) equal = same(got[r][c], want[r][c]);
-        if (!equal)
-            throw std::runtime_error(what + ": row " + std::to_string(r + 1) + " differs\n  got:  " + show(got[r]) +
-                                     "\n  want: " + show(want[r]));
+        if (equal) continue;
+        if (!count++) first = "row " + std::to_string(r + 1) + "\n    got:  " + show(got[r]) + "\n    want: " + show(want[r]);
     }
+    return count ? std::to_string(count) + " rows differ; first " + first : std::string();
 }
 
 // ---- measuring ------------------------------------------------------------------------------
@@ -303,6 +306,7 @@ struct Measured {
     std::unique_ptr<Statement> translated, hand;
     int64_t rows = 0;
     std::vector<double> ms[3];  // component, translated, hand-written
+    bool sameRows = true;
 };
 
 double median(std::vector<double> v) {
@@ -366,14 +370,24 @@ int run(int argc, char** argv) {
             Rows hand, translated;
             m.hand->run(&hand);
             m.translated->run(&translated);
-            checkSameRows(componentRows(*m.query), hand, what + ": component against hand-written");
-            checkSameRows(translated, hand, what + ": translated against hand-written");
+            // A difference is reported and the case still timed: it is the component's answer
+            // that is wrong then (the hand-written sums are exact).
+            for (const auto& [name, rows] : {std::pair<const char*, const Rows*>{"component", nullptr},
+                                             std::pair<const char*, const Rows*>{"translated", &translated}}) {
+                const std::string diff = differences(rows ? *rows : componentRows(*m.query), hand);
+                if (diff.empty()) continue;
+                m.sameRows = false;
+                std::printf("%s: %s against hand-written: %s\n", what.c_str(), name, diff.c_str());
+            }
+            if (static_cast<int64_t>(translated.size()) != m.query->recordCount() ||
+                translated.size() != hand.size())
+                throw std::runtime_error(what + ": the three give different numbers of rows");
             m.rows = static_cast<int64_t>(hand.size());
             m.query->close();
             all.push_back(std::move(m));
         }
     }
-    std::printf("rows checked; %d interleaved runs\n", runs);
+    std::printf("rows checked against the hand-written statement; %d interleaved runs\n", runs);
     std::fflush(stdout);
 
     for (int r = 0; r < runs; ++r) {
@@ -401,14 +415,16 @@ int run(int argc, char** argv) {
         }
     }
 
-    std::printf("\n%-8s %-26s %7s %11s %11s %11s %9s %9s\n", "pallets", "case", "rows", "component", "translated",
-                "hand", "comp/hand", "tran/hand");
+    std::printf("\n%-8s %-26s %7s %11s %11s %11s %9s %9s  %s\n", "pallets", "case", "rows", "component", "translated",
+                "hand", "comp/hand", "tran/hand", "rows");
     for (const Measured& m : all) {
         const double comp = median(m.ms[0]), tran = median(m.ms[1]), hand = median(m.ms[2]);
-        std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %8.1f ms %9.2f %9.2f\n", m.plant->pallets, m.c->name,
-                    static_cast<long long>(m.rows), comp, tran, hand, comp / hand, tran / hand);
+        std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %8.1f ms %9.2f %9.2f  %s\n", m.plant->pallets, m.c->name,
+                    static_cast<long long>(m.rows), comp, tran, hand, comp / hand, tran / hand,
+                    m.sameRows ? "same" : "DIFFER");
     }
-    return 0;
+    // Timed all the same, a case whose rows differ fails the run.
+    return std::all_of(all.begin(), all.end(), [](const Measured& m) { return m.sameRows; }) ? 0 : 2;
 }
 
 }  // namespace

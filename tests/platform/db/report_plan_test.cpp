@@ -85,29 +85,39 @@ TEST_F(ReportPlan, AddressesAreJoinedPerPalletBeforeItsLots) {
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<PlanLine> plan = queryPlan(session->sqlite().handle(), translated(c));
-        // Each of the two branches of the union loops over its tables under one parent line.
-        std::map<int, std::vector<std::string>> loops;
-        for (const PlanLine& l : plan)
-            if (startsWith(l.detail, "SCAN ") || startsWith(l.detail, "SEARCH ")) loops[l.parent].push_back(l.detail);
-        ASSERT_EQ(loops.size(), 2u) << show(plan);
-        for (const auto& [parent, steps] : loops) {
+        // Each branch of the union (option D first, then F) loops over its tables under one
+        // parent line; the scalar sub-query of the company name has a parent of its own.
+        std::map<int, std::vector<std::string>> byParent;
+        std::vector<int> branches;
+        for (const PlanLine& l : plan) {
+            byParent[l.parent].push_back(l.detail);
+            if (startsWith(l.detail, "SCAN PA")) branches.push_back(l.parent);
+        }
+        ASSERT_EQ(branches.size(), 2u) << show(plan);
+        for (int branch : branches) {
+            const std::vector<std::string>& steps = byParent[branch];
             auto at = [&](const char* table) {
+                const std::string name = std::string(table) + " ";
                 for (size_t k = 0; k < steps.size(); ++k) {
                     const std::string& s = steps[k];
-                    const size_t space = s.find(' ');
-                    if (s.compare(space + 1, std::string(table).size() + 1, std::string(table) + " ") == 0) return k;
+                    if ((startsWith(s, "SCAN ") || startsWith(s, "SEARCH ")) && s.compare(s.find(' ') + 1, name.size(), name) == 0)
+                        return k;
                 }
                 ADD_FAILURE() << table << " is not in the plan" << show(plan);
                 return steps.size();
             };
             const size_t lots = at("L");
-            EXPECT_TRUE(startsWith(steps[at("PA")], "SCAN PA")) << show(plan);
+            ASSERT_LT(lots, steps.size());
             EXPECT_LT(at("E"), lots) << show(plan);
             EXPECT_LT(at("CA"), lots) << show(plan);
             EXPECT_LT(at("A"), lots) << show(plan);
             EXPECT_NE(steps[lots].find("SEARCH L USING INDEX LOTE_ENTRADA_PALLET_IX (ID_PALLET=?)"), std::string::npos)
                 << show(plan);
         }
+        // Option F groups by the pallet alone (its key fixes the rest), which the pallet's key
+        // order already gives: no sorting for the GROUP BY.
+        for (const std::string& step : byParent[branches[1]])
+            EXPECT_EQ(step.find("TEMP B-TREE FOR GROUP BY"), std::string::npos) << show(plan);
     }
 }
 
