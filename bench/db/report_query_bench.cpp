@@ -9,7 +9,8 @@
 // $PALLET_BENCH_DATA (default: bench-data/ in the working directory) and reused.
 //
 // Run: bench_report_query [--runs N] [--pallets N]...   (default 5 runs; 20000 and 100000)
-// Prints the median of each measure in milliseconds and the ratios to the hand-written one;
+// Prints the median of each measure in milliseconds, processor time and wall time, and the
+// ratios to the hand-written one;
 // exits with 2 when a case's rows differ from the hand-written statement's.
 #include <sqlite3.h>
 
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -305,7 +307,8 @@ struct Measured {
     std::unique_ptr<platform::db::Query> query;
     std::unique_ptr<Statement> translated, hand;
     int64_t rows = 0;
-    std::vector<double> ms[3];  // component, translated, hand-written
+    std::vector<double> ms[3];   // wall: component, translated, hand-written
+    std::vector<double> cpu[3];  // processor time, the same three
     bool sameRows = true;
 };
 
@@ -315,11 +318,25 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Milliseconds of this thread's processor time: on a machine shared with other work the wall
+// clock measures the neighbours as much as the query; the processor time does not.
+double cpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Time {
+    double wall = 0, cpu = 0;
+};
+
 template <typename F>
-double timed(F&& f) {
+Time timed(F&& f) {
+    const double c0 = cpuMilliseconds();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+            cpuMilliseconds() - c0};
 }
 
 platform::db::Database& database() {
@@ -396,7 +413,7 @@ int run(int argc, char** argv) {
             // Rotate the order of the three so none always runs with a warmer cache.
             for (int k = 0; k < 3; ++k) {
                 const int which = (k + r) % 3;
-                double t = 0;
+                Time t;
                 if (which == 0) {
                     t = timed([&] {
                         m.query->close();
@@ -410,19 +427,24 @@ int run(int argc, char** argv) {
                     t = timed([&] { n = st.run(nullptr); });
                     if (n != m.rows) throw std::runtime_error("raw row count changed");
                 }
-                m.ms[which].push_back(t);
+                m.ms[which].push_back(t.wall);
+                m.cpu[which].push_back(t.cpu);
             }
         }
     }
 
-    std::printf("\n%-8s %-26s %7s %11s %11s %11s %9s %9s  %s\n", "pallets", "case", "rows", "component", "translated",
-                "hand", "comp/hand", "tran/hand", "rows");
-    for (const Measured& m : all) {
-        const double comp = median(m.ms[0]), tran = median(m.ms[1]), hand = median(m.ms[2]);
-        std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %8.1f ms %9.2f %9.2f  %s\n", m.plant->pallets, m.c->name,
-                    static_cast<long long>(m.rows), comp, tran, hand, comp / hand, tran / hand,
-                    m.sameRows ? "same" : "DIFFER");
-    }
+    auto table = [&](const char* title, std::vector<double> (Measured::*times)[3]) {
+        std::printf("\n%s\n%-8s %-26s %7s %11s %11s %11s %9s %9s  %s\n", title, "pallets", "case", "rows", "component",
+                    "translated", "hand", "comp/hand", "tran/hand", "rows");
+        for (const Measured& m : all) {
+            const double comp = median((m.*times)[0]), tran = median((m.*times)[1]), hand = median((m.*times)[2]);
+            std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %8.1f ms %9.2f %9.2f  %s\n", m.plant->pallets, m.c->name,
+                        static_cast<long long>(m.rows), comp, tran, hand, comp / hand, tran / hand,
+                        m.sameRows ? "same" : "DIFFER");
+        }
+    };
+    table("medians of processor time", &Measured::cpu);
+    table("medians of wall time", &Measured::ms);
     // Timed all the same, a case whose rows differ fails the run.
     return std::all_of(all.begin(), all.end(), [](const Measured& m) { return m.sameRows; }) ? 0 : 2;
 }

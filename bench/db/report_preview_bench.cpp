@@ -1,0 +1,126 @@
+// From the click to the first preview page: the general pallet list window with its defaults
+// and company 1 (--company) on a generated plant (100,000 pallets unless --pallets says otherwise, kept in $PALLET_BENCH_DATA
+// or bench-data/ as the report query benchmark keeps them), "Visualiza" clicked, and the clock
+// stopped when the preview shows its first page painted. Reports, per run, the time until the
+// report query is open (the preview window appears) and until page 1 is on screen; then medians.
+//
+// Run: bench_report_preview [--runs N] [--pallets N] [--company N]      (offscreen unless QT_QPA_PLATFORM is set)
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "forms/U_Preview.h"
+#include "library/Library.h"
+#include "plantdb/database.h"
+#include "plantdb/plant_server.h"
+#include "platform/db/connection.h"
+#include "platform/db/sqlite/server_extension.h"
+#include "platform/report/viewer/report_viewer.h"
+#include "platform/ui/application.h"
+#include "platform/ui/testing/scripted_services.h"
+#include "reports/pallets/U_RRelacaoGeralPallets.h"
+
+namespace {
+
+constexpr const char* kUser = "BENCH";
+constexpr const char* kPassword = "bench-password";
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int run(int argc, char** argv) {
+    int runs = 3, pallets = 100000, company = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--pallets") && i + 1 < argc) pallets = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--company") && i + 1 < argc) company = std::atoi(argv[++i]);
+        else throw std::runtime_error(std::string("unknown argument: ") + argv[i]);
+    }
+    plantdb::PlantServer server;
+    platform::db::sqlite::setServerExtension(&server);
+    QString dir = qEnvironmentVariable("PALLET_BENCH_DATA");
+    if (dir.isEmpty()) dir = QDir::current().filePath("bench-data");
+    QDir().mkpath(dir);
+    const std::string path = QDir(dir).filePath(QStringLiteral("plant-%1.db").arg(pallets)).toStdString();
+    if (!QFileInfo::exists(QString::fromStdString(path))) {
+        std::printf("generating %s ...\n", path.c_str());
+        std::fflush(stdout);
+        plantdb::GeneratorOptions o;
+        o.pallets = pallets;
+        o.users = {{kUser, kPassword, {}}};
+        o.rolePassword = "BENCHROLEPASSWORD000000000001";
+        o.passwordIterations = 2;
+        plantdb::createDatabase(path, o);
+    }
+    auto connection = platform::db::openConnection({"ORACLE", path, kUser, kPassword});
+    const platform::db::Handle handle = platform::db::publishConnection(connection);
+
+    if (!module::startup()) throw std::runtime_error("module start-up failed");
+    module::dbSync(handle);
+    auto* window = module::application()->create<TF_RRelacaoGeralPallets>();
+    platform::ui::showActive(*window);
+    const int item = window->DBLookupComboBox1->findData(static_cast<double>(company));
+    if (item < 0) throw std::runtime_error("no such company in the window's list");
+    window->DBLookupComboBox1->setCurrentIndex(item);
+
+    std::vector<double> opened, firstPage;
+    for (int r = 0; r < runs; ++r) {
+        platform::ui::ScriptedServices ui;
+        QElapsedTimer clock;
+        double atOpen = -1, atPage = -1;
+        int rows = 0;
+        ui.onNextModal([&](QWidget& w) {
+            atOpen = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            rows = window->Q_Relatorio.recordCount();
+            auto* viewer = static_cast<TF_Preview&>(w).ppViewer1;
+            // The preview generates its pages from its first focus entry; page 1 shows as soon
+            // as it is laid out, while the rest are still being counted.
+            QElapsedTimer limit;
+            limit.start();
+            while (viewer->pageNumber() < 1 && limit.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            viewer->viewport()->repaint();
+            atPage = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            if (viewer->pageNumber() < 1) std::printf("run %d: no page after 60 s\n", r + 1);
+            platform::ui::closeModal(w, 0);
+        });
+        clock.start();
+        QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
+        if (atOpen < 0) throw std::runtime_error("the preview did not open");
+        std::printf("run %d: company %s, %d rows; query open and preview shown %.0f ms, first page painted %.0f ms\n",
+                    r + 1, qPrintable(window->DBLookupComboBox1->currentText()), rows, atOpen, atPage);
+        std::fflush(stdout);
+        opened.push_back(atOpen);
+        firstPage.push_back(atPage);
+    }
+    std::printf("\n%d pallets, window defaults, company %d: median %.0f ms to the preview, %.0f ms to the first page\n", pallets, company,
+                median(opened), median(firstPage));
+    module::shutdown();
+    platform::db::withdrawHandle(handle);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_report_preview: %s\n", e.what());
+        return 1;
+    }
+}
