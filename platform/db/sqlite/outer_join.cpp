@@ -69,6 +69,8 @@ bool rejectsNulls(const Expr& e, const SourceSet& nulls) {
             return false;
         }
         case ExprKind::Between:
+            // A NULL bound leaves BETWEEN NULL or false, but NOT BETWEEN may then be true.
+            if (e.negated) return nullWhenNull(*e.args[0], nulls);
             return std::any_of(e.args.begin(), e.args.end(), [&](const auto& a) { return nullWhenNull(*a, nulls); });
         case ExprKind::InList: return nullWhenNull(*e.args[0], nulls);
         case ExprKind::IsNull: return e.negated && nullWhenNull(*e.args[0], nulls);

@@ -93,6 +93,9 @@ TEST_F(JoinPlan, OuterJoinsKeepTheServersRows) {
         {"IS NULL keeps exactly the NULL rows", "and w.id is null", "2,-,1,1;3,-,1,2;4,R3,1,3"},
         {"concatenation is not NULL for the NULL row", "and a.name || 'x' = 'x'", "2,-,1,1;3,-,1,2"},
         {"DECODE can match the NULL row", "and decode(a.name, null, 1, 0) = 1", "2,-,1,1;3,-,1,2"},
+        {"a NULL bound rejects BETWEEN", "and l.kg between a.id - 9 and 100", "1,R1,3,13;6,S1,1,4;7,R2,2,14"},
+        {"but NOT BETWEEN may hold for it", "and l.kg not between a.id and 1",
+         "1,R1,3,13;3,-,1,2;4,R3,1,3;6,S1,1,4;7,R2,2,14"},
         {"a condition on the lots only", "and l.day = 2", "1,R1,1,7;4,R3,1,3"},
     };
     for (const Case& c : cases) {
