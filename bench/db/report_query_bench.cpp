@@ -8,7 +8,9 @@
 // statement's, row for row. Plants of 20,000 and 100,000 pallets are generated once into
 // $PALLET_BENCH_DATA (default: bench-data/ in the working directory) and reused.
 //
-// Run: bench_report_query [--runs N] [--pallets N]...   (default 5 runs; 20000 and 100000)
+// Run: bench_report_query [--runs N] [--pallets N]... [--case TEXT] [--plans]
+//      (default 5 runs; 20000 and 100000 pallets; every case, or those whose name holds TEXT;
+//      --plans prints SQLite's plans of the translated and the hand-written statements)
 // Prints the median of each measure in milliseconds, processor time and wall time, and the
 // ratios to the hand-written one;
 // exits with 2 when a case's rows differ from the hand-written statement's.
@@ -236,6 +238,17 @@ std::unique_ptr<Statement> translatedStatement(const Plant& plant, platform::db:
     return st;
 }
 
+// SQLite's plan of a statement, one step a line (--plans).
+std::string queryPlan(sqlite3* db, const std::string& sql) {
+    Statement explain(db, "EXPLAIN QUERY PLAN " + sql);
+    std::string out;
+    while (sqlite3_step(explain.get()) == SQLITE_ROW)
+        out += "\n    " + std::to_string(sqlite3_column_int(explain.get(), 1)) + "/" +
+               std::to_string(sqlite3_column_int(explain.get(), 0)) + " " +
+               reinterpret_cast<const char*>(sqlite3_column_text(explain.get(), 3));
+    return out;
+}
+
 Rows componentRows(const platform::db::Query& q) {
     using platform::db::CellKind;
     const auto& cache = q.rows();
@@ -353,9 +366,13 @@ void adopt(const Plant& p) {
 int run(int argc, char** argv) {
     int runs = 5;
     std::vector<int> sizes;
+    std::string only;
+    bool plans = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(3, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--pallets") && i + 1 < argc) sizes.push_back(std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--case") && i + 1 < argc) only = argv[++i];
+        else if (!std::strcmp(argv[i], "--plans")) plans = true;
         else throw std::runtime_error(std::string("unknown argument: ") + argv[i]);
     }
     if (sizes.empty()) sizes = {20000, 100000};
@@ -371,6 +388,7 @@ int run(int argc, char** argv) {
     std::vector<Measured> all;
     for (const Plant& p : plants) {
         for (const Case& c : kCases) {
+            if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
             Measured m;
             m.plant = &p;
             m.c = &c;
@@ -384,6 +402,11 @@ int run(int argc, char** argv) {
             sqlite3_bind_int64(m.hand->get(), 1, static_cast<int64_t>(kCompany));
             sqlite3_bind_text(m.hand->get(), 2, kStreet, -1, SQLITE_STATIC);
             const std::string what = std::to_string(p.pallets) + " pallets, " + c.name;
+            if (plans) {
+                std::printf("%s\n  translated:%s\n  hand-written:%s\n", what.c_str(),
+                            queryPlan(p.sqlite().handle(), sqlite3_sql(m.translated->get())).c_str(),
+                            queryPlan(p.sqlite().handle(), sqlite3_sql(m.hand->get())).c_str());
+            }
             Rows hand, translated;
             m.hand->run(&hand);
             m.translated->run(&translated);
