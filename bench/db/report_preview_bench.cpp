@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -33,6 +34,14 @@ namespace {
 
 constexpr const char* kUser = "BENCH";
 constexpr const char* kPassword = "bench-password";
+
+// Milliseconds of processor time of the whole process (the report window works on one thread;
+// the rest is Qt's own): on a shared machine a steadier measure than the wall clock.
+double cpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -75,11 +84,11 @@ int run(int argc, char** argv) {
     if (item < 0) throw std::runtime_error("no such company in the window's list");
     window->DBLookupComboBox1->setCurrentIndex(item);
 
-    std::vector<double> opened, firstPage;
+    std::vector<double> opened, firstPage, firstPageCpu;
     for (int r = 0; r < runs; ++r) {
         platform::ui::ScriptedServices ui;
         QElapsedTimer clock;
-        double atOpen = -1, atPage = -1;
+        double atOpen = -1, atPage = -1, cpuAtPage = 0;
         int rows = 0;
         ui.onNextModal([&](QWidget& w) {
             atOpen = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -93,20 +102,26 @@ int run(int argc, char** argv) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             viewer->viewport()->repaint();
             atPage = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            cpuAtPage = cpuMilliseconds();
             if (viewer->pageNumber() < 1) std::printf("run %d: no page after 60 s\n", r + 1);
             platform::ui::closeModal(w, 0);
         });
+        const double cpuAtClick = cpuMilliseconds();
         clock.start();
         QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
         if (atOpen < 0) throw std::runtime_error("the preview did not open");
-        std::printf("run %d: company %s, %d rows; query open and preview shown %.0f ms, first page painted %.0f ms\n",
-                    r + 1, qPrintable(window->DBLookupComboBox1->currentText()), rows, atOpen, atPage);
+        std::printf("run %d: company %s, %d rows; query open and preview shown %.0f ms, first page painted %.0f ms "
+                    "(%.0f ms of processor time)\n",
+                    r + 1, qPrintable(window->DBLookupComboBox1->currentText()), rows, atOpen, atPage,
+                    cpuAtPage - cpuAtClick);
         std::fflush(stdout);
         opened.push_back(atOpen);
         firstPage.push_back(atPage);
+        firstPageCpu.push_back(cpuAtPage - cpuAtClick);
     }
-    std::printf("\n%d pallets, window defaults, company %d: median %.0f ms to the preview, %.0f ms to the first page\n", pallets, company,
-                median(opened), median(firstPage));
+    std::printf("\n%d pallets, window defaults, company %d: median %.0f ms to the preview, %.0f ms to the "
+                "first page (%.0f ms of processor time)\n",
+                pallets, company, median(opened), median(firstPage), median(firstPageCpu));
     module::shutdown();
     platform::db::withdrawHandle(handle);
     return 0;
