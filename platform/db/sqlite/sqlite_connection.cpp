@@ -149,8 +149,8 @@ SqliteConnection::SqliteConnection(const std::string& path, const std::string& u
     try {
         exec("PRAGMA case_sensitive_like = ON");
         exec("PRAGMA foreign_keys = ON");
-        // Pages read through a memory map rather than copied by read calls: a third less
-        // processor time for the report query over a large plant.
+        // Pages read through a memory map rather than copied by a read call each: the calls and
+        // copies are about a tenth of the report query's processor time over a large plant.
         exec("PRAGMA mmap_size = 1073741824");
         std::string upper = user;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
