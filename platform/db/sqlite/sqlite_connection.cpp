@@ -68,6 +68,9 @@ void bind(sqlite3_stmt* st, int index, const ParamValue& p) {
         default: {
             // The server takes an empty text as NULL.
             QByteArray s = v.toString().toUtf8();
+            // SQLite's text functions stop at a NUL: the value would be compared cut short.
+            if (s.contains('\0'))
+                throw DbError::oracle(911, "invalid character: NUL (character code 0) in the value of :" + p.name);
             if (s.isEmpty()) sqlite3_bind_null(st, index);
             else sqlite3_bind_text(st, index, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
             return;
@@ -134,7 +137,15 @@ FieldType fieldTypeOf(SqlType t) {
     }
 }
 
-SqliteConnection::SqliteConnection(const std::string& path, const std::string& user, const std::string& password) {
+static bool finalizeIdle(sqlite3_stmt*& st) {
+    if (sqlite3_stmt_busy(st)) return false;
+    sqlite3_finalize(st);
+    st = nullptr;
+    return true;
+}
+
+SqliteConnection::SqliteConnection(const std::string& path, const std::string& user, const std::string& password)
+    : statements_(kCachedStatements, finalizeIdle) {
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
@@ -169,7 +180,7 @@ SqliteConnection::SqliteConnection(const std::string& path, const std::string& u
 
 SqliteConnection::~SqliteConnection() {
     if (!db_) return;
-    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    statements_.clear();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     server_.reset();
     sqlite3_close_v2(db_);
@@ -200,10 +211,14 @@ void SqliteConnection::rollback() {
 }
 
 const Translation& SqliteConnection::translation(const std::string& sql, const std::vector<ParamValue>& params) {
+    return *cachedTranslation(sql, params);
+}
+
+std::shared_ptr<const Translation> SqliteConnection::cachedTranslation(const std::string& sql,
+                                                                       const std::vector<ParamValue>& params) {
     long long version = catalog_->schemaVersion();
     if (version != schemaVersion_) {
         translations_.clear();
-        for (auto& [text, st] : statements_) sqlite3_finalize(st);
         statements_.clear();
         schemaVersion_ = version;
     }
@@ -215,27 +230,33 @@ const Translation& SqliteConnection::translation(const std::string& sql, const s
         key += typeCode(p.type);
         key += ';';
     }
-    auto it = translations_.find(key);
-    if (it != translations_.end()) return it->second;
+    if (auto* cached = translations_.find(key)) return *cached;
     auto types = [&](const std::string& name) {
         const ParamValue* p = findParam(params, name);
         return p ? sqlTypeOf(p->type) : SqlType::Unknown;
     };
-    Translation t = translate(sql, *catalog_, types);
-    return translations_.emplace(std::move(key), std::move(t)).first->second;
+    auto t = std::make_shared<const Translation>(translate(sql, *catalog_, types));
+    return translations_.insert(key, std::move(t));
 }
 
-sqlite3_stmt* SqliteConnection::prepare(const std::string& sql) {
-    auto it = statements_.find(sql);
-    if (it != statements_.end() && !sqlite3_stmt_busy(it->second)) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        return it->second;
+// The cached statement for `sql`, or a new one; `owned` tells the caller to finalize it (the
+// cached one is busy in an outer call).
+sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& owned) {
+    sqlite3_stmt** cached = statements_.find(sql);
+    if (cached && !sqlite3_stmt_busy(*cached)) {
+        sqlite3_reset(*cached);
+        sqlite3_clear_bindings(*cached);
+        owned = false;
+        return *cached;
     }
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (rc != SQLITE_OK) fail(rc);
-    if (it == statements_.end()) statements_.emplace(sql, st);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        fail(rc);
+    }
+    owned = cached != nullptr;
+    if (!owned) statements_.insert(sql, st);
     return st;
 }
 
@@ -253,8 +274,8 @@ void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& 
         case Step::Kind::Sql: break;
     }
     if (step.writes && !inTransaction()) exec("BEGIN");
-    sqlite3_stmt* st = prepare(step.sql);
-    bool owned = statements_.count(step.sql) == 0 || statements_.at(step.sql) != st;
+    bool owned = false;
+    sqlite3_stmt* st = prepare(step.sql, owned);
     struct Finish {
         sqlite3_stmt* st;
         bool owned;
@@ -282,7 +303,9 @@ void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& 
 }
 
 ExecResult SqliteConnection::execute(const std::string& sql, const std::vector<ParamValue>& params, RowCache* rows) {
-    const Translation& t = translation(sql, params);
+    // Held for the whole run: a nested call may push it out of the cache meanwhile.
+    const std::shared_ptr<const Translation> held = cachedTranslation(sql, params);
+    const Translation& t = *held;
     ExecResult result;
     if (t.kind == StmtKind::Select) {
         result.isQuery = true;
