@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <QDateTime>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/oracle_format.h"
@@ -123,6 +126,8 @@ DbError errorFromMessage(const std::string& msg, int extended) {
     }
     if ((extended & 0xFF) == SQLITE_BUSY || (extended & 0xFF) == SQLITE_LOCKED)
         return DbError::oracle(54, "resource busy and acquire with NOWAIT specified (" + msg + ")");
+    if ((extended & 0xFF) == SQLITE_AUTH) return DbError::oracle(1031, "insufficient privileges");
+    if ((extended & 0xFF) == SQLITE_READONLY) return DbError::oracle(16000, "database open for read-only access");
     return DbError::oracle(604, "error occurred at recursive SQL level 1: " + msg);
 }
 
@@ -144,9 +149,35 @@ static bool finalizeIdle(sqlite3_stmt*& st) {
     return true;
 }
 
+// How to open a database file this process may not be able to write. A file it cannot write is
+// opened for reading; in a folder it cannot write (a read-only medium, another user's folder)
+// no one can keep a WAL journal beside the file, so it is also read as immutable, without the
+// shared-memory file SQLite would otherwise fail to create ("attempt to write a readonly
+// database").
+static std::pair<std::string, int> openTarget(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const bool exists = ::access(path.c_str(), F_OK) == 0;
+    const bool folderWritable = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+    if (!exists || (folderWritable && ::access(path.c_str(), W_OK) == 0)) return {path, SQLITE_OPEN_READWRITE};
+    if (folderWritable) return {path, SQLITE_OPEN_READONLY};
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[static_cast<unsigned char>(c) >> 4];
+            uri += hex[static_cast<unsigned char>(c) & 15];
+        } else {
+            uri += c;
+        }
+    }
+    return {uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI};
+}
+
 SqliteConnection::SqliteConnection(const std::string& path, const std::string& user, const std::string& password)
     : statements_(kCachedStatements, finalizeIdle) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const auto [target, mode] = openTarget(path);
+    int rc = sqlite3_open_v2(target.c_str(), &db_, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
