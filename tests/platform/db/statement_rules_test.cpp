@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/lru_cache.h"
+#include "platform/db/sqlite/parser.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 
 using namespace platform::db;
@@ -101,8 +102,8 @@ TEST_F(StatementRules, InvalidStatementsGetTheServersError) {
         {"position past any int", "select id, name from t order by 99999999999", 1785},
         {"position with an exponent", "select id, name from t order by 1e0", 1785},
         // NUL
-        {"NUL in a literal", std::string("select id from t where name = 'a\0b'", 37), 911},
-        {"NUL between tokens", std::string("select id\0 from t", 17), 911},
+        {"NUL in a literal", std::string("select id from t where name = 'a") + '\0' + "b'", 911},
+        {"NUL between tokens", std::string("select id") + '\0' + " from t", 911},
     };
     expectCodes(cases);
 }
@@ -178,6 +179,22 @@ TEST_F(StatementRules, CachesKeepTheRecentStatementsOnly) {
     EXPECT_LE(conn.cachedStatements(), limit);
     EXPECT_EQ(firstCell("select name from t where id = 1"), "Ana") << "an evicted text translates again";
     EXPECT_EQ(firstCell("select name from t where id = 1"), "Ana");
+}
+
+TEST(SetRole, PasswordIsOneWordAsWritten) {
+    const struct {
+        const char* sql;
+        const char* password;
+    } cases[] = {
+        {"SET ROLE DRAXO_USER IDENTIFIED BY ABC123", "ABC123"},
+        {"SET ROLE DRAXO_USER IDENTIFIED BY 7ABC9", "7ABC9"},  // a number and a name run together
+        {"set role draxo_user identified by \"Mixed Case\"", "Mixed Case"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto st = platform::db::sqlite::parseStatement(c.sql);
+        EXPECT_EQ(st->password, c.password);
+    }
 }
 
 TEST(LruCache, DropsTheLeastRecentlyUsedUnlessItIsInUse) {
