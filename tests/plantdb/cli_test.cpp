@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QSettings>
 
@@ -74,21 +75,21 @@ protected:
         std::string output;  // stdout and stderr
     };
 
-    Result run(const QStringList& args) {
+    Result run(const QStringList& args, const QString& program = PLANTDB_CLI) {
         QProcess process;
-        start(process, args);
+        start(process, args, program);
         EXPECT_TRUE(process.waitForFinished(120000));
         return {process.exitCode(), process.readAll().toStdString()};
     }
 
-    void start(QProcess& process, const QStringList& args) {
+    void start(QProcess& process, const QStringList& args, const QString& program = PLANTDB_CLI) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PALLETREPORT_CONFIG", configPath);
         environment.insert("HOME", dir.path());
         environment.insert("XDG_CONFIG_HOME", dir.filePath("xdg"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(PLANTDB_CLI, args);
+        process.start(program, args);
     }
 
     static bool contains(const Result& r, const std::string& text) {
@@ -275,11 +276,22 @@ TEST_F(Cli, ALockHeldElsewhereIsResourceBusy) {
 }
 
 TEST_F(Cli, ReadOnlyFolderIsOpenedForReading) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes everywhere";
     ASSERT_EQ(run({"create", dbPath, "--pallets", "3", "--lots-per-pallet", "1"}).exitCode, 0);
-    fs::permissions(dir.path().toStdString(), fs::perms::owner_read | fs::perms::owner_exec);
-    const Result read = run({"sql", dbPath, "select count(*) from pallet"});
-    const Result write = run({"sql", dbPath, "delete pallet"});
+    // The superuser writes everywhere: it runs the tool as the unprivileged user instead.
+    QString program = PLANTDB_CLI;
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        program = QStandardPaths::findExecutable("setpriv");
+        if (program.isEmpty()) GTEST_SKIP() << "running as the superuser without setpriv";
+        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", PLANTDB_CLI};
+        for (const QString& file : {configPath, dbPath})
+            fs::permissions(file.toStdString(), fs::perms::others_read, fs::perm_options::add);
+    }
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                          fs::perms::others_exec;
+    fs::permissions(dir.path().toStdString(), readOnly);
+    const Result read = run(prefix + QStringList{"sql", dbPath, "select count(*) from pallet"}, program);
+    const Result write = run(prefix + QStringList{"sql", dbPath, "delete pallet"}, program);
     fs::permissions(dir.path().toStdString(), fs::perms::owner_all);
     EXPECT_EQ(read.exitCode, 0) << read.output;
     EXPECT_TRUE(contains(read, "\n3\n")) << read.output;
