@@ -12,11 +12,13 @@
 
 namespace plantdb {
 
-// Removes a database file with its WAL, shared-memory and journal files, where present.
-void removeDatabaseFiles(const std::string& path);
+// Removes a database file with its WAL, shared-memory and journal files, where present; with
+// `journalsOnly` the database file itself stays.
+void removeDatabaseFiles(const std::string& path, bool journalsOnly = false);
 
-// Creates `path`, which must not exist yet (std::runtime_error otherwise). On failure the
-// partly written file is removed and the error is rethrown.
+// Creates `path`, which must not exist yet (std::runtime_error otherwise), readable and
+// writable by its owner only: it holds password hashes. On failure the partly written file is
+// removed and the error is rethrown.
 GenerationSummary createDatabase(const std::string& path, const GeneratorOptions& options);
 
 }  // namespace plantdb

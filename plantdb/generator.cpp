@@ -1,6 +1,7 @@
 #include "plantdb/generator.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "plantdb/generator_parts.h"
 #include "plantdb/schema.h"
@@ -9,8 +10,10 @@
 namespace plantdb {
 
 GenerationSummary generate(sqlite3* db, const GeneratorOptions& options) {
-    if (options.pallets < 0) throw std::invalid_argument("pallet count must not be negative");
-    if (options.lotsPerPallet < 1) throw std::invalid_argument("lots per pallet must be at least 1");
+    if (options.pallets < 0 || options.pallets > kMaxPallets)
+        throw std::invalid_argument("pallet count must be 0 to " + std::to_string(kMaxPallets));
+    if (options.lotsPerPallet < 1 || options.lotsPerPallet > kMaxLotsPerPallet)
+        throw std::invalid_argument("lots per pallet must be 1 to " + std::to_string(kMaxLotsPerPallet));
     if (options.passwordIterations < 1)
         throw std::invalid_argument("password iterations must be at least 1");
 

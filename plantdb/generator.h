@@ -34,6 +34,10 @@ struct UserAccount {
     std::vector<std::int64_t> companies;  // companies the user may see; empty: every company
 };
 
+// Largest plant the generator makes (up to about 117 million lots).
+inline constexpr int kMaxPallets = 1'000'000;
+inline constexpr int kMaxLotsPerPallet = 100;
+
 struct GeneratorOptions {
     std::uint64_t seed = 1;
     int pallets = 40;

@@ -28,8 +28,17 @@ QString logonSettingsPath();
 bool isValidRolePassword(std::string_view password);
 
 // Reads the settings. A missing value is created (random passwords; the user DEMO) and written
-// back, the file readable and writable by its owner only. Throws std::runtime_error naming the
-// file and key (never the value) when a stored value is invalid or the file cannot be written.
+// back, the file readable and writable by its owner only, in folders it creates for its owner
+// only. Throws std::runtime_error naming the file and key (never the value) when a stored value
+// is invalid or the file cannot be written.
 LogonSettings loadOrCreateLogonSettings(const QString& path);
+
+// Reads the settings and changes nothing. Throws std::runtime_error naming the file and saying
+// how to make one when the file is missing, unreadable, garbled or lacks a value, and naming
+// the key (never the value) when a value is invalid.
+LogonSettings loadLogonSettings(const QString& path);
+
+// A warning to show when users other than the owner may read the settings file; empty if not.
+std::string exposureWarning(const QString& path);
 
 }  // namespace plantdb

@@ -64,13 +64,55 @@ std::optional<PasswordHash> storedHash(const Statement& row, int first) {
                         static_cast<int>(row.int64(first + 2))};
 }
 
-// Errors of the credential tables themselves (a database without them, a broken file).
-DbError lookupFailure(const SqliteError& error) {
+// Errors of the credential tables themselves (a database without them, a broken file), or a
+// lock another connection holds on the file.
+DbError lookupFailure(sqlite3* db, const SqliteError& error) {
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return DbError::oracle(54, "resource busy and acquire with NOWAIT specified (" + error.sqliteMessage() + ")");
     return DbError::oracle(604, std::string("error occurred at recursive SQL level 1: ") +
                                     error.what());
 }
 
+thread_local int serverLookups = 0;
+
+bool isCredentialTable(const char* table) {
+    return table && (sqlite3_stricmp(table, "USUARIO_BANCO") == 0 || sqlite3_stricmp(table, "PAPEL_BANCO") == 0);
+}
+
+// SQLite's authorizer: runs when a statement is prepared (again after every role change).
+int guardCredentials(void* data, int action, const char* first, const char*, const char*, const char*) {
+    const auto* session = static_cast<const PlantSession*>(data);
+    if (action != SQLITE_READ && action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)
+        return SQLITE_OK;
+    if (!isCredentialTable(first) || serverLookups > 0 || session->enabledRoles().count(kAdministratorRole))
+        return SQLITE_OK;
+    return SQLITE_DENY;
+}
+
+// Marks the server's own credential lookups (logon, SET ROLE) on this thread for the guard.
+class ServerLookup {
+public:
+    ServerLookup() { ++serverLookups; }
+    ~ServerLookup() { --serverLookups; }
+    ServerLookup(const ServerLookup&) = delete;
+    ServerLookup& operator=(const ServerLookup&) = delete;
+};
+
 }  // namespace
+
+PlantSession::PlantSession(sqlite3* db, std::string user) : db_(db), user_(std::move(user)) {
+    sqlite3_set_authorizer(db_, guardCredentials, this);
+}
+
+PlantSession::~PlantSession() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+
+void PlantSession::setEnabledRoles(std::set<std::string> roles) {
+    enabledRoles_ = std::move(roles);
+    // Setting the authorizer again expires the prepared statements, so a statement prepared
+    // under the old roles is checked again before it runs.
+    sqlite3_set_authorizer(db_, guardCredentials, this);
+}
 
 std::vector<Routine> PlantServer::routines() const {
     std::vector<Routine> list;
@@ -84,13 +126,14 @@ void PlantServer::authenticate(sqlite3* db, const std::string& user,
                                const std::string& password) {
     std::optional<PasswordHash> stored;
     try {
+        ServerLookup lookup;
         Statement select(db,
                          "SELECT SALT, HASH_SENHA, ITERACOES FROM USUARIO_BANCO "
                          "WHERE NOME_USUARIO = ?1");
         select.bind(1, upperAscii(user));
         if (select.step()) stored = storedHash(select, 0);
     } catch (const SqliteError& error) {
-        throw lookupFailure(error);
+        throw lookupFailure(db, error);
     }
     // An unknown user costs as much time as a wrong password, so timing tells no user names.
     const PasswordHash& check =
@@ -119,6 +162,7 @@ void PlantServer::setRole(sqlite3* db, ServerSession& session, const std::string
     const std::string name = upperAscii(role);
     std::optional<PasswordHash> stored;
     try {
+        ServerLookup lookup;
         Statement select(db,
                          "SELECT R.SALT, R.HASH_SENHA, R.ITERACOES FROM PAPEL_BANCO R "
                          "JOIN PAPEL_CONCEDIDO G ON G.NOME_PAPEL = R.NOME_PAPEL "
@@ -128,7 +172,7 @@ void PlantServer::setRole(sqlite3* db, ServerSession& session, const std::string
             throw DbError::oracle(1924, "role '" + name + "' not granted or does not exist");
         stored = storedHash(select, 0);
     } catch (const SqliteError& error) {
-        throw lookupFailure(error);
+        throw lookupFailure(db, error);
     }
     if (!stored || !verifyPassword(password, *stored))
         throw DbError::oracle(1979, "missing or invalid password for role '" + name + "'");

@@ -21,6 +21,10 @@
 // Routine errors are SQLite errors whose message starts with "ORA-nnnnn: "; application errors
 // use ORA-20000..20999.
 //
+// The credential tables (USUARIO_BANCO, PAPEL_BANCO: salted password hashes) are closed to a
+// session's statements, reading and writing, unless the session holds kAdministratorRole; the
+// server's own logon and role checks read them regardless.
+//
 // Threading: the server object is shared by all connections and keeps no state of its own; each
 // connection's state lives in its PlantSession, used by one thread at a time.
 
@@ -34,6 +38,8 @@
 #include "platform/db/sqlite/server_extension.h"
 
 namespace plantdb {
+
+inline constexpr const char* kAdministratorRole = "DBA";
 
 // One recorded inconsistency of the online accounting, waiting in the session until
 // GRAVA_INCONSISTENCIA writes it to INCONSISTENCIA_CONTABILIZACAO.
@@ -49,7 +55,11 @@ struct PendingInconsistency {
 // Package state of one connection, like the package variables of an Oracle session.
 class PlantSession : public platform::db::sqlite::ServerSession {
 public:
-    PlantSession(sqlite3* db, std::string user) : db_(db), user_(std::move(user)) {}
+    // Installs the guard of the credential tables on `db`; removed again with the session.
+    PlantSession(sqlite3* db, std::string user);
+    ~PlantSession() override;
+    PlantSession(const PlantSession&) = delete;
+    PlantSession& operator=(const PlantSession&) = delete;
 
     sqlite3* db() const { return db_; }
     const std::string& user() const { return user_; }
@@ -60,7 +70,7 @@ public:
 
     // Roles enabled by the last SET ROLE.
     const std::set<std::string>& enabledRoles() const { return enabledRoles_; }
-    void setEnabledRoles(std::set<std::string> roles) { enabledRoles_ = std::move(roles); }
+    void setEnabledRoles(std::set<std::string> roles);
 
     AddressMemo& addressMemo() { return addressMemo_; }
 

@@ -1,19 +1,27 @@
 // plantdb create: writes a new plant database with generated data. The login and role password
 // come from the logon settings file, which gets any missing value; no secret is ever printed.
+#include <unistd.h>
+
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "plantdb/cli/commands.h"
 #include "plantdb/database.h"
+#include "plantdb/generator.h"
 #include "plantdb/logon_settings.h"
 
 namespace plantdb::cli {
 
 const char* const kCreateUsage =
-    "create FILE [--pallets N] [--seed S] [--lots-per-pallet N] [--force]";
+    "create FILE [--pallets N] [--seed S] [--lots-per-pallet N] [--force]\n"
+    "      N pallets 0 to 1000000 (default 40), lots per pallet 1 to 100 (default 30),\n"
+    "      seed 0 to 18446744073709551615 (default 1); the file is written under a temporary\n"
+    "      name beside FILE and takes its name only when complete";
 
 namespace {
 
@@ -23,14 +31,61 @@ struct CreateRequest {
     bool force = false;
 };
 
+// A whole number written in decimal digits within [min, max]: no sign, fraction or exponent.
 template <class Number>
-std::optional<Number> parseNumber(const std::string& text, Number min) {
+std::optional<Number> parseNumber(const std::string& text, Number min, Number max) {
     Number value{};
     const char* end = text.data() + text.size();
+    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || value < min) return std::nullopt;
+    if (error != std::errc() || stop != end || value < min || value > max) return std::nullopt;
     return value;
 }
+
+// The files of the database being written, removed if the process is interrupted. Fixed
+// buffers: the signal handler may only call async-signal-safe functions.
+struct PartialFiles {
+    static constexpr int kSuffixes = 4;
+    char paths[kSuffixes][4096] = {};
+    volatile std::sig_atomic_t armed = 0;
+};
+PartialFiles partialFiles;
+
+extern "C" void removePartialAndExit(int signal) {
+    if (partialFiles.armed)
+        for (const auto& path : partialFiles.paths)
+            if (path[0]) ::unlink(path);
+    ::_exit(128 + signal);
+}
+
+// Removes the partial files on SIGINT, SIGTERM and SIGHUP while it lives.
+class InterruptCleanup {
+public:
+    explicit InterruptCleanup(const std::string& partial) {
+        const char* suffixes[PartialFiles::kSuffixes] = {"", "-wal", "-shm", "-journal"};
+        for (int k = 0; k < PartialFiles::kSuffixes; ++k) {
+            const std::string path = partial + suffixes[k];
+            if (path.size() >= sizeof partialFiles.paths[k]) throw std::runtime_error("path too long: " + partial);
+            path.copy(partialFiles.paths[k], path.size());
+            partialFiles.paths[k][path.size()] = '\0';
+        }
+        partialFiles.armed = 1;
+        struct sigaction action = {};
+        action.sa_handler = removePartialAndExit;
+        sigemptyset(&action.sa_mask);
+        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &action, &previous_[k]);
+    }
+    ~InterruptCleanup() {
+        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &previous_[k], nullptr);
+        partialFiles.armed = 0;
+    }
+    InterruptCleanup(const InterruptCleanup&) = delete;
+    InterruptCleanup& operator=(const InterruptCleanup&) = delete;
+
+private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous_[3] = {};
+};
 
 // nullopt after printing what is wrong.
 std::optional<CreateRequest> parse(const Arguments& args) {
@@ -41,17 +96,20 @@ std::optional<CreateRequest> parse(const Arguments& args) {
         if (arg == "--force") {
             request.force = true;
         } else if (arg == "--pallets" || arg == "--lots-per-pallet") {
-            const auto n = hasValue ? parseNumber<int>(args[++i], arg == "--pallets" ? 0 : 1)
-                                    : std::nullopt;
+            const bool pallets = arg == "--pallets";
+            const int min = pallets ? 0 : 1, max = pallets ? kMaxPallets : kMaxLotsPerPallet;
+            const auto n = hasValue ? parseNumber<int>(args[++i], min, max) : std::nullopt;
             if (!n) {
-                std::fprintf(stderr, "plantdb create: %s needs a number\n", arg.c_str());
+                std::fprintf(stderr, "plantdb create: %s needs a whole number from %d to %d%s\n", arg.c_str(), min,
+                             max, hasValue ? (", not '" + args[i] + "'").c_str() : "");
                 return std::nullopt;
             }
-            (arg == "--pallets" ? request.options.pallets : request.options.lotsPerPallet) = *n;
+            (pallets ? request.options.pallets : request.options.lotsPerPallet) = *n;
         } else if (arg == "--seed") {
-            const auto seed = hasValue ? parseNumber<std::uint64_t>(args[++i], 0) : std::nullopt;
+            const auto seed = hasValue ? parseNumber<std::uint64_t>(args[++i], 0, UINT64_MAX) : std::nullopt;
             if (!seed) {
-                std::fprintf(stderr, "plantdb create: --seed needs a number\n");
+                std::fprintf(stderr, "plantdb create: --seed needs a whole number from 0 to %llu\n",
+                             static_cast<unsigned long long>(UINT64_MAX));
                 return std::nullopt;
             }
             request.options.seed = *seed;
@@ -86,15 +144,24 @@ int runCreate(const Arguments& args) {
     try {
         const QString settingsPath = logonSettingsPath();
         const LogonSettings logon = loadOrCreateLogonSettings(settingsPath);
+        if (const std::string warning = exposureWarning(settingsPath); !warning.empty())
+            std::fprintf(stderr, "plantdb create: warning: %s\n", warning.c_str());
         request->options.users = {{logon.defaultUser, logon.defaultPassword, {}}};
         request->options.rolePassword = logon.rolePassword;
 
-        // Written beside the target and renamed over it only when complete.
-        const std::string partial = file + ".partial";
-        removeDatabaseFiles(partial);
+        // Written beside the target under a name of this process and renamed over it only
+        // when complete; an interruption or a failure removes it.
+        const std::string partial = file + ".partial-" + std::to_string(::getpid());
+        InterruptCleanup cleanup(partial);
         const GenerationSummary summary = createDatabase(partial, request->options);
-        if (request->force) removeDatabaseFiles(file);
-        std::filesystem::rename(partial, file);
+        try {
+            // The old file's journals must not be replayed onto the new one.
+            if (request->force) removeDatabaseFiles(file, /*journalsOnly=*/true);
+            std::filesystem::rename(partial, file);
+        } catch (...) {
+            removeDatabaseFiles(partial);
+            throw;
+        }
 
         std::printf("plantdb: created %s: %lld pallets, %lld lots (seed %llu); logon settings in %s\n",
                     file.c_str(), static_cast<long long>(summary.pallets),

@@ -21,17 +21,28 @@ const Command kCommands[] = {
 int usage(std::FILE* out) {
     std::fprintf(out, "usage:\n");
     for (const Command& command : kCommands) std::fprintf(out, "  plantdb %s\n", command.usage);
+    std::fprintf(out, "  plantdb --version | --help\n  plantdb COMMAND --help\n");
     return out == stdout ? 0 : 2;
 }
+
+bool isHelp(const char* arg) { return !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage(stderr);
-    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return usage(stdout);
+    if (isHelp(argv[1])) return usage(stdout);
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("plantdb %s\n", PLANTDB_VERSION);
+        return 0;
+    }
     for (const Command& command : kCommands) {
-        if (std::strcmp(argv[1], command.name) == 0)
-            return command.run(plantdb::cli::Arguments(argv + 2, argv + argc));
+        if (std::strcmp(argv[1], command.name) != 0) continue;
+        if (argc == 3 && isHelp(argv[2])) {
+            std::printf("usage: plantdb %s\n", command.usage);
+            return 0;
+        }
+        return command.run(plantdb::cli::Arguments(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "plantdb: unknown command '%s'\n", argv[1]);
     return usage(stderr);

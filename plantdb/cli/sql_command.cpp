@@ -99,7 +99,12 @@ int runSql(const Arguments& args) {
     try {
         PlantServer server;
         platform::db::sqlite::setServerExtension(&server);
-        LogonSettings logon = loadOrCreateLogonSettings(logonSettingsPath());
+        // Only `create` writes the settings file; here a missing one is an error that says how
+        // to make it.
+        const QString settingsPath = logonSettingsPath();
+        const LogonSettings logon = loadLogonSettings(settingsPath);
+        if (const std::string warning = exposureWarning(settingsPath); !warning.empty())
+            std::fprintf(stderr, "plantdb sql: warning: %s\n", warning.c_str());
         auto conn = platform::db::openConnection({"ORACLE", args[0], logon.defaultUser, logon.defaultPassword});
         // The statement follows the parameter rule of the query component: "::" is one colon.
         std::string text = platform::db::parseParameters(args[1]).serverText;

@@ -1,5 +1,11 @@
-#include <filesystem>
+#include <signal.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <thread>
+
+#include <QFile>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QSettings>
 
@@ -18,12 +24,16 @@ bool ownerOnly(const QString& path) {
 
 TEST(LogonSettings, MissingValuesAreCreatedPrivatelyAndKept) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("config/palletreport.ini");
+    const QString path = dir.filePath("config/palletreport/palletreport.ini");
     const LogonSettings created = loadOrCreateLogonSettings(path);
     EXPECT_TRUE(isValidRolePassword(created.rolePassword)) << "29 characters A-Z, 0-9";
     EXPECT_EQ(created.defaultUser, "DEMO");
     EXPECT_GE(created.defaultPassword.size(), 16u);
     EXPECT_TRUE(ownerOnly(path));
+    for (const char* folder : {"config", "config/palletreport"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(fs::status(dir.filePath(folder).toStdString()).permissions(), fs::perms::owner_all);
+    }
 
     const LogonSettings again = loadOrCreateLogonSettings(path);
     EXPECT_EQ(again.rolePassword, created.rolePassword);
@@ -65,17 +75,30 @@ protected:
         std::string output;  // stdout and stderr
     };
 
-    Result run(const QStringList& args) {
+    Result run(const QStringList& args, const QString& program = PLANTDB_CLI) {
         QProcess process;
+        start(process, args, program);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitCode(), process.readAll().toStdString()};
+    }
+
+    void start(QProcess& process, const QStringList& args, const QString& program = PLANTDB_CLI) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PALLETREPORT_CONFIG", configPath);
         environment.insert("HOME", dir.path());
         environment.insert("XDG_CONFIG_HOME", dir.filePath("xdg"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(PLANTDB_CLI, args);
-        EXPECT_TRUE(process.waitForFinished(120000));
-        return {process.exitCode(), process.readAll().toStdString()};
+        process.start(program, args);
+    }
+
+    static bool contains(const Result& r, const std::string& text) {
+        return r.output.find(text) != std::string::npos;
+    }
+
+    QByteArray fileBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
     std::int64_t pallets() {
@@ -94,6 +117,7 @@ TEST_F(Cli, CreatesADatabaseForTheConfiguredLogonWithoutShowingIt) {
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(pallets(), 5);
     EXPECT_TRUE(ownerOnly(configPath));
+    EXPECT_TRUE(ownerOnly(dbPath)) << "the file holds password hashes";
 
     const LogonSettings logon = loadOrCreateLogonSettings(configPath);
     EXPECT_EQ(result.output.find(logon.rolePassword), std::string::npos) << result.output;
@@ -104,7 +128,8 @@ TEST_F(Cli, CreatesADatabaseForTheConfiguredLogonWithoutShowingIt) {
     EXPECT_NO_THROW(server.authenticate(db.get(), logon.defaultUser, logon.defaultPassword));
     auto session = server.attach(db.get(), logon.defaultUser);
     EXPECT_NO_THROW(server.setRole(db.get(), *session, "DRAXO_USER", logon.rolePassword));
-    EXPECT_FALSE(fs::exists((dbPath + ".partial").toStdString()));
+    for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
+        EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos) << entry.path();
 }
 
 TEST_F(Cli, ReplacesAnExistingFileOnlyWhenForced) {
@@ -131,13 +156,172 @@ TEST_F(Cli, WrongUsageExitsWithTwo) {
         {"create", dbPath, "--pallets", "-4"},
         {"create", dbPath, "--lots-per-pallet", "0"},
         {"create", dbPath, "--seed", "12abc"},
+        {"create", dbPath, "--seed", "-1"},
+        {"create", dbPath, "--seed", "18446744073709551616"},
+        {"create", dbPath, "--pallets", "2000000000"},
+        {"create", dbPath, "--pallets", "1000001"},
+        {"create", dbPath, "--pallets", "abc"},
+        {"create", dbPath, "--pallets", "2.5"},
+        {"create", dbPath, "--pallets", "1e3"},
+        {"create", dbPath, "--pallets", "+5"},
+        {"create", dbPath, "--pallets", ""},
+        {"create", dbPath, "--lots-per-pallet", "101"},
         {"create", dbPath, dbPath},
+        {"sql", dbPath},
+        {"sql", dbPath, "select 1 from dual", "--num", "N=abc"},
+        {"sql", dbPath, "select 1 from dual", "--date", "D=31/02/2025"},
+        {"sql", dbPath, "select 1 from dual", "--verbose"},
     };
     for (const QStringList& args : wrong) {
         SCOPED_TRACE(args.join(' ').toStdString());
         EXPECT_EQ(run(args).exitCode, 2);
     }
     EXPECT_FALSE(fs::exists(dbPath.toStdString()));
+    const Result beyond = run({"create", dbPath, "--pallets", "2000000000"});
+    EXPECT_TRUE(contains(beyond, "0 to 1000000")) << "the message states the maximum: " << beyond.output;
+}
+
+TEST_F(Cli, VersionAndHelpOfEveryCommand) {
+    const struct {
+        QStringList args;
+        const char* shows;
+    } cases[] = {
+        {{"--version"}, "plantdb 0."},
+        {{"--help"}, "plantdb sql FILE"},
+        {{"create", "--help"}, "--lots-per-pallet"},
+        {{"sql", "--help"}, "--date NAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = run(c.args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(contains(r, c.shows)) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(configPath.toStdString())) << "help writes no settings";
+}
+
+TEST_F(Cli, SqlNeverWritesTheSettingsFile) {
+    ASSERT_EQ(run({"create", dbPath, "--pallets", "1", "--lots-per-pallet", "1"}).exitCode, 0);
+    const QByteArray good = fileBytes(configPath);
+    const QString query = "select count(*) from dual";
+    ASSERT_EQ(run({"sql", dbPath, query}).exitCode, 0);
+
+    const struct {
+        const char* name;
+        QByteArray content;  // empty: no file
+        const char* mentions;
+    } cases[] = {
+        {"missing file", {}, "not found"},
+        {"no values", "[database]\n", "database/default_password"},
+        {"garbage", QByteArray("\x00\x01\xff[[[=\n", 8), "lacks"},
+        {"a value missing", "[database]\ndefault_user=DEMO\ndefault_password=x\n", "database/role_password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(configPath);
+        if (!c.content.isEmpty()) {
+            QFile file(configPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        const QByteArray before = fileBytes(configPath);
+        const Result r = run({"sql", dbPath, query});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(contains(r, configPath.toStdString())) << r.output;
+        EXPECT_TRUE(contains(r, c.mentions)) << r.output;
+        EXPECT_TRUE(contains(r, "plantdb create")) << "says how to make one: " << r.output;
+        EXPECT_EQ(fileBytes(configPath), before) << "left as it was";
+    }
+
+    QFile::remove(configPath);
+    QFile file(configPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(good);
+    file.close();
+    fs::permissions(configPath.toStdString(), fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+    const Result exposed = run({"sql", dbPath, query});
+    EXPECT_EQ(exposed.exitCode, 0) << exposed.output;
+    EXPECT_TRUE(contains(exposed, "warning")) << exposed.output;
+    EXPECT_TRUE(contains(exposed, "chmod 600")) << exposed.output;
+}
+
+TEST_F(Cli, SessionsCannotReadThePasswordHashes) {
+    ASSERT_EQ(run({"create", dbPath, "--pallets", "1", "--lots-per-pallet", "1"}).exitCode, 0);
+    for (const char* sql : {"select hash_senha from usuario_banco", "select count(*) from papel_banco",
+                            "delete usuario_banco", "update papel_banco set salt = null"}) {
+        SCOPED_TRACE(sql);
+        const Result r = run({"sql", dbPath, sql});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(contains(r, "ORA-01031")) << r.output;
+    }
+    EXPECT_EQ(run({"sql", dbPath, "select count(*) from papel_concedido"}).exitCode, 0);
+}
+
+TEST_F(Cli, ALockHeldElsewhereIsResourceBusy) {
+    ASSERT_EQ(run({"create", dbPath, "--pallets", "1", "--lots-per-pallet", "1"}).exitCode, 0);
+    Connection holder = openConnection(dbPath.toStdString());
+    // A writer's exclusive transaction stops other writers; readers go on reading.
+    ASSERT_EQ(sqlite3_exec(holder.get(), "BEGIN EXCLUSIVE; DELETE FROM LOTE_ENTRADA", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Result write = run({"sql", dbPath, "delete pallet"});
+    EXPECT_EQ(write.exitCode, 1);
+    EXPECT_TRUE(contains(write, "ORA-00054")) << write.output;
+    EXPECT_EQ(run({"sql", dbPath, "select count(*) from pallet"}).exitCode, 0);
+    // A connection in exclusive locking mode keeps everyone out, from the logon on.
+    ASSERT_EQ(sqlite3_exec(holder.get(), "COMMIT; PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const Result read = run({"sql", dbPath, "select count(*) from pallet"});
+    EXPECT_EQ(read.exitCode, 1);
+    EXPECT_TRUE(contains(read, "ORA-00054")) << read.output;
+}
+
+TEST_F(Cli, ReadOnlyFolderIsOpenedForReading) {
+    ASSERT_EQ(run({"create", dbPath, "--pallets", "3", "--lots-per-pallet", "1"}).exitCode, 0);
+    // The superuser writes everywhere: it runs the tool as the unprivileged user instead.
+    QString program = PLANTDB_CLI;
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        program = QStandardPaths::findExecutable("setpriv");
+        if (program.isEmpty()) GTEST_SKIP() << "running as the superuser without setpriv";
+        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", PLANTDB_CLI};
+        for (const QString& file : {configPath, dbPath})
+            fs::permissions(file.toStdString(), fs::perms::others_read, fs::perm_options::add);
+    }
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                          fs::perms::others_exec;
+    fs::permissions(dir.path().toStdString(), readOnly);
+    const Result read = run(prefix + QStringList{"sql", dbPath, "select count(*) from pallet"}, program);
+    const Result write = run(prefix + QStringList{"sql", dbPath, "delete pallet"}, program);
+    fs::permissions(dir.path().toStdString(), fs::perms::owner_all);
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_TRUE(contains(read, "\n3\n")) << read.output;
+    EXPECT_EQ(write.exitCode, 1);
+    EXPECT_TRUE(contains(write, "ORA-16000")) << write.output;
+}
+
+TEST_F(Cli, InterruptedCreateLeavesNothingBehind) {
+    ASSERT_EQ(run({"create", dbPath, "--pallets", "1", "--lots-per-pallet", "1"}).exitCode, 0);
+    const QByteArray old = fileBytes(dbPath);
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        start(process, {"create", dbPath, "--pallets", "1000000", "--force"});
+        ASSERT_TRUE(process.waitForStarted());
+        // Wait until the partial file is being written, then interrupt.
+        bool writing = false;
+        for (int k = 0; k < 200 && !writing; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
+                writing = writing || entry.path().filename().string().find("partial") != std::string::npos;
+        }
+        ASSERT_TRUE(writing);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_NE(process.exitCode(), 0);
+        for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
+            EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos) << entry.path();
+        EXPECT_EQ(fileBytes(dbPath), old) << "the old plant is kept";
+    }
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ struct Expr {
     bool hasOperand = false;       // CASE x WHEN ... (simple CASE)
     bool hasElse = false;
     int sourceEnd = 0;             // end offset in the statement text (for column naming)
+    bool parenthesized = false;    // written inside its own parentheses
+    int height = 1;                // levels of the tree below and including this node
 
     // Filled by the resolver.
     SqlType type = SqlType::Unknown;

@@ -29,6 +29,9 @@ std::string foldIdentifier(const std::string& name) {
 std::vector<Token> tokenize(const std::string& sql) {
     std::vector<Token> out;
     const size_t n = sql.size();
+    // SQLite and C strings stop at a NUL, so a statement carrying one would run cut short.
+    if (size_t nul = sql.find('\0'); nul != std::string::npos)
+        throw DbError::oracle(911, "invalid character: NUL (character code 0) in the statement", static_cast<int>(nul));
     size_t i = 0;
     auto push = [&](Tok kind, std::string text, int pos, bool quoted = false) {
         out.push_back(Token{kind, std::move(text), quoted, pos});
@@ -42,7 +45,9 @@ std::vector<Token> tokenize(const std::string& sql) {
         }
         if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
             size_t end = sql.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;  // an open comment runs to the end
+            if (end == std::string::npos)
+                throw DbError::oracle(1742, "comment not properly terminated", static_cast<int>(i));
+            i = end + 2;
             continue;
         }
         const int pos = static_cast<int>(i);

@@ -28,7 +28,8 @@ struct Token {
     bool kw(const char* word) const { return kind == Tok::Ident && !quoted && text == word; }
 };
 
-// Throws DbError (ORA-01756 unterminated string, ORA-00911 invalid character, ...).
+// Throws DbError (ORA-01756 unterminated string, ORA-01742 unterminated comment, ORA-00911
+// invalid character, a NUL anywhere included, ...).
 std::vector<Token> tokenize(const std::string& sql);
 
 // Upper-cases ASCII letters and, for UTF-8 text, the Latin letters with accents the way the

@@ -1,5 +1,6 @@
 #include "platform/db/sqlite/parser.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/db/db_error.h"
@@ -27,6 +28,10 @@ const std::set<std::string> kUnsupportedClauses = {
     throw DbError::oracle(3001, "unimplemented feature: " + what, pos);
 }
 
+[[noreturn]] void tooDeep(int limit, const char* what, int pos) {
+    unsupported(std::string(what) + " deeper than " + std::to_string(limit) + " levels", pos);
+}
+
 class Parser {
 public:
     explicit Parser(const std::string& sql) : toks_(tokenize(sql)) {}
@@ -51,6 +56,33 @@ public:
 private:
     std::vector<Token> toks_;
     size_t i_ = 0;
+    int nesting_ = 0;     // recursive productions currently open
+    int queryHeight_ = 0; // tallest expression of the query being parsed, sub-queries included
+    int lastQueryHeight_ = 0;  // height of the query parsed last
+
+    // Counts one level of recursion for as long as it lives.
+    class Nest {
+    public:
+        Nest(Parser& p) : p_(p) {
+            if (++p_.nesting_ > kMaxNesting) tooDeep(kMaxNesting, "statement nested", p_.peek().pos);
+        }
+        ~Nest() { --p_.nesting_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& p_;
+    };
+
+    // Records a finished node's height: one more than its tallest operand or sub-query.
+    Expr& grown(Expr& e, int queryHeight = 0) {
+        int h = queryHeight;
+        for (const auto& a : e.args) h = std::max(h, a->height);
+        e.height = h + 1;
+        if (e.height > kMaxExpressionHeight) tooDeep(kMaxExpressionHeight, "expression nested", e.pos);
+        queryHeight_ = std::max(queryHeight_, e.height);
+        return e;
+    }
 
     const Token& peek(size_t ahead = 0) const {
         size_t k = std::min(i_ + ahead, toks_.size() - 1);
@@ -85,6 +117,7 @@ private:
             {927, "missing equal sign"},
             {933, "SQL command not properly ended"},
             {936, "missing expression"},
+            {988, "missing or invalid password(s)"},
             {6550, "PL/SQL: syntax error"},
         };
         std::string text = "syntax error";
@@ -150,14 +183,17 @@ private:
         st->role = role.text;
         if (acceptKw("IDENTIFIED")) {
             expectKw("BY", 924);
-            // The password is taken as written: an identifier, a quoted name, or digits and
-            // letters that do not form one token.
-            std::string pw;
-            while (peek().kind != Tok::End && !peek().is(";") && !peek().is(",")) {
-                const Token& p = next();
-                pw += p.text;
+            // The password is one word as written: an identifier, a quoted name, or digits and
+            // letters run together ("7ABC" lexes as a number and a name). Anything after a
+            // blank is left for the end-of-statement check.
+            if (peek().kind != Tok::Ident && peek().kind != Tok::Number) fail(988);
+            const Token* piece = &next();
+            std::string pw = piece->text;
+            while (!piece->quoted && (peek().kind == Tok::Ident || peek().kind == Tok::Number) && !peek().quoted &&
+                   peek().pos == piece->pos + static_cast<int>(piece->text.size())) {
+                piece = &next();
+                pw += piece->text;
             }
-            if (pw.empty()) fail(988);
             st->password = pw;
         }
         if (peek().is(",")) unsupported("SET ROLE with several roles", peek().pos);
@@ -224,7 +260,12 @@ private:
     }
 
     StatementPtr block() {
+        Nest nest(*this);
         auto st = std::make_unique<Statement>(StmtKind::Block, next().pos);
+        if (peek().kw("END"))
+            throw DbError::oracle(6550, "PLS-00103: Encountered the symbol \"END\" when expecting one of the following: "
+                                        "begin case declare exit for goto if loop mod null raise return select update "
+                                        "while with <an identifier>", peek().pos);
         while (!peek().kw("END")) {
             const Token& t = peek();
             if (t.kind == Tok::End) throw DbError::oracle(6550, "PL/SQL: encountered end of input; expected END", t.pos);
@@ -272,7 +313,20 @@ private:
     }
 
     // ---- queries ----------------------------------------------------------------------
+    // The query's height (its tallest expression plus two for the select around it) is left in
+    // lastQueryHeight_ for the caller's node.
     std::unique_ptr<Query> query() {
+        Nest nest(*this);
+        const int outerHeight = queryHeight_;
+        queryHeight_ = 0;
+        auto q = queryBody();
+        lastQueryHeight_ = queryHeight_ + 2;
+        queryHeight_ = std::max(outerHeight, lastQueryHeight_);
+        if (queryHeight_ > kMaxExpressionHeight) tooDeep(kMaxExpressionHeight, "expression nested", peek().pos);
+        return q;
+    }
+
+    std::unique_ptr<Query> queryBody() {
         auto q = std::make_unique<Query>();
         q->selects.push_back(queryTerm());
         for (;;) {
@@ -291,6 +345,7 @@ private:
             do {
                 OrderItem item;
                 item.expr = expr();
+                if (item.expr->kind == ExprKind::Number) checkPosition(*item.expr);
                 if (acceptKw("DESC")) item.desc = true;
                 else acceptKw("ASC");
                 if (acceptKw("NULLS")) {
@@ -302,6 +357,15 @@ private:
             } while (accept(","));
         }
         return q;
+    }
+
+    // ORDER BY n names the n-th select-list column: a whole number, never 0, a fraction or
+    // more columns than a select can have.
+    static void checkPosition(const Expr& e) {
+        bool digits = !e.text.empty() && e.text.size() <= 4;
+        for (char c : e.text) digits = digits && c >= '0' && c <= '9';
+        if (!digits || std::stoi(e.text) == 0)
+            throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
     }
 
     std::unique_ptr<Select> queryTerm() {
@@ -330,7 +394,7 @@ private:
         expectKw("SELECT", 928);
         if (acceptKw("DISTINCT") || acceptKw("UNIQUE")) sel->distinct = true;
         else acceptKw("ALL");
-        do sel->items.push_back(selectItem()); while (accept(","));
+        do sel->items.push_back(selectItem(sel->items.empty())); while (accept(","));
         if (peek().kw("INTO")) unsupported("SELECT INTO", peek().pos);
         if (!acceptKw("FROM")) fail(923);
         do sel->from.push_back(source()); while (accept(","));
@@ -348,10 +412,14 @@ private:
         return sel;
     }
 
-    SelectItem selectItem() {
+    SelectItem selectItem(bool first) {
         SelectItem item;
         const int start = peek().pos;
-        if (accept("*")) {
+        if (peek().is("*")) {
+            // A bare star stands alone in its select list.
+            if (!first) fail(936);
+            next();
+            if (peek().is(",")) fail(923);
             item.star = true;
             return item;
         }
@@ -404,10 +472,14 @@ private:
         e->sourceEnd = b->sourceEnd;
         e->args.push_back(std::move(a));
         e->args.push_back(std::move(b));
+        grown(*e);
         return e;
     }
 
-    ExprPtr expr() { return orExpr(); }
+    ExprPtr expr() {
+        Nest nest(*this);
+        return orExpr();
+    }
 
     ExprPtr orExpr() {
         auto e = andExpr();
@@ -421,97 +493,97 @@ private:
     }
     ExprPtr notExpr() {
         if (peek().kw("NOT")) {
+            Nest nest(*this);
             int pos = next().pos;
             auto inner = notExpr();
             auto e = make(ExprKind::Unary, pos);
             e->text = "NOT";
             e->sourceEnd = inner->sourceEnd;
             e->args.push_back(std::move(inner));
+            grown(*e);
             return e;
         }
         return comparison();
     }
 
+    // One comparison at most: "a = b = c", "x LIKE y LIKE z" and "x IS NULL IS NULL" leave the
+    // second operator to the caller, which refuses it as the server does (ORA-00933 at the end
+    // of the statement, ORA-00907 inside parentheses, ORA-00923 in a select list).
     ExprPtr comparison() {
         auto left = additive();
-        for (;;) {
-            const Token& t = peek();
-            static const char* ops[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
-            bool isOp = false;
-            for (const char* op : ops)
-                if (t.is(op)) isOp = true;
-            if (isOp) {
-                std::string op = next().text;
-                if (op == "!=" || op == "^=") op = "<>";
-                if (peek().kw("ANY") || peek().kw("ALL") || peek().kw("SOME"))
-                    unsupported(peek().text + " comparison", peek().pos);
-                left = binary(op, std::move(left), additive());
-                continue;
-            }
-            bool negated = false;
-            if (t.kw("NOT") && (peek(1).kw("LIKE") || peek(1).kw("BETWEEN") || peek(1).kw("IN"))) {
-                next();
-                negated = true;
-            }
-            if (acceptKw("LIKE")) {
-                auto e = binary("LIKE", std::move(left), additive());
-                e->negated = negated;
-                if (acceptKw("ESCAPE")) {
-                    auto esc = additive();
-                    e->sourceEnd = esc->sourceEnd;
-                    e->args.push_back(std::move(esc));
-                }
-                left = std::move(e);
-                continue;
-            }
-            if (peek().kw("LIKEC") || peek().kw("LIKE2") || peek().kw("LIKE4") || peek().kw("REGEXP_LIKE"))
-                unsupported(peek().text, peek().pos);
-            if (acceptKw("BETWEEN")) {
-                auto e = make(ExprKind::Between, left->pos);
-                e->negated = negated;
-                e->args.push_back(std::move(left));
-                e->args.push_back(additive());
-                expectKw("AND", 905);
-                e->args.push_back(additive());
-                e->sourceEnd = e->args.back()->sourceEnd;
-                left = std::move(e);
-                continue;
-            }
-            if (acceptKw("IN")) {
-                expect("(", 906);
-                if (peek().kw("SELECT")) {
-                    auto e = make(ExprKind::InQuery, left->pos);
-                    e->negated = negated;
-                    e->args.push_back(std::move(left));
-                    e->query = query();
-                    e->sourceEnd = peek().pos + 1;
-                    expect(")", 907);
-                    left = std::move(e);
-                } else {
-                    auto e = make(ExprKind::InList, left->pos);
-                    e->negated = negated;
-                    e->args.push_back(std::move(left));
-                    do e->args.push_back(expr()); while (accept(","));
-                    e->sourceEnd = peek().pos + 1;
-                    expect(")", 907);
-                    left = std::move(e);
-                }
-                continue;
-            }
-            if (negated) fail(905);
-            if (t.kw("IS")) {
-                next();
-                auto e = make(ExprKind::IsNull, left->pos);
-                e->negated = acceptKw("NOT");
-                if (!peek().kw("NULL")) unsupported("IS " + peek().text, peek().pos);
-                e->sourceEnd = peek().pos + 4;
-                next();
-                e->args.push_back(std::move(left));
-                left = std::move(e);
-                continue;
-            }
-            return left;
+        const Token& t = peek();
+        static const char* ops[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+        for (const char* op : ops) {
+            if (!t.is(op)) continue;
+            std::string name = next().text;
+            if (name == "!=" || name == "^=") name = "<>";
+            if (peek().kw("ANY") || peek().kw("ALL") || peek().kw("SOME"))
+                unsupported(peek().text + " comparison", peek().pos);
+            return binary(name, std::move(left), additive());
         }
+        bool negated = false;
+        if (t.kw("NOT") && (peek(1).kw("LIKE") || peek(1).kw("BETWEEN") || peek(1).kw("IN"))) {
+            next();
+            negated = true;
+        }
+        if (acceptKw("LIKE")) {
+            auto e = binary("LIKE", std::move(left), additive());
+            e->negated = negated;
+            if (acceptKw("ESCAPE")) {
+                auto esc = additive();
+                e->sourceEnd = esc->sourceEnd;
+                e->args.push_back(std::move(esc));
+                grown(*e);
+            }
+            return e;
+        }
+        if (peek().kw("LIKEC") || peek().kw("LIKE2") || peek().kw("LIKE4") || peek().kw("REGEXP_LIKE"))
+            unsupported(peek().text, peek().pos);
+        if (acceptKw("BETWEEN")) {
+            auto e = make(ExprKind::Between, left->pos);
+            e->negated = negated;
+            e->args.push_back(std::move(left));
+            e->args.push_back(additive());
+            expectKw("AND", 905);
+            e->args.push_back(additive());
+            e->sourceEnd = e->args.back()->sourceEnd;
+            grown(*e);
+            return e;
+        }
+        if (acceptKw("IN")) {
+            expect("(", 906);
+            if (peek().kw("SELECT")) {
+                auto e = make(ExprKind::InQuery, left->pos);
+                e->negated = negated;
+                e->args.push_back(std::move(left));
+                e->query = query();
+                e->sourceEnd = peek().pos + 1;
+                expect(")", 907);
+                grown(*e, lastQueryHeight_);
+                return e;
+            }
+            auto e = make(ExprKind::InList, left->pos);
+            e->negated = negated;
+            e->args.push_back(std::move(left));
+            do e->args.push_back(expr()); while (accept(","));
+            e->sourceEnd = peek().pos + 1;
+            expect(")", 907);
+            grown(*e);
+            return e;
+        }
+        if (negated) fail(905);
+        if (t.kw("IS")) {
+            next();
+            auto e = make(ExprKind::IsNull, left->pos);
+            e->negated = acceptKw("NOT");
+            if (!peek().kw("NULL")) unsupported("IS " + peek().text, peek().pos);
+            e->sourceEnd = peek().pos + 4;
+            next();
+            e->args.push_back(std::move(left));
+            grown(*e);
+            return e;
+        }
+        return left;
     }
 
     ExprPtr additive() {
@@ -538,12 +610,14 @@ private:
     }
     ExprPtr unary() {
         if (peek().is("-") || peek().is("+")) {
+            Nest nest(*this);
             const Token& t = next();
             auto inner = unary();
             auto e = make(ExprKind::Unary, t.pos);
             e->text = t.text;
             e->sourceEnd = inner->sourceEnd;
             e->args.push_back(std::move(inner));
+            grown(*e);
             return e;
         }
         if (peek().kw("PRIOR")) unsupported("PRIOR", peek().pos);
@@ -595,11 +669,13 @@ private:
                         e->query = query();
                         e->sourceEnd = peek().pos + 1;
                         expect(")", 907);
+                        grown(*e, lastQueryHeight_);
                         return e;
                     }
                     auto e = expr();
                     if (peek().is(",")) unsupported("expression list", peek().pos);
                     e->sourceEnd = peek().pos + 1;
+                    e->parenthesized = true;
                     expect(")", 907);
                     return e;
                 }
@@ -624,6 +700,7 @@ private:
                 e->query = query();
                 e->sourceEnd = peek().pos + 1;
                 expect(")", 907);
+                grown(*e, lastQueryHeight_);
                 return e;
             }
             if (t.text == "DATE" && peek(1).kind == Tok::String) unsupported("DATE literal", t.pos);
@@ -668,6 +745,7 @@ private:
             end = toks_[i_ - 1].pos + 3;
         }
         e->sourceEnd = end;
+        grown(*e);
         return e;
     }
 
@@ -695,6 +773,7 @@ private:
         }
         e->sourceEnd = peek().pos + 3;
         expectKw("END", 905);
+        grown(*e);
         return e;
     }
 };

@@ -9,6 +9,13 @@
 
 namespace platform::db::sqlite {
 
+// How deep a statement may nest (parentheses, sub-queries, NOT and signs, blocks) and how tall
+// its expression trees may grow (a chain of 600 ANDs is 600 levels). The parser refuses a
+// deeper statement (ORA-03001 naming the limit) before anything recurses over its tree, so
+// neither parsing, translation nor destruction can run out of stack.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxExpressionHeight = 600;
+
 // Throws DbError with an Oracle error code and the offending position.
 StatementPtr parseStatement(const std::string& sql);
 

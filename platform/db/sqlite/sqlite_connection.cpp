@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <QDateTime>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/oracle_format.h"
@@ -68,6 +71,9 @@ void bind(sqlite3_stmt* st, int index, const ParamValue& p) {
         default: {
             // The server takes an empty text as NULL.
             QByteArray s = v.toString().toUtf8();
+            // SQLite's text functions stop at a NUL: the value would be compared cut short.
+            if (s.contains('\0'))
+                throw DbError::oracle(911, "invalid character: NUL (character code 0) in the value of :" + p.name);
             if (s.isEmpty()) sqlite3_bind_null(st, index);
             else sqlite3_bind_text(st, index, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
             return;
@@ -120,6 +126,8 @@ DbError errorFromMessage(const std::string& msg, int extended) {
     }
     if ((extended & 0xFF) == SQLITE_BUSY || (extended & 0xFF) == SQLITE_LOCKED)
         return DbError::oracle(54, "resource busy and acquire with NOWAIT specified (" + msg + ")");
+    if ((extended & 0xFF) == SQLITE_AUTH) return DbError::oracle(1031, "insufficient privileges");
+    if ((extended & 0xFF) == SQLITE_READONLY) return DbError::oracle(16000, "database open for read-only access");
     return DbError::oracle(604, "error occurred at recursive SQL level 1: " + msg);
 }
 
@@ -134,8 +142,42 @@ FieldType fieldTypeOf(SqlType t) {
     }
 }
 
-SqliteConnection::SqliteConnection(const std::string& path, const std::string& user, const std::string& password) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+static bool finalizeIdle(sqlite3_stmt*& st) {
+    if (sqlite3_stmt_busy(st)) return false;
+    sqlite3_finalize(st);
+    st = nullptr;
+    return true;
+}
+
+// How to open a database file this process may not be able to write. A file it cannot write is
+// opened for reading; in a folder it cannot write (a read-only medium, another user's folder)
+// no one can keep a WAL journal beside the file, so it is also read as immutable, without the
+// shared-memory file SQLite would otherwise fail to create ("attempt to write a readonly
+// database").
+static std::pair<std::string, int> openTarget(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const bool exists = ::access(path.c_str(), F_OK) == 0;
+    const bool folderWritable = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+    if (!exists || (folderWritable && ::access(path.c_str(), W_OK) == 0)) return {path, SQLITE_OPEN_READWRITE};
+    if (folderWritable) return {path, SQLITE_OPEN_READONLY};
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[static_cast<unsigned char>(c) >> 4];
+            uri += hex[static_cast<unsigned char>(c) & 15];
+        } else {
+            uri += c;
+        }
+    }
+    return {uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI};
+}
+
+SqliteConnection::SqliteConnection(const std::string& path, const std::string& user, const std::string& password)
+    : statements_(kCachedStatements, finalizeIdle) {
+    const auto [target, mode] = openTarget(path);
+    int rc = sqlite3_open_v2(target.c_str(), &db_, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -172,7 +214,7 @@ SqliteConnection::SqliteConnection(const std::string& path, const std::string& u
 
 SqliteConnection::~SqliteConnection() {
     if (!db_) return;
-    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    statements_.clear();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     server_.reset();
     sqlite3_close_v2(db_);
@@ -203,10 +245,14 @@ void SqliteConnection::rollback() {
 }
 
 const Translation& SqliteConnection::translation(const std::string& sql, const std::vector<ParamValue>& params) {
+    return *cachedTranslation(sql, params);
+}
+
+std::shared_ptr<const Translation> SqliteConnection::cachedTranslation(const std::string& sql,
+                                                                       const std::vector<ParamValue>& params) {
     long long version = catalog_->schemaVersion();
     if (version != schemaVersion_) {
         translations_.clear();
-        for (auto& [text, st] : statements_) sqlite3_finalize(st);
         statements_.clear();
         schemaVersion_ = version;
     }
@@ -218,27 +264,33 @@ const Translation& SqliteConnection::translation(const std::string& sql, const s
         key += typeCode(p.type);
         key += ';';
     }
-    auto it = translations_.find(key);
-    if (it != translations_.end()) return it->second;
+    if (auto* cached = translations_.find(key)) return *cached;
     auto types = [&](const std::string& name) {
         const ParamValue* p = findParam(params, name);
         return p ? sqlTypeOf(p->type) : SqlType::Unknown;
     };
-    Translation t = translate(sql, *catalog_, types);
-    return translations_.emplace(std::move(key), std::move(t)).first->second;
+    auto t = std::make_shared<const Translation>(translate(sql, *catalog_, types));
+    return translations_.insert(key, std::move(t));
 }
 
-sqlite3_stmt* SqliteConnection::prepare(const std::string& sql) {
-    auto it = statements_.find(sql);
-    if (it != statements_.end() && !sqlite3_stmt_busy(it->second)) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        return it->second;
+// The cached statement for `sql`, or a new one; `owned` tells the caller to finalize it (the
+// cached one is busy in an outer call).
+sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& owned) {
+    sqlite3_stmt** cached = statements_.find(sql);
+    if (cached && !sqlite3_stmt_busy(*cached)) {
+        sqlite3_reset(*cached);
+        sqlite3_clear_bindings(*cached);
+        owned = false;
+        return *cached;
     }
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (rc != SQLITE_OK) fail(rc);
-    if (it == statements_.end()) statements_.emplace(sql, st);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        fail(rc);
+    }
+    owned = cached != nullptr;
+    if (!owned) statements_.insert(sql, st);
     return st;
 }
 
@@ -256,8 +308,8 @@ void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& 
         case Step::Kind::Sql: break;
     }
     if (step.writes && !inTransaction()) exec("BEGIN");
-    sqlite3_stmt* st = prepare(step.sql);
-    bool owned = statements_.count(step.sql) == 0 || statements_.at(step.sql) != st;
+    bool owned = false;
+    sqlite3_stmt* st = prepare(step.sql, owned);
     struct Finish {
         sqlite3_stmt* st;
         bool owned;
@@ -285,7 +337,9 @@ void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& 
 }
 
 ExecResult SqliteConnection::execute(const std::string& sql, const std::vector<ParamValue>& params, RowCache* rows) {
-    const Translation& t = translation(sql, params);
+    // Held for the whole run: a nested call may push it out of the cache meanwhile.
+    const std::shared_ptr<const Translation> held = cachedTranslation(sql, params);
+    const Translation& t = *held;
     ExecResult result;
     if (t.kind == StmtKind::Select) {
         result.isQuery = true;

@@ -1,7 +1,8 @@
 #pragma once
 // The embedded backend: an Oracle-speaking session on an SQLite database file. Statements are
 // translated once per distinct text and parameter types, and the prepared SQLite statements
-// are kept for reuse. Like the server, the session has an implicit transaction that DML opens
+// are kept for reuse; both caches keep the most recently used entries only (kCachedStatements),
+// so a session sending ever new texts runs in bounded memory. Like the server, the session has an implicit transaction that DML opens
 // and COMMIT or ROLLBACK ends; a PL/SQL block runs all or nothing.
 
 #include <list>
@@ -12,6 +13,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/sqlite/catalog.h"
+#include "platform/db/sqlite/lru_cache.h"
 #include "platform/db/sqlite/oracle_functions.h"
 #include "platform/db/sqlite/server_extension.h"
 #include "platform/db/sqlite/translator.h"
@@ -23,6 +25,8 @@ namespace platform::db::sqlite {
 
 class SqliteConnection : public Connection {
 public:
+    static constexpr std::size_t kCachedStatements = 256;
+
     // Opens `path` (which must exist) and logs on through the installed server extension.
     SqliteConnection(const std::string& path, const std::string& user, const std::string& password);
     ~SqliteConnection() override;
@@ -43,9 +47,11 @@ public:
 
     sqlite3* handle() const { return db_; }
     size_t cachedTranslations() const { return translations_.size(); }
+    size_t cachedStatements() const { return statements_.size(); }
 
 private:
-    sqlite3_stmt* prepare(const std::string& sql);
+    std::shared_ptr<const Translation> cachedTranslation(const std::string& sql, const std::vector<ParamValue>& params);
+    sqlite3_stmt* prepare(const std::string& sql, bool& owned);
     void runStep(const Step& step, const std::vector<ParamValue>& params, RowCache* rows,
                  const std::vector<ColumnInfo>* columns, ExecResult& result);
     void exec(const char* sql);
@@ -56,8 +62,9 @@ private:
     std::unique_ptr<ServerSession> server_;
     std::unique_ptr<Catalog> catalog_;
     long long schemaVersion_ = -1;
-    std::unordered_map<std::string, Translation> translations_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    LruCache<std::shared_ptr<const Translation>> translations_{kCachedStatements};
+    // A statement still running (a re-entrant call) is never finalized under its user.
+    LruCache<sqlite3_stmt*> statements_;
 };
 
 FieldType fieldTypeOf(SqlType t);

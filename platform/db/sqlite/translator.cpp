@@ -5,6 +5,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/outer_join.h"
 #include "platform/db/sqlite/parser.h"
+#include "platform/db/sqlite/statement_checks.h"
 
 namespace platform::db::sqlite {
 
@@ -105,6 +106,7 @@ public:
         } else {
             addStatement(*st, t);
         }
+        checkStatement(*st, t.columns);
         return t;
     }
 

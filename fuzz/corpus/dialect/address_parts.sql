@@ -1,0 +1,1 @@
+select trim(draxo_mat.pkg_endereco_almoxarifado.dados_endereco(ca.id_camara, upper(e.descricao), 'RUA')) from draxo_mat.camara ca, draxo_mat.endereco_almoxarifado e where e.id_camara = ca.id_camara(+)

@@ -1,0 +1,1 @@
+update draxo_pcp.pallet set situacao = 'C' where id_pallet in (select id_pallet from draxo_pcp.lote_entrada group by id_pallet having count(*) > 1)

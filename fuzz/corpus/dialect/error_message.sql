@@ -1,0 +1,1 @@
+select draxo.pkg_erro.mensagem_erro(:texto) mensagem from dual

@@ -1,0 +1,1 @@
+select to_char(:data, 'DD/MM/YYYY HH24:MI:SS'), to_char(:num, 'FM999G990D00'), to_date('31/12/2024', 'DD/MM/YYYY'), add_months(:data, 2), last_day(:data), round(:num, 1), trunc(:data), substr('abc', 2), instr('abc', 'b'), lpad('x', 5, '*'), rpad('x', 3), nvl(null, 1), nvl2(1, 2, 3), decode(:num, 2.5, 'a', 'b'), greatest(1, 2), chr(65), mod(7, 3), upper('ção') from dual

@@ -1,0 +1,1 @@
+select DRAXO.PKG_DRAXO.Get_Empresa EMPRESA from dual

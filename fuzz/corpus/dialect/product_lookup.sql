@@ -1,0 +1,3 @@
+SELECT * FROM (SELECT CODIGO_PRODUTO "Código", DESCRICAO "Descrição" FROM DRAXO_VEN.PRODUTO)
+/* Clausula WHERE */ WHERE UPPER("Descrição") LIKE UPPER(:texto)
+/* Clausula ORDER BY */ ORDER BY 2

@@ -1,0 +1,1 @@
+delete draxo.draxo_session where name like '*BDE*%'

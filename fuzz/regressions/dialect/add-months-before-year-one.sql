@@ -1,0 +1,1 @@
+select add_months(sysdate, -30000) from dual

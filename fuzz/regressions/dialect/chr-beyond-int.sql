@@ -1,0 +1,1 @@
+select chr(1e20) from dual

@@ -1,0 +1,1 @@
+select instr('abc', 'b', 1, 1e12) from dual

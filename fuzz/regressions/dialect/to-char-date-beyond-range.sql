@@ -1,0 +1,1 @@
+select to_char(sysdate + 1e300) from dual

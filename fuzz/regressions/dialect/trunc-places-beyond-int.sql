@@ -1,0 +1,1 @@
+select trunc(1.5, -1e10) from dual

@@ -1,0 +1,223 @@
+// Statements the server refuses are refused here with the server's error, hostile shapes end in
+// an error instead of a crash, and the session's caches stay bounded.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "fixture.h"
+#include "platform/db/db_error.h"
+#include "platform/db/sqlite/lru_cache.h"
+#include "platform/db/sqlite/parser.h"
+#include "platform/db/sqlite/sqlite_connection.h"
+
+using namespace platform::db;
+using platform::db::sqlite::LruCache;
+using platform::db::sqlite::SqliteConnection;
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::string sql;
+    int code;
+};
+
+class StatementRules : public ::testing::Test {
+protected:
+    fixture::SmallDb db;
+    SqliteConnection conn{db.path(), "tester", ""};
+
+    // The Oracle code of the error, 0 when the statement runs.
+    int errorCode(const std::string& sql, const std::vector<ParamValue>& params = {}, std::string* text = nullptr) {
+        try {
+            RowCache rows;
+            conn.execute(sql, params, &rows);
+        } catch (const DbError& e) {
+            if (text) *text = e.what();
+            return e.code();
+        }
+        return 0;
+    }
+    void expectCodes(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string text;
+            EXPECT_EQ(errorCode(c.sql, {}, &text), c.code) << text;
+        }
+    }
+    std::string firstCell(const std::string& sql) {
+        RowCache rows;
+        conn.execute(sql, {}, &rows);
+        return rows.rowCount() ? std::string(rows.text(0, 0)) : "<none>";
+    }
+};
+
+TEST_F(StatementRules, InvalidStatementsGetTheServersError) {
+    const std::vector<Case> cases = {
+        // conditions and values
+        {"comparison as a select item", "select 1=1 from dual", 923},
+        {"comparison in parentheses as a select item", "select (1=1) from dual", 907},
+        {"comparison as a function argument", "select nvl(id = 1, 0) from t", 907},
+        {"comparison as an ORDER BY item", "select id from t order by id = 1", 933},
+        {"comparison as an assigned value", "update t set amount = (id = 1)", 907},
+        {"NOT of a value as a select item", "select not 1 from dual", 923},
+        {"number as WHERE", "select id from t where 1", 920},
+        {"text as WHERE", "select id from t where 'abc'", 920},
+        {"bare column as WHERE", "select id from t where name", 920},
+        {"bare column under AND", "select id from t where id = 1 and name", 920},
+        {"NOT of a value", "select id from t where not id", 920},
+        {"aggregate as HAVING", "select count(*) from t having count(*)", 920},
+        {"value as a searched CASE condition", "select case when id then 1 end from t", 920},
+        {"number as DELETE condition", "delete t where 1", 920},
+        // chains the server does not parse
+        {"chained equals", "select id from t where id = 1 = 1", 933},
+        {"chained LIKE", "select id from t where name like 'a' like 'b'", 933},
+        {"IS NULL IS NULL", "select id from t where name is null is null", 933},
+        {"chained BETWEEN", "select id from t where id between 1 and 2 between 0 and 1", 933},
+        {"chained equals in parentheses", "select id from t where (id = 1 = 1)", 907},
+        {"chained comparison in a select list", "select id = 1 = 1 from t", 923},
+        // select list, blocks, comments, SET ROLE
+        {"bare star followed by more", "select *, 1 from t", 923},
+        {"bare star after an item", "select 1, * from t", 936},
+        {"empty block", "BEGIN END;", 6550},
+        {"empty inner block", "BEGIN BEGIN END; END;", 6550},
+        {"unclosed comment drops nothing silently", "select id from t /* where id = 1", 1742},
+        {"password in pieces", "SET ROLE DRAXO_USER IDENTIFIED BY A B C", 933},
+        {"no password", "SET ROLE DRAXO_USER IDENTIFIED BY ;", 988},
+        // grouping
+        {"column beside an aggregate without GROUP BY", "select name, count(*) from t", 937},
+        {"ungrouped column", "select name, count(*) from t group by id", 979},
+        {"ungrouped column alone", "select id from t group by name", 979},
+        {"ungrouped column in HAVING", "select count(*) from t group by name having id > 1", 979},
+        {"ungrouped column in ORDER BY", "select name from t group by name order by id", 979},
+        {"star in a grouped select", "select * from t group by id", 979},
+        {"ungrouped column in a correlated sub-query",
+         "select (select count(*) from u where u.t_id = t.id) from t group by name", 979},
+        {"aggregate in WHERE", "select count(*) from t where count(*) > 1", 934},
+        {"aggregate in GROUP BY", "select count(*) from t group by count(*)", 934},
+        // ORDER BY positions
+        {"fractional position", "select id, name from t order by 1.5", 1785},
+        {"position zero", "select id, name from t order by 0", 1785},
+        {"position past the list", "select id, name from t order by 3", 1785},
+        {"position past any int", "select id, name from t order by 99999999999", 1785},
+        {"position with an exponent", "select id, name from t order by 1e0", 1785},
+        // NUL
+        {"NUL in a literal", std::string("select id from t where name = 'a") + '\0' + "b'", 911},
+        {"NUL between tokens", std::string("select id") + '\0' + " from t", 911},
+    };
+    expectCodes(cases);
+}
+
+TEST_F(StatementRules, ValidNeighboursStillRun) {
+    const char* valid[] = {
+        "select nvl(name, 'x') n, count(*) c from t group by nvl(name, 'x') order by 2, n",
+        "select upper(name) u, sum(amount) s from t group by name having count(*) >= 1 order by sum(amount)",
+        "select t.name, count(u.id) c from t, u where u.t_id(+) = t.id group by t.name order by t.name",
+        "select count(*) from t",
+        "select 1 x from t group by id",
+        "select name from t group by name order by 1",
+        "select id from t where (id = 1 or id = 2) and not (name is null)",
+        "select case when id = 1 then 'um' else 'outro' end x from t",
+        "select id from t where exists (select 1 from u where u.t_id = t.id) order by id",
+        "select id from t /* comment */ where id = 1 -- end",
+        "BEGIN NULL; END;",
+    };
+    for (const char* sql : valid) {
+        SCOPED_TRACE(sql);
+        std::string text;
+        EXPECT_EQ(errorCode(sql, {}, &text), 0) << text;
+    }
+}
+
+TEST_F(StatementRules, NulInABoundTextIsRefused) {
+    ParamValue p{"S", FieldType::String, QString::fromUtf8("An\0a", 4)};
+    std::string text;
+    EXPECT_EQ(errorCode("select id from t where name like :s", {p}, &text), 911);
+    EXPECT_NE(text.find(":S"), std::string::npos) << text;
+}
+
+TEST_F(StatementRules, DeepStatementsEndInAnErrorNotACrash) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int k = 0; k < n; ++k) out += s;
+        return out;
+    };
+    const std::vector<Case> cases = {
+        {"7,000 nested parentheses", "select " + repeat("(", 7000) + "1" + repeat(")", 7000) + " from dual", 3001},
+        {"30,000 chained NOT", "select 1 from dual where " + repeat("not ", 30000) + "1 = 1", 3001},
+        {"30,000 chained signs", "select " + repeat("+", 30000) + "1 from dual", 3001},
+        {"30,000 chained minus signs", "select " + repeat("- ", 30000) + "1 from dual", 3001},
+        {"30,000 concatenations", "select 'a'" + repeat(" || 'a'", 30000) + " from dual", 3001},
+        {"30,000 ANDs", "select 1 from dual where 1 = 1" + repeat(" and 1 = 1", 30000), 3001},
+        {"2,000 nested sub-queries", "select " + repeat("(select ", 2000) + "1" + repeat(" from dual)", 2000) + " from dual", 3001},
+        {"2,000 nested blocks", repeat("BEGIN ", 2000) + "NULL;" + repeat(" END;", 2000), 3001},
+        {"a deep tree inside many shallow sub-queries",
+         "select " + repeat("(select 1 + (", 100) + repeat("1 + ", 500) + "1" + repeat(") from dual)", 100) + " from dual", 3001},
+    };
+    expectCodes(cases);
+    // Nesting the module's statements use stays well inside the limits.
+    EXPECT_EQ(firstCell("select to_char(" + repeat("(", 50) + "1" + repeat(" + 1)", 50) + ") x from dual"), "51");
+}
+
+TEST_F(StatementRules, HeadingsAreNeverCutInsideACharacter) {
+    RowCache rows;
+    // 15 two-byte letters: the 30-byte heading would end in the middle of the fifteenth.
+    ExecResult r = conn.execute("select 'ããããããããããããããã' from dual", {}, &rows);
+    const std::string heading = r.columns.at(0).name;
+    EXPECT_LE(heading.size(), 30u);
+    EXPECT_EQ(QString::fromUtf8(heading.c_str()).toUtf8().toStdString(), heading) << "valid UTF-8";
+    EXPECT_EQ(heading, "'" + std::string("ãããããããããããããã"));
+}
+
+TEST_F(StatementRules, CachesKeepTheRecentStatementsOnly) {
+    const size_t limit = SqliteConnection::kCachedStatements;
+    for (size_t k = 0; k < limit * 4; ++k) {
+        RowCache rows;
+        conn.execute("select id from t where id = " + std::to_string(k), {}, &rows);
+    }
+    EXPECT_EQ(conn.cachedTranslations(), limit);
+    EXPECT_LE(conn.cachedStatements(), limit);
+    EXPECT_EQ(firstCell("select name from t where id = 1"), "Ana") << "an evicted text translates again";
+    EXPECT_EQ(firstCell("select name from t where id = 1"), "Ana");
+}
+
+TEST(SetRole, PasswordIsOneWordAsWritten) {
+    const struct {
+        const char* sql;
+        const char* password;
+    } cases[] = {
+        {"SET ROLE DRAXO_USER IDENTIFIED BY ABC123", "ABC123"},
+        {"SET ROLE DRAXO_USER IDENTIFIED BY 7ABC9", "7ABC9"},  // a number and a name run together
+        {"set role draxo_user identified by \"Mixed Case\"", "Mixed Case"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto st = platform::db::sqlite::parseStatement(c.sql);
+        EXPECT_EQ(st->password, c.password);
+    }
+}
+
+TEST(LruCache, DropsTheLeastRecentlyUsedUnlessItIsInUse) {
+    std::vector<int> released;
+    bool pinned3 = true;
+    LruCache<int> cache(3, [&](int& v) {
+        if (v == 3 && pinned3) return false;
+        released.push_back(v);
+        return true;
+    });
+    for (int v : {1, 2, 3}) cache.insert(std::to_string(v), v);
+    ASSERT_NE(cache.find("1"), nullptr);  // 1 is now the most recent
+    cache.insert("4", 4);
+    EXPECT_EQ(cache.find("2"), nullptr);
+    EXPECT_EQ(released, std::vector<int>({2}));
+    cache.insert("5", 5);  // 3 is the oldest but refuses: 1 goes
+    EXPECT_NE(cache.find("3"), nullptr);
+    EXPECT_EQ(cache.find("1"), nullptr);
+    EXPECT_EQ(cache.size(), 3u);
+    pinned3 = false;
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(released.size(), 5u) << "clear releases the rest";
+}
+
+}  // namespace
