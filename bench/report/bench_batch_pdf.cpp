@@ -7,8 +7,8 @@
 //   floor  the best hand-written SQLite statement for the same rows, read straight into memory
 //          (sql), and the same pages drawn with plain QPainter calls on a QPdfWriter (draw)
 //
-// Runs are interleaved (batch, floor, batch, ...) and the medians of PALLET_BENCH_RUNS runs
-// (default 5) are printed with the ratio batch / floor. Peak memory of a whole batch run is
+// Times are process CPU seconds. Runs are interleaved (batch, floor, batch, ...) and the medians
+// of PALLET_BENCH_RUNS runs (default 5) are printed with the ratio batch / floor. Peak memory of a whole batch run is
 // measured in a child process of its own (VmHWM). Plants are generated once into
 // $PALLET_BENCH_DATA (default: bench-data/ in the working folder) and reused.
 //
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -42,6 +43,22 @@
 using namespace bench_report;
 
 namespace {
+
+// Process CPU time: on a shared machine, other work disturbs it far less than the wall clock.
+class CpuClock {
+public:
+    CpuClock() { restart(); }
+    void restart() { start_ = now(); }
+    double seconds() const { return now() - start_; }
+
+private:
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec + t.tv_nsec / 1e9;
+    }
+    double start_ = 0;
+};
 
 constexpr const char* kUser = "BENCH";
 constexpr const char* kPassword = "bench-password";
@@ -102,24 +119,24 @@ struct BatchTimes {
 
 BatchTimes runBatch(char mode, const QString& path) {
     BatchTimes t;
-    QElapsedTimer clock;
     LoteRelacaoPallets lote(options(mode));
-    clock.start();
+    CpuClock clock;
     lote.consulta();
-    t.query = clock.nsecsElapsed() / 1e9;
+    t.query = clock.seconds();
     clock.restart();
     lote.pagina();
-    t.pagination = clock.nsecsElapsed() / 1e9;
+    t.pagination = clock.seconds();
     clock.restart();
     lote.escrevePdf(path);
-    t.pdf = clock.nsecsElapsed() / 1e9;
+    t.pdf = clock.seconds();
     t.rows = lote.linhas();
     t.pages = lote.paginas();
     return t;
 }
 
 // The same rows as the module's statement, written for SQLite by hand: plain joins, the outer
-// joins as LEFT JOINs, Oracle's NULLs-last order spelled out.
+// joins as LEFT JOINs, grouped by the pallet alone (product, address and chamber follow from
+// it, which SQLite lets a statement use), Oracle's NULLs-last order spelled out.
 std::string floorStatement(char mode) {
     const std::string dates =
         mode == 'D' ? "l.DATA_PRODUCAO, l.DATA_VALIDADE" : "MIN(l.DATA_VALIDADE), MAX(l.DATA_VALIDADE)";
@@ -135,8 +152,7 @@ std::string floorStatement(char mode) {
            "LEFT JOIN CAMARA ca ON ca.ID_CAMARA = e.ID_CAMARA "
            "LEFT JOIN ALMOXARIFADO a ON a.CODIGO_ALMOXARIFADO = e.CODIGO_ALMOXARIFADO "
            "WHERE COALESCE(a.CODIGO_EMPRESA, 1) = 1 AND l.EXPEDIDO = 0 AND l.CANCELADO = 0 "
-           "GROUP BY pa.ID_PALLET, p.CODIGO_PRODUTO, p.DESCRICAO, e.ID_ENDERECO_ALMOXARIFADO, e.DESCRICAO, "
-           "pa.SITUACAO, ca.CODIGO_CAMARA, ca.DESCRICAO" +
+           "GROUP BY pa.ID_PALLET" +
            groupDates + " ORDER BY ca.CODIGO_CAMARA IS NULL, ca.CODIGO_CAMARA, ENDERECO";
 }
 
@@ -153,8 +169,7 @@ QVariant dayTime(sqlite3_stmt* st, int col) {
 
 FloorTimes runFloor(sqlite3* db, char mode, const QString& path) {
     FloorTimes t;
-    QElapsedTimer clock;
-    clock.start();
+    CpuClock clock;
     auto rows = std::make_unique<MemoryPipeline>(std::vector<MemoryPipeline::Field>{
         {"CHAMBER_CODE", FieldKind::Number}, {"CHAMBER_NAME", FieldKind::Text}, {"PALLET", FieldKind::Number},
         {"ADDRESS", FieldKind::Text},        {"PRODUCT_CODE", FieldKind::Number}, {"PRODUCT_NAME", FieldKind::Text},
@@ -175,7 +190,7 @@ FloorTimes runFloor(sqlite3* db, char mode, const QString& path) {
                          text(10)});
     }
     sqlite3_finalize(st);
-    t.sql = clock.nsecsElapsed() / 1e9;
+    t.sql = clock.seconds();
     t.rows = rows->rowCount();
 
     clock.restart();
@@ -188,7 +203,7 @@ FloorTimes runFloor(sqlite3* db, char mode, const QString& path) {
         pallets.run(&painter, &writer);
         painter.end();
     }
-    t.draw = clock.nsecsElapsed() / 1e9;
+    t.draw = clock.seconds();
     return t;
 }
 
