@@ -129,6 +129,7 @@ void constroiRelacaoPallets(rpt::Report& r) {
     pagina.orientation = rpt::PageSetup::Orientation::Portrait;
     pagina.margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     r.setDocumentName(QStringLiteral("Report"));
+    r.setTitle(QString::fromUtf8("Relação Geral de Pallets"));  // of the files written from it
     r.setDevice(rpt::Device::Screen);
     r.setShowThumbnails(true);  // the preview shows the page thumbnails
     r.setDateFormat(QString::fromLatin1(module::shortDateFormat()));

@@ -190,7 +190,6 @@ LoteRelacaoPallets::LoteRelacaoPallets(const OpcoesLote& opcoes, const QStringLi
     e.relatorio.setSql(Q_RelatorioStoredText());
     constroiRelacaoPallets(e.report);
     e.report.setPipeline(&e.linhas);
-    e.report.setTitle(QString::fromUtf8("Relação Geral de Pallets"));
     e.report.setAuthor(autor(e.pedido.empresa));
     e.report.setBeforePrint([&e] { inicioDaImpressao(e.report, e.logoCarregado); });
     e.mapa = mapeiaPedido(e.pedido, e.validacao.descricoes);

@@ -85,6 +85,10 @@ void printDocument(Document& document, QPrinter& printer, const Progress& progre
         return;
     }
     // Printing to a file: the printer writes a temporary that replaces the file when complete.
+    // The file carries the report's title and author, as a PDF written directly does.
+    const Report& report = document.report();
+    if (!report.title().isEmpty()) printer.setDocName(report.title());
+    if (!report.author().isEmpty()) printer.setCreator(report.author());
     ReplacingFile file(target);
     printer.setOutputFileName(file.temporaryPath());
     struct Restore {
