@@ -17,6 +17,9 @@ ProgressoSaida::ProgressoSaida(QWidget* parent, const QString& titulo)
 ProgressoSaida::~ProgressoSaida() = default;
 
 bool ProgressoSaida::mostra(const QString& texto, int valor, int maximo) {
+    // A tenth of a second between updates: a run of many rows is not slowed by its progress.
+    if (relogio_.isValid() && relogio_.elapsed() < 100 && valor != maximo) return !dialogo_->wasCanceled();
+    relogio_.start();
     dialogo_->setLabelText(texto);
     dialogo_->setMaximum(maximo);
     dialogo_->setValue(valor);  // processes the events of a modal progress window

@@ -8,6 +8,7 @@
 //
 // UI thread only.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -32,4 +33,5 @@ private:
 
     platform::ui::WaitCursor espera_{platform::ui::WaitCursor::Kind::Hourglass};
     std::unique_ptr<QProgressDialog> dialogo_;
+    QElapsedTimer relogio_;
 };

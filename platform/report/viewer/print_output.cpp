@@ -1,6 +1,7 @@
 #include "platform/report/viewer/print_output.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -108,6 +109,15 @@ bool runDialog(const Document& document, QPrinter& printer, QWidget* parent) {
     options.allowPrintToFile = true;
     options.minPage = 1;
     options.maxPage = std::max(1, document.pageCount());
+    // A wait cursor of the run around this call is not the dialog's.
+    const bool waiting = QGuiApplication::overrideCursor() != nullptr;
+    if (waiting) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    struct Restore {
+        bool waiting;
+        ~Restore() {
+            if (waiting) QGuiApplication::restoreOverrideCursor();
+        }
+    } restore{waiting};
     return ui::services().printDialog(printer, options, parent);
 }
 
