@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -37,8 +38,15 @@ int fail(int code, const QString& message) {
 
 QString handleText(platform::db::Handle h) { return "0x" + QString::number(h, 16); }
 
-// Pages so far, on one line of the terminal.
-int showProgress(void*, int stage, int done, int total) {
+// Ctrl+C or a TERM signal during the batch report stops it at the next page: the module then
+// leaves no file behind.
+volatile std::sig_atomic_t interrupted = 0;
+void interrupt(int) { interrupted = 1; }
+
+// Pages so far, on one line of the terminal (when `terminal` points to true).
+int showProgress(void* terminal, int stage, int done, int total) {
+    if (interrupted) return 0;
+    if (!*static_cast<bool*>(terminal)) return 1;
     switch (stage) {
         case RELACAO_PALLETS_PAGINAS_CONTADAS:
             std::fprintf(stderr, "\rpages counted: %d   ", done);
@@ -64,12 +72,17 @@ int writeReport(ModuleLoader& module, const host::CheckedOptions& checked, const
     const QByteArray pdfPath = pdf.toUtf8();
     const QByteArray xlsxPath = xlsx.toUtf8();
     char error[2048] = {};
-    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    bool terminal = ::isatty(STDERR_FILENO) != 0;
+    std::signal(SIGINT, interrupt);
+    std::signal(SIGTERM, interrupt);
     const int rc = module.RelacaoGeralPalletsLote(filters.data(), static_cast<int>(filters.size()),
                                                   pdf.isEmpty() ? nullptr : pdfPath.constData(),
-                                                  xlsx.isEmpty() ? nullptr : xlsxPath.constData(),
-                                                  terminal ? showProgress : nullptr, nullptr, error, sizeof error);
+                                                  xlsx.isEmpty() ? nullptr : xlsxPath.constData(), showProgress,
+                                                  &terminal, error, sizeof error);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     if (terminal) std::fprintf(stderr, "\n");
+    if (rc == RELACAO_PALLETS_CANCELADO) return fail(130, "interrupted; no file written.");
     if (rc != RELACAO_PALLETS_OK) return fail(rc == RELACAO_PALLETS_PEDIDO_INVALIDO ? 2 : 1, QString::fromUtf8(error));
     if (!pdf.isEmpty()) say("General pallet list written to " + QFileInfo(pdf).absoluteFilePath() + ".");
     if (!xlsx.isEmpty()) say("Rows of the general pallet list written to " + QFileInfo(xlsx).absoluteFilePath() + ".");
