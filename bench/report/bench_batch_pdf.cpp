@@ -12,7 +12,8 @@
 // measured in a child process of its own (VmHWM). Plants are generated once into
 // $PALLET_BENCH_DATA (default: bench-data/ in the working folder) and reused.
 //
-// Run: bench_batch_pdf [PALLETS ...]        (default 20000 100000)
+// Run: bench_batch_pdf [PALLETS ...]        (default 20000 100000; PALLET_BENCH_MODES=F or D
+//      for one option alone)
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -238,6 +239,9 @@ int main(int argc, char** argv) {
                                      ? qEnvironmentVariableIntValue("PALLET_BENCH_RUNS")
                                      : 5);
 
+    // PALLET_BENCH_MODES=D runs option D alone.
+    const QByteArray modes = qEnvironmentVariableIsSet("PALLET_BENCH_MODES") ? qgetenv("PALLET_BENCH_MODES")
+                                                                              : QByteArray("FD");
     QTemporaryDir scratch;
     std::printf("%-8s %-3s %7s %6s | %7s %8s %7s %7s | %7s %7s %7s | %6s | %7s\n", "pallets", "opt", "rows",
                 "pages", "query", "paginate", "pdf", "batch", "sql", "draw", "floor", "ratio", "peakMB");
@@ -247,7 +251,7 @@ int main(int argc, char** argv) {
         database.adoptHandle(plant.handle);
         sqlite3* raw = nullptr;
         sqlite3_open_v2(plant.path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        for (char mode : {'F', 'D'}) {
+        for (char mode : modes) {
             std::vector<double> query, pagination, pdf, batch, sql, draw, floor;
             BatchTimes b;
             FloorTimes f;
