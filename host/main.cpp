@@ -12,11 +12,16 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include "host/host_session.h"
 #include "host/module_loader.h"
+#include "host/options.h"
+#include "module/library/RelacaoPalletsLote.h"
 #include "plantdb/logon_settings.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/sqlite/server_extension.h"
@@ -25,46 +30,104 @@ namespace {
 
 void say(const QString& line) { std::printf("%s\n", line.toLocal8Bit().constData()); std::fflush(stdout); }
 
+// Errors go to standard error, prefixed with the program's name.
+int fail(int code, const QString& message) {
+    std::fprintf(stderr, "palletreport-host: %s\n", message.toLocal8Bit().constData());
+    return code;
+}
+
 QString handleText(platform::db::Handle h) { return "0x" + QString::number(h, 16); }
+
+// Ctrl+C or a TERM signal during the batch report stops it at the next page: the module then
+// leaves no file behind.
+volatile std::sig_atomic_t interrupted = 0;
+void interrupt(int) { interrupted = 1; }
+
+// Pages so far, on one line of the terminal (when `terminal` points to true).
+int showProgress(void* terminal, int stage, int done, int total) {
+    if (interrupted) return 0;
+    if (!*static_cast<bool*>(terminal)) return 1;
+    switch (stage) {
+        case RELACAO_PALLETS_PAGINAS_CONTADAS:
+            std::fprintf(stderr, "\rpages counted: %d   ", done);
+            break;
+        case RELACAO_PALLETS_PAGINAS_ESCRITAS:
+            std::fprintf(stderr, "\rpages written: %d of %d   ", done, total);
+            break;
+        default:
+            std::fprintf(stderr, "\rrows written: %d of %d   ", done, total);
+            break;
+    }
+    std::fflush(stderr);
+    return 1;
+}
+
+// The general pallet list to files through the module's batch export; the exit code.
+int writeReport(ModuleLoader& module, const host::CheckedOptions& checked, const QString& pdf, const QString& xlsx) {
+    if (!module.RelacaoGeralPalletsLote) return fail(1, "the module has no batch export (" RELACAO_PALLETS_LOTE_V1 ")");
+    std::vector<QByteArray> texts;
+    for (const auto& [name, value] : checked.filters) texts.push_back((name + u'=' + value).toUtf8());
+    std::vector<const char*> filters;
+    for (const QByteArray& t : texts) filters.push_back(t.constData());
+    const QByteArray pdfPath = pdf.toUtf8();
+    const QByteArray xlsxPath = xlsx.toUtf8();
+    char error[2048] = {};
+    bool terminal = ::isatty(STDERR_FILENO) != 0;
+    std::signal(SIGINT, interrupt);
+    std::signal(SIGTERM, interrupt);
+    const int rc = module.RelacaoGeralPalletsLote(filters.data(), static_cast<int>(filters.size()),
+                                                  pdf.isEmpty() ? nullptr : pdfPath.constData(),
+                                                  xlsx.isEmpty() ? nullptr : xlsxPath.constData(), showProgress,
+                                                  &terminal, error, sizeof error);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (terminal) std::fprintf(stderr, "\n");
+    if (rc == RELACAO_PALLETS_CANCELADO) return fail(130, "interrupted; no file written.");
+    if (rc != RELACAO_PALLETS_OK) return fail(rc == RELACAO_PALLETS_PEDIDO_INVALIDO ? 2 : 1, QString::fromUtf8(error));
+    if (!pdf.isEmpty()) say("General pallet list written to " + QFileInfo(pdf).absoluteFilePath() + ".");
+    if (!xlsx.isEmpty()) say("Rows of the general pallet list written to " + QFileInfo(xlsx).absoluteFilePath() + ".");
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const bool headless = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                           qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Help, version and the runs without windows never depend on a display, not even a stale one.
+    const bool windowless = host::needsNoDisplay(arguments);
+    if (headless || windowless) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     QCoreApplication::setApplicationName("palletreport-host");
+    QCoreApplication::setApplicationVersion(PALLETREPORT_VERSION);
 
     QCommandLineParser cli;
-    cli.setApplicationDescription("Demo host of the pallet report module");
-    cli.addHelpOption();
-    cli.addOption({"db", "Plant database file.", "file"});
-    cli.addOption({"module", "Report module library (default: libpalletreport.so beside this program).", "file"});
-    cli.addOption({"language", "LANGUAGE handed to the module: 1 Portuguese, 2 Spanish, 3 English.", "n", "1"});
-    cli.addOption({"company", "DEFAULT COMPANY handed to the module.", "code", "1"});
-    cli.addOption({"batch", "Hand the session over once and exit, without windows of the host."});
-    cli.process(qapp);
-    const bool batch = cli.isSet("batch") || headless;
+    host::declareOptions(cli);
+    cli.process(qapp);  // --help, --version and unknown options end here
+    if (!cli.positionalArguments().isEmpty())
+        return fail(2, "unexpected argument " + cli.positionalArguments().first() + " (see --help).");
+    const host::CheckedOptions checked = host::checkOptions(cli);
+    if (!checked.error.isEmpty()) return fail(2, checked.error);
+    const QString pdf = cli.value("pdf");
+    const QString xlsx = cli.value("xlsx");
+    const bool report = !pdf.isEmpty() || !xlsx.isEmpty();
+    const bool batch = cli.isSet("batch") || headless || report;
 
     QString db = cli.value("db");
-    if (db.isEmpty()) {
-        say("palletreport-host: give the plant database with --db FILE (scripts/demo.sh creates one).");
-        return 2;
-    }
+    if (db.isEmpty()) return fail(2, "give the plant database with --db FILE (scripts/demo.sh creates one).");
+    if (!QFileInfo(db).isFile()) return fail(2, "no plant database at " + db + ".");
     QSettings config(plantdb::logonSettingsPath(), QSettings::IniFormat);
     HostOptions options;
     options.database = QFileInfo(db).absoluteFilePath();
     options.user = config.value("database/default_user").toString();
     options.password = config.value("database/default_password").toString();
-    options.language = cli.value("language").toInt();
-    options.company = cli.value("company").toInt();
-    if (options.user.isEmpty()) {
-        say("palletreport-host: no logon in " + plantdb::logonSettingsPath() + " (database/default_user); run scripts/demo.sh.");
-        return 2;
-    }
-    QString modulePath = cli.value("module");
-    if (modulePath.isEmpty()) modulePath = QDir(QCoreApplication::applicationDirPath()).filePath("libpalletreport.so");
+    options.language = checked.language;
+    options.company = checked.company;
+    if (options.user.isEmpty())
+        return fail(2, "no logon in " + plantdb::logonSettingsPath() + " (database/default_user); run scripts/demo.sh.");
+    const QString modulePath = host::modulePath(cli.value("module"), QCoreApplication::applicationDirPath());
 
     plantdb::PlantServer server;
     platform::db::sqlite::setServerExtension(&server);
@@ -78,6 +141,12 @@ int main(int argc, char** argv) {
         module->DBSync(0, session.handle(), 0);
         say("Module loaded from " + modulePath + " and synchronised with the host's session.");
 
+        if (report) {
+            const int rc = writeReport(*module, checked, pdf, xlsx);
+            module->LibExit();
+            module.reset();
+            return rc;
+        }
         if (batch) {
             module->Ex_F_RRelacaoGeralPallets(0, 0);
             say("General pallet list window opened without a display (non-modal).");
@@ -112,7 +181,6 @@ int main(int argc, char** argv) {
         module.reset();
         return rc;
     } catch (const std::exception& e) {
-        say(QString("palletreport-host: ") + QString::fromUtf8(e.what()));
-        return 1;
+        return fail(1, QString::fromUtf8(e.what()));
     }
 }

@@ -23,6 +23,7 @@ ModuleLoader::ModuleLoader(const QString& path) {
         DBSync = resolve<DBSyncFn>(handle_, "DBSync");
         Ex_F_RRelacaoGeralPallets = resolve<ReportFn>(handle_, "Ex_F_RRelacaoGeralPallets");
         LibExit = resolve<LibExitFn>(handle_, "LibExit");
+        RelacaoGeralPalletsLote = reinterpret_cast<LoteFn>(dlsym(handle_, RELACAO_PALLETS_LOTE_V1));
     } catch (...) {
         dlclose(handle_);
         throw;

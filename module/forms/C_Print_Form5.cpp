@@ -16,10 +16,11 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
-#include <xlsxwriter.h>
 
 #include "module/forms/C_Global_Form5.h"
 #include "module/forms/EnterKey.h"
+#include "module/forms/Planilha.h"
+#include "module/forms/ProgressoSaida.h"
 #include "module/forms/U_Preview.h"
 #include "module/forms/U_RelatorioExportar.h"
 #include "platform/db/query.h"
@@ -116,71 +117,6 @@ std::optional<QDateTime> dataDoTexto(const QString& texto) {
     if (!dia.isValid() || !hora.isValid()) return std::nullopt;
     return QDateTime(dia, hora);
 }
-
-// ---- xlsx workbooks ---------------------------------------------------------------------
-
-// A workbook being written with libxlsxwriter: freed unsaved when the export fails before
-// salva(). Errors of the library become exceptions.
-class Pasta {
-public:
-    explicit Pasta(const QString& caminho) : caminho_(QFile::encodeName(caminho)) {
-        wb_ = workbook_new(caminho_.constData());
-        if (!wb_) throw std::runtime_error("cannot create the workbook " + caminho_.toStdString());
-        data_ = workbook_add_format(wb_);
-        format_set_num_format(data_, "dd/mm/yyyy");
-        dataHora_ = workbook_add_format(wb_);
-        format_set_num_format(dataHora_, "dd/mm/yyyy hh:mm:ss");
-    }
-    ~Pasta() {
-        if (wb_) lxw_workbook_free(wb_);
-    }
-    Pasta(const Pasta&) = delete;
-    Pasta& operator=(const Pasta&) = delete;
-
-    // A new worksheet; an empty name gives the writer's default name.
-    lxw_worksheet* folha(const QString& nome = QString()) {
-        const QByteArray utf8 = nome.toUtf8();
-        lxw_worksheet* f = workbook_add_worksheet(wb_, nome.isEmpty() ? nullptr : utf8.constData());
-        if (!f) throw std::runtime_error("cannot add the worksheet " + utf8.toStdString());
-        return f;
-    }
-
-    static void texto(lxw_worksheet* f, int linha, int coluna, const QString& valor) {
-        if (valor.isEmpty()) return;  // an empty text is an empty cell
-        verifica(worksheet_write_string(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
-                                        valor.toUtf8().constData(), nullptr));
-    }
-    static void numero(lxw_worksheet* f, int linha, int coluna, double valor) {
-        verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna), valor,
-                                        nullptr));
-    }
-    // A date-time as the spreadsheet's day number, shown with or without its time.
-    void dataHora(lxw_worksheet* f, int linha, int coluna, double diaNumero) {
-        const bool comHora = diaNumero != static_cast<double>(static_cast<long long>(diaNumero));
-        verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
-                                        diaNumero, comHora ? dataHora_ : data_));
-    }
-    static void largura(lxw_worksheet* f, int coluna, double caracteres) {
-        const auto c = static_cast<lxw_col_t>(coluna);
-        verifica(worksheet_set_column(f, c, c, caracteres, nullptr));
-    }
-
-    void salva() {
-        lxw_workbook* wb = wb_;
-        wb_ = nullptr;  // workbook_close frees it, whatever it returns
-        verifica(workbook_close(wb));
-    }
-
-private:
-    static void verifica(lxw_error erro) {
-        if (erro != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(erro));
-    }
-
-    QByteArray caminho_;
-    lxw_workbook* wb_ = nullptr;
-    lxw_format* data_ = nullptr;
-    lxw_format* dataHora_ = nullptr;
-};
 
 }  // namespace
 
@@ -385,39 +321,41 @@ void TF_Print_Form5::informa(const QString& texto) {
 // record, column widths grown to the texts, each cell typed by the field's text).
 void TF_Print_Form5::exportar_excel(Query& Q_Registro, const QString& caminho, int NumeroTotalColunas) {
     if (!confirmaSobrescrever(caminho)) return;
-    Pasta pasta(caminho);
+    Planilha pasta(caminho);
     lxw_worksheet* folha = pasta.folha();
     const int colunas = NumeroTotalColunas != 0 ? NumeroTotalColunas : Q_Registro.fieldCount();
     std::vector<double> larguras(static_cast<size_t>(std::max(colunas, 0)), LXW_DEF_COL_WIDTH);
     {
-        platform::ui::WaitCursor espera;
+        ProgressoSaida progresso(this, QStringLiteral("Exportando"));
+        const int total = Q_Registro.recordCount();
         Q_Registro.first();
         for (int registro = 1; !Q_Registro.eof(); Q_Registro.next(), ++registro) {
+            if (!progresso.linhas(registro, total)) return;  // the unsaved workbook is dropped
             for (int c = 1; c <= colunas; ++c) {
                 platform::db::Field& campo = Q_Registro.field(c - 1);
                 double& largura = larguras[static_cast<size_t>(c - 1)];
                 if (registro == 1) {
                     if (largura < campo.displayName().size()) largura = campo.displayName().size() + 3;
-                    Pasta::texto(folha, 0, c - 1, campo.displayName());
+                    Planilha::texto(folha, 0, c - 1, campo.displayName());
                 }
                 const QString texto = campo.asString();
                 if (!campo.isNull() && largura < texto.size()) largura = texto.size() + 10;
                 const bool numerico = campo.dataType() == FieldType::Float || campo.dataType() == FieldType::Integer;
                 if (std::optional<double> numero = numeroDoTexto(texto)) {
-                    Pasta::numero(folha, registro, c - 1, numerico ? campo.asFloat() : *numero);
+                    Planilha::numero(folha, registro, c - 1, numerico ? campo.asFloat() : *numero);
                 } else if (std::optional<QDateTime> data = dataDoTexto(texto)) {
                     pasta.dataHora(folha, registro, c - 1,
                                    campo.dataType() == FieldType::DateTime ? campo.asDayNumber()
                                                                            : platform::db::toDayNumber(*data));
                 } else {
-                    Pasta::texto(folha, registro, c - 1, texto);
+                    Planilha::texto(folha, registro, c - 1, texto);
                 }
             }
         }
     }
     for (int c = 0; c < colunas; ++c)
         if (larguras[static_cast<size_t>(c)] != LXW_DEF_COL_WIDTH)
-            Pasta::largura(folha, c, larguras[static_cast<size_t>(c)]);
+            Planilha::largura(folha, c, larguras[static_cast<size_t>(c)]);
     pasta.salva();
     informa(kExportado);
 }
@@ -427,26 +365,29 @@ void TF_Print_Form5::exportar_excel2(Query& Q_Registro, const QString& caminho) 
         // The writer keeps its workbook with the window: every export appends one more empty
         // worksheet after "Relatório".
         ++planilhasXLS_;
-        Pasta pasta(caminho);
+        Planilha pasta(caminho);
         lxw_worksheet* folha = pasta.folha(QString::fromUtf8("Relatório"));
         for (int extra = 1; extra < planilhasXLS_; ++extra) pasta.folha();
 
         const int campos = Q_Registro.fieldCount();
-        for (int i = 0; i < campos; ++i) Pasta::texto(folha, 0, i, Q_Registro.field(i).displayName());
+        for (int i = 0; i < campos; ++i) Planilha::texto(folha, 0, i, Q_Registro.field(i).displayName());
+        ProgressoSaida progresso(this, QStringLiteral("Exportando"));
+        const int total = Q_Registro.recordCount();
         Q_Registro.first();
         for (int linha = 1; !Q_Registro.eof(); Q_Registro.next(), ++linha) {
+            if (!progresso.linhas(linha, total)) return;  // the unsaved workbook is dropped
             for (int i = 0; i < campos; ++i) {
                 platform::db::Field& campo = Q_Registro.field(i);
                 switch (campo.dataType()) {
                     case FieldType::Float:
                     case FieldType::Integer:
-                        Pasta::numero(folha, linha, i, campo.isNull() ? 0.0 : campo.asFloat());
+                        Planilha::numero(folha, linha, i, campo.isNull() ? 0.0 : campo.asFloat());
                         break;
                     case FieldType::DateTime:
                         pasta.dataHora(folha, linha, i, campo.isNull() ? 0.0 : campo.asDayNumber());
                         break;
                     default:
-                        Pasta::texto(folha, linha, i, campo.displayText());
+                        Planilha::texto(folha, linha, i, campo.displayText());
                         break;
                 }
             }
@@ -456,6 +397,9 @@ void TF_Print_Form5::exportar_excel2(Query& Q_Registro, const QString& caminho) 
         MessageBoxRequest box{kTituloConcluido, kExportacaoConcluida, MsgIcon::Question,
                               platform::ui::Yes | platform::ui::No, this};
         if (services().messageBox(box) == platform::ui::Yes) abrir_planilha(caminho);
+    } catch (const std::exception& e) {
+        // The system's text first, then the real cause on its own line.
+        informa(kErroGerarArquivo + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
     } catch (...) {
         informa(kErroGerarArquivo);
     }
@@ -481,6 +425,13 @@ void TF_Print_Form5::exportar_pdf(platform::report::Report& ppRelatorio, const Q
     ppRelatorio.setDeviceType(QStringLiteral("PDFFile"));
     ppRelatorio.setOutputFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
-    platform::report::printReport(ppRelatorio, this);
+    {
+        ProgressoSaida progresso(this, QStringLiteral("Exportando"));
+        try {
+            platform::report::printReport(ppRelatorio, this, progresso.funcao());
+        } catch (const platform::report::Cancelled&) {
+            return;  // no file, no message
+        }
+    }
     informa(kExportado);
 }

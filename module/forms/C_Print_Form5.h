@@ -24,6 +24,9 @@
 //
 // Export services for descendants: exportar_excel / exportar_excel2 (query rows to an xlsx
 // file), exportar_pdf (a report to a PDF file) and exportar_relatorio (the export window).
+// Every file is written under a temporary name in its folder and replaces the old one only when
+// complete; a failed or cancelled export leaves the old file as it was. Long exports show their
+// progress with a cancel button.
 // Key preview: the window sees Enter before the focused control does (FormKeyPress).
 // UI thread only.
 
@@ -103,7 +106,8 @@ public:
     // The rows of `Q_Registro` to the xlsx file `caminho`, overwritten without a question: the
     // worksheet "Relatório" (header row, cells typed by the field's type) followed by the empty
     // worksheets this window's writer has gathered, one more per call. Offers to open the file.
-    // Every failure is caught and reported in a message box.
+    // Every failure is caught and reported in a message box: the system's text, then the real
+    // cause on a line of its own.
     void exportar_excel2(platform::db::Query& Q_Registro, const QString& caminho);
     // `ppRelatorio` to the PDF file `caminho` (device "PDFFile", no print dialog; the settings
     // stay), after the overwrite question. Failures propagate.

@@ -21,8 +21,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "module/forms/ProgressoSaida.h"
 #include "module/lookup/NumEdit.h"
+#include "platform/report/report.h"
 #include "platform/report/viewer/report_viewer.h"
+#include "platform/report/viewer/thumbnail_strip.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
 
@@ -135,7 +138,15 @@ TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner) {
     ppViewer1->setPageSpacing(30);
     ppViewer1->setZoomPercentage(100);
     ppViewer1->setZoomMode(ReportViewer::ZoomMode::PageWidth);
-    root->addWidget(ppViewer1, 1);
+    // The page thumbnails, beside the page, for reports that ask for them.
+    Miniaturas = new platform::report::ThumbnailStrip(ppViewer1, this);
+    Miniaturas->setVisible(false);
+    auto* area = new QHBoxLayout;
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    area->addWidget(Miniaturas);
+    area->addWidget(ppViewer1, 1);
+    root->addLayout(area, 1);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -296,6 +307,7 @@ void TF_Preview::buildMenu() {
 
 void TF_Preview::Execute(platform::report::Report& report) {
     ppViewer1->setReport(&report);
+    Miniaturas->setVisible(report.showThumbnails());
     struct StopCounting {
         ReportViewer* viewer;
         ~StopCounting() { viewer->cancel(); }
@@ -323,7 +335,14 @@ void TF_Preview::FormShow(QObject*) {
 
 void TF_Preview::B_SairClick(QObject*) { close(); }
 
-void TF_Preview::B_ImprimeClick(QObject*) { ppViewer1->print(); }
+void TF_Preview::B_ImprimeClick(QObject*) {
+    ProgressoSaida progresso(this, QStringLiteral("Imprimindo"));
+    try {
+        ppViewer1->print(progresso.funcao());
+    } catch (const platform::report::Cancelled&) {
+        // Stopped by the user: nothing more to say.
+    }
+}
 
 void TF_Preview::SpeedButton3Click(QObject*) { ppViewer1->firstPage(); }
 void TF_Preview::SpeedButton4Click(QObject*) { ppViewer1->priorPage(); }

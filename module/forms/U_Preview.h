@@ -29,6 +29,7 @@ class TNumEdit;
 namespace platform::report {
 class Report;
 class ReportViewer;
+class ThumbnailStrip;
 }  // namespace platform::report
 
 class TF_Preview : public QDialog {
@@ -59,6 +60,8 @@ class TF_Preview : public QDialog {
     QLabel* Label3 = nullptr;
     QComboBox* AdrockComboBox1 = nullptr;
     platform::report::ReportViewer* ppViewer1 = nullptr;
+    // The page thumbnails left of the page; shown for reports that ask for them.
+    platform::report::ThumbnailStrip* Miniaturas = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* L_Status = nullptr;
     QMenu* PopupMenu1 = nullptr;

@@ -4,8 +4,13 @@
 
 #include <QApplication>
 #include <cstdint>
+#include <algorithm>
+#include <cstring>
 
 #include "library/Library.h"
+#include "library/RelacaoPalletsLote.h"
+#include "platform/report/report_error.h"
+#include "reports/pallets/LoteRelacaoPallets.h"
 
 #if defined(__i386__)
 #define HOST_CALL __attribute__((regparm(3)))
@@ -24,6 +29,58 @@ EXPORT HOST_CALL void Ex_F_RRelacaoGeralPallets(std::uintptr_t /*reserved*/, uns
 }
 
 EXPORT HOST_CALL void LibExit() { module::libExit(); }
+
+namespace {
+
+void copiaErro(const std::string& mensagem, char* erro, size_t tamanho) {
+    if (!erro || tamanho == 0) return;
+    const size_t n = std::min(mensagem.size(), tamanho - 1);
+    std::memcpy(erro, mensagem.data(), n);
+    erro[n] = '\0';
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int Ex_RelacaoGeralPalletsLote_v1(
+    const char* const* filtros, int quantidade, const char* pdf, const char* xlsx,
+    RelacaoPalletsProgressoV1 progresso, void* contexto, char* erro, size_t tamanhoErro) {
+    using platform::report::ProgressStep;
+    try {
+        OpcoesLote opcoes;
+        for (int i = 0; i < quantidade; ++i) {
+            const QString filtro = QString::fromUtf8(filtros[i]);
+            const qsizetype igual = filtro.indexOf(u'=');
+            if (igual <= 0) throw ErroLote(QString::fromUtf8("Filtro sem nome=valor: %1").arg(filtro));
+            opcoes.emplace_back(filtro.left(igual), filtro.mid(igual + 1));
+        }
+        platform::report::Progress passo;
+        if (progresso) {
+            passo = [progresso, contexto](const ProgressStep& p) {
+                const int etapa = p.stage == ProgressStep::Stage::Counting  ? RELACAO_PALLETS_PAGINAS_CONTADAS
+                                  : p.stage == ProgressStep::Stage::Writing ? RELACAO_PALLETS_PAGINAS_ESCRITAS
+                                                                            : RELACAO_PALLETS_LINHAS_ESCRITAS;
+                return progresso(contexto, etapa, p.page, p.pageCount) != 0;
+            };
+        }
+        executaLote(opcoes, QString::fromUtf8(pdf ? pdf : ""), QString::fromUtf8(xlsx ? xlsx : ""), passo);
+        return RELACAO_PALLETS_OK;
+    } catch (const ErroLote& e) {
+        copiaErro(e.what(), erro, tamanhoErro);
+        return RELACAO_PALLETS_PEDIDO_INVALIDO;
+    } catch (const platform::report::Cancelled& e) {
+        copiaErro(e.what(), erro, tamanhoErro);
+        return RELACAO_PALLETS_CANCELADO;
+    } catch (const platform::report::ReportError& e) {
+        copiaErro(e.what(), erro, tamanhoErro);
+        return RELACAO_PALLETS_ERRO_DE_SAIDA;
+    } catch (const std::exception& e) {
+        copiaErro(e.what(), erro, tamanhoErro);
+        return RELACAO_PALLETS_ERRO;
+    } catch (...) {
+        copiaErro("unknown failure", erro, tamanhoErro);
+        return RELACAO_PALLETS_ERRO;
+    }
+}
 
 namespace {
 

@@ -32,7 +32,6 @@ namespace {
 // windows it owns must not be destroyed any more (see shutdown()).
 platform::ui::Application* app = nullptr;
 bool started = false;
-std::function<double()> clockOverride;
 
 // Releases one module-wide instance: the reference is cleared before the object goes.
 template <class T>
@@ -47,16 +46,6 @@ void releaseInstance(T*& reference) {
 }  // namespace
 
 platform::ui::Application* application() { return app; }
-
-const char* shortDateFormat() { return "dd/mm/yyyy"; }
-
-double localClock() {
-    if (clockOverride) return clockOverride();
-    QDateTime now = QDateTime::currentDateTime();
-    return platform::db::toDayNumber(now) + now.time().msec() / 86400000.0;
-}
-
-void setLocalClock(std::function<double()> clock) { clockOverride = std::move(clock); }
 
 bool startup() {
     if (started) return true;

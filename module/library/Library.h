@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "data/ModuleClock.h"
+
 class QWidget;
 class TF_PesquisaGlobal;
 class TF_PesquisaGlobal2;
@@ -51,12 +53,5 @@ void libExit();
 
 // Destroys the application object and every window it still owns (library unload).
 void shutdown();
-
-// The local clock as a day number (milliseconds kept). Tests may replace it.
-double localClock();
-void setLocalClock(std::function<double()> clock);
-
-// The module's short date format, set at start-up.
-const char* shortDateFormat();
 
 }  // namespace module

@@ -132,3 +132,7 @@ private:
     pesquisa::AtalhosDeMenu* atalhos_ = nullptr;
     pesquisa::SelecaoAoMostrar* selecaoInicial_ = nullptr;
 };
+
+// The module-wide multi-select lookup dialog, from start-up to LibExit (null outside that time);
+// created and released by the module's lifecycle.
+extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;

@@ -187,16 +187,18 @@ void PageFlow::fillPage(FlowState& state, int pageIndex, int pageCount, PageMode
 
     double y = bodyTop;
     bool placedAny = false;
+    bool atTop = true;
     int lastRow = state.cursor.row;
     while (state.cursor.phase != Phase::End) {
         const Cursor cursor = state.cursor;
         const Band* band = bandAt(cursor);
         context.row = cursor.row;
-        if (placedAny && cursor.phase == Phase::GroupHeader &&
-            report_.group(cursor.level).keepTogether()) {
-            const double wholePage = limit - bodyTop;
-            const double group = groupHeight(cursor, state.sums, wholePage + kEpsilon);
-            if (group > limit - y + kEpsilon && group <= wholePage + kEpsilon) break;
+        // A group kept together that does not fit in the rest of the page starts on the next
+        // one; one that starts at the top of a page (under nothing but the headers of the groups
+        // around it) runs on over as many pages as it needs.
+        if (!atTop && cursor.phase == Phase::GroupHeader && report_.group(cursor.level).keepTogether()) {
+            const double rest = limit - y;
+            if (groupHeight(cursor, state.sums, rest + kEpsilon) > rest + kEpsilon) break;
         }
         const double height = bandHeight(band, context);
         if (placedAny && y + height > limit + kEpsilon) break;
@@ -205,6 +207,7 @@ void PageFlow::fillPage(FlowState& state, int pageIndex, int pageCount, PageMode
         if (page && height > 0.0) placeBand(*band, y, context, *page);
         y += height;
         placedAny = placedAny || height > 0.0;
+        atTop = atTop && (height <= 0.0 || cursor.phase == Phase::GroupHeader);
         lastRow = cursor.row;
         state.cursor = rows_.next(cursor);
     }

@@ -130,6 +130,15 @@ public:
     // The print job's and the PDF's title.
     const QString& documentName() const { return documentName_; }
     void setDocumentName(const QString& name) { documentName_ = name; }
+    // The title and author of a document written from the report (the PDF's metadata); an
+    // empty title falls back to the document name.
+    const QString& title() const { return title_; }
+    void setTitle(const QString& title) { title_ = title; }
+    const QString& author() const { return author_; }
+    void setAuthor(const QString& author) { author_ = author; }
+    // Whether a preview of the report shows the strip of page thumbnails.
+    bool showThumbnails() const { return showThumbnails_; }
+    void setShowThumbnails(bool show) { showThumbnails_ = show; }
     // The printer by name; empty: the default printer.
     const QString& printerName() const { return printerName_; }
     void setPrinterName(const QString& name) { printerName_ = name; }
@@ -153,6 +162,9 @@ private:
     bool showPrintDialog_ = true;
     QString documentName_ = QStringLiteral("Report");
     QString printerName_;
+    QString title_;
+    QString author_;
+    bool showThumbnails_ = false;
 };
 
 }  // namespace platform::report

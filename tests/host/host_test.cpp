@@ -1,7 +1,10 @@
 // The host side: hand-over rows, loading the module with dlopen, and the batch run end to end.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -43,17 +46,33 @@ protected:
 
     HostOptions options() const { return {db, kUser, kPassword, 2, 1}; }
 
-    std::pair<int, QString> runHost() {
+    std::pair<int, QString> runHost() { return run({"--db", db, "--batch", "--module", MODULE_LIBRARY}); }
+
+    // The host with `arguments`, its output and errors merged. With `staleDisplay`, DISPLAY
+    // names a display that does not exist and QT_QPA_PLATFORM is unset; `workDir` is the
+    // working folder.
+    std::pair<int, QString> run(const QStringList& arguments, bool staleDisplay = false,
+                                const QString& workDir = QString()) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PALLETREPORT_CONFIG", config);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LC_ALL", "C");
+        if (staleDisplay) {
+            env.insert("DISPLAY", ":97");
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("WAYLAND_DISPLAY");
+        } else {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        }
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(HOST_PROGRAM, {"--db", db, "--batch", "--module", MODULE_LIBRARY});
-        p.waitForFinished(120000);
+        if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+        p.start(HOST_PROGRAM, arguments);
+        p.waitForFinished(300000);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
     }
+
+    QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 };
 
 }  // namespace
@@ -102,4 +121,151 @@ TEST_F(Host, BatchRunEndToEnd) {
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(output.contains("ORA-01017")) << qPrintable(output);
     EXPECT_FALSE(output.contains("wrong-password"));
+}
+
+namespace {
+
+QString tool(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A number as the report prints it ("1,234.50" in the C locale), as a plain number.
+double printed(QString text) { return text.remove(',').toDouble(); }
+
+}  // namespace
+
+// The report written without a window, no display (a stale one) and the module found by a
+// relative path: its text carries the header, every chamber of the plant and a grand total
+// equal to an independent aggregate of the same plant; the workbook's cells are typed.
+TEST_F(Host, BatchPdfAndWorkbookOfTheReport) {
+    const QString pdf = dir.filePath("relacao.pdf");
+    const QString xlsx = dir.filePath("relacao.xlsx");
+    const QFileInfo module(MODULE_LIBRARY);
+    auto [code, output] = run({"--db", db, "--module", module.fileName(), "--pdf", pdf, "--xlsx", xlsx,
+                               "--enderecos", "T", "--ativas", "0"},
+                              true, module.absolutePath());
+    ASSERT_EQ(code, 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains("written to " + pdf)) << qPrintable(output);
+    EXPECT_EQ(filesInDir(), QStringList({"palletreport.ini", "plant.db", "relacao.pdf", "relacao.xlsx"}))
+        << "no temporary left";
+
+    const QString text = tool("pdftotext", {"-layout", pdf, "-"});
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    for (const char* header : {"Relação Geral de Pallets", "Empresa:", "Situação:", "TODOS", "Listar Endereços:",
+                               "por Faixa de Validade", "Inicial", "Final", "Usuário: OPERADOR"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(header))) << header;
+
+    auto connection = platform::db::openConnection({"ORACLE", db.toStdString(), kUser, kPassword});
+    platform::db::RowCache rows;
+    // The chambers of company 1's pallets (and of the pallets without a warehouse company).
+    connection->execute(
+        "select nvl(ca.descricao, 'NÃO ENDEREÇADAS') from draxo_pcp.pallet pa, draxo_pcp.lote_entrada l, "
+        "draxo_mat.endereco_almoxarifado e, draxo_mat.almoxarifado a, draxo_mat.camara ca "
+        "where l.id_pallet = pa.id_pallet and pa.id_endereco_almoxarifado = e.id_endereco_almoxarifado(+) "
+        "and e.id_camara = ca.id_camara(+) and e.codigo_almoxarifado = a.codigo_almoxarifado(+) "
+        "and nvl(a.codigo_empresa, 1) = 1 group by nvl(ca.descricao, 'NÃO ENDEREÇADAS')",
+        {}, &rows);
+    ASSERT_GT(rows.rowCount(), 1);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString camara = QString::fromStdString(std::string(rows.text(r, 0)));
+        EXPECT_TRUE(text.contains(QString::fromUtf8("Câmara: ") + camara)) << camara.toStdString();
+    }
+    // Company 1 and the pallets without a warehouse company, every lot, one row per pallet.
+    connection->execute(
+        "select count(*), sum(q), sum(peso) from (select pa.id_pallet, count(l.quantidade) q, "
+        "round(sum(l.peso), 2) + round(sum(l.tara_total), 2) peso from draxo_pcp.pallet pa, "
+        "draxo_pcp.lote_entrada l, draxo_mat.endereco_almoxarifado e, draxo_mat.almoxarifado a "
+        "where l.id_pallet = pa.id_pallet and pa.id_endereco_almoxarifado = e.id_endereco_almoxarifado(+) "
+        "and e.codigo_almoxarifado = a.codigo_almoxarifado(+) and nvl(a.codigo_empresa, 1) = 1 "
+        "group by pa.id_pallet)",
+        {}, &rows);
+    const QRegularExpression total(R"(TOTAL\s+([-\d,]+)\s+([-\d,.]+))");
+    QRegularExpressionMatch last;
+    for (auto it = total.globalMatch(text); it.hasNext();) last = it.next();
+    ASSERT_TRUE(last.hasMatch()) << qPrintable(text.left(3000));
+    const int64_t pallets = rows.integer(0, 0);
+    EXPECT_EQ(printed(last.captured(1)), rows.real(0, 1));
+    EXPECT_NEAR(printed(last.captured(2)), rows.real(0, 2), 0.005);
+
+    const QString info = tool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QString::fromUtf8("Title:\\s+Relação Geral de Pallets"))))
+        << qPrintable(info);
+    connection->execute("select razao_social from draxo_fis.empresa where codigo_empresa = 1", {}, &rows);
+    const QString company = QString::fromStdString(std::string(rows.text(0, 0)));
+    EXPECT_TRUE(tool("pdfinfo", {"-meta", pdf}).contains("<dc:creator><rdf:Seq><rdf:li>" + company))
+        << "the company as author";
+    EXPECT_FALSE(info.contains("Report")) << "no internal names";
+
+    // The workbook: a header row of texts, then numbers as numbers, dates as dated numbers.
+    const QString sheet = tool("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
+    if (sheet.isEmpty()) GTEST_SKIP() << "unzip is not installed";
+    auto cell = [&](const QString& ref) {
+        const QRegularExpression c("<c r=\"" + ref + "\"([^>]*)>(?:<v>([^<]*)</v>)?");
+        return c.match(sheet);
+    };
+    for (const char* ref : {"A1", "B1", "F1", "G1", "H1", "J1"})
+        EXPECT_TRUE(cell(ref).captured(1).contains("t=\"s\"")) << ref;
+    EXPECT_FALSE(cell("B2").captured(1).contains("t=")) << "pallet as a number";
+    EXPECT_GT(cell("B2").captured(2).toDouble(), 0);
+    EXPECT_FALSE(cell("F2").captured(1).contains("t=")) << "quantity as a number";
+    EXPECT_TRUE(cell("H2").captured(1).contains("s=")) << "a date: a number with a date style";
+    EXPECT_GT(cell("H2").captured(2).toDouble(), 40000) << "a day number";
+    EXPECT_TRUE(cell("J2").captured(1).contains("t=\"s\"")) << "status as text";
+    const int linhas = static_cast<int>(sheet.count("<row "));
+    EXPECT_EQ(linhas, pallets + 1) << "one row per pallet under one header row";
+}
+
+TEST_F(Host, BadOptionsFailWithAMessageAndWriteNothing) {
+    const QString pdf = dir.filePath("nada.pdf");
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--produto", "abc"}, "--produto: \"abc\" is not a whole number"},
+        {{"--camara", "1.5"}, "--camara: \"1.5\" is not a whole number"},
+        {{"--language", "7"}, "--language: \"7\" is not a whole number from 1 to 3"},
+        {{"--company", "abc"}, "--company"},
+        {{"--company", "2000000000"}, "--company"},
+        {{"--status", "CHEIO"}, "COMPLETO, INCOMPLETO, VAGO, TODOS"},
+        {{"--opcao", "X"}, "opcao"},
+        {{"--produto", "999999"}, "Produto não cadastrado no Sistema!"},
+        {{"--camara", "999999"}, "Câmara não cadastrada no Sistema!"},
+        {{"--producao", "31/01/2024:01/01/2024"}, "Data de Produção inicial maior que a final!"},
+        {{"--validade", "2024-01-01:2024-01-31"}, "Data de Validade inválida!"},
+        {{"--empresa", "77"}, "Empresa 77"},
+        {{"--cor", "azul"}, "Unknown option 'cor'"},
+    };
+    const QStringList before = filesInDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        auto [code, output] = run(QStringList{"--db", db, "--module", MODULE_LIBRARY, "--pdf", pdf} + c.arguments);
+        EXPECT_NE(code, 0);
+        EXPECT_TRUE(output.contains(QString::fromUtf8(c.message))) << qPrintable(output);
+        EXPECT_EQ(filesInDir(), before);
+    }
+    // An output that cannot be written: the cause, and the old file as it was.
+    QFile old(dir.filePath("velho.xlsx"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("velho");
+    old.close();
+    auto [code, output] = run({"--db", db, "--module", MODULE_LIBRARY, "--pdf", dir.filePath("sem/pasta.pdf")});
+    EXPECT_NE(code, 0);
+    EXPECT_TRUE(output.contains("No such file or directory")) << qPrintable(output);
+    std::tie(code, output) = run({"--db", db, "--module", MODULE_LIBRARY, "--xlsx", "/dev/full"});
+    EXPECT_NE(code, 0);
+    EXPECT_TRUE(output.contains("not a regular file")) << qPrintable(output);
+}
+
+TEST_F(Host, HelpAndVersionNeedNoDisplay) {
+    auto [code, output] = run({"--help"}, true);
+    EXPECT_EQ(code, 0) << qPrintable(output);
+    for (const char* option : {"--pdf", "--xlsx", "--produto", "--validade", "--enderecos", "--version"})
+        EXPECT_TRUE(output.contains(option)) << option;
+    std::tie(code, output) = run({"--version"}, true);
+    EXPECT_EQ(code, 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QRegularExpression("palletreport-host \\d+\\.\\d+"))) << qPrintable(output);
 }

@@ -14,44 +14,22 @@
 // opens the company list. UI thread only.
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
-#include <utility>
-#include <vector>
 
 #include "module/forms/C_Print_Form5.h"
 #include "module/forms/QueryPipeline.h"
+#include "module/forms/RadioGroupValores.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
+#include "reports/pallets/PedidoRelacaoPallets.h"
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QRadioButton;
 class QToolButton;
 class TNumEdit;
-
-// A radio group without a border: items in columns, each with a caption (shown) and a value
-// (read by code).
-class TRadioGroupValores : public QWidget {
-public:
-    TRadioGroupValores(QWidget* parent, const QString& name, int columns,
-                       const std::vector<std::pair<QString, QString>>& items);
-
-    int itemIndex() const;  // -1 when none is selected
-    void setItemIndex(int index);
-    // The selected item's value and caption; empty when none is selected.
-    QString value() const;
-    QString caption() const;
-    QRadioButton* button(int index) const { return buttons_.at(static_cast<size_t>(index)); }
-    int count() const { return static_cast<int>(buttons_.size()); }
-
-private:
-    std::vector<QRadioButton*> buttons_;
-    QStringList values_;
-};
 
 class TF_RRelacaoGeralPallets : public TF_Print_Form5 {
     Q_OBJECT
@@ -114,6 +92,8 @@ public:
     void edtCamaraExit(QObject* sender);
     // The report request of "&Visualiza" and "&Imprime" (printed when the sender is B_Imprime).
     void B_VisualizaClick(QObject* sender) override;
+    // The request the controls hold.
+    PedidoRelacaoPallets pedido() const;
     // Start of every report run: the company logo once per window, the user name every time.
     void ppReport1BeforePrint();
 

@@ -1,14 +1,17 @@
 #include "platform/report/viewer/print_output.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "platform/report/document.h"
 #include "platform/report/pdf_output.h"
+#include "platform/report/replacing_file.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer/report_viewer.h"
 #include "platform/ui/ui_services.h"
@@ -29,22 +32,73 @@ void setUpPrinter(const Report& report, QPrinter& printer) {
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
-void printDocument(Document& document, QPrinter& printer) {
-    document.paginate();
+namespace {
+
+// The page indexes to print, in order: the printer's range (1-based, clipped to the run),
+// last page first when asked, and the copies the printer does not make itself, collated or not.
+std::vector<int> pageSequence(const Document& document, const QPrinter& printer) {
     int first = 0;
     int last = document.pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = std::max(first, printer.fromPage() - 1);
         last = std::min(last, std::max(printer.toPage(), printer.fromPage()) - 1);
     }
+    std::vector<int> pages;
+    for (int index = first; index <= last; ++index) pages.push_back(index);
+    if (printer.pageOrder() == QPrinter::LastPageFirst) std::reverse(pages.begin(), pages.end());
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    std::vector<int> sequence;
+    if (printer.collateCopies()) {
+        for (int c = 0; c < copies; ++c) sequence.insert(sequence.end(), pages.begin(), pages.end());
+    } else {
+        for (int page : pages) sequence.insert(sequence.end(), static_cast<size_t>(copies), page);
+    }
+    return sequence;
+}
+
+void paintSequence(const Document& document, QPrinter& printer, const Progress& progress) {
+    const std::vector<int> sequence = pageSequence(document, printer);
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError("cannot open the printer " + printer.printerName().toStdString());
-    for (int index = first; index <= last; ++index) {
-        if (index > first) printer.newPage();
-        document.paintPage(index, painter);
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        if (i > 0) printer.newPage();
+        document.paintPage(sequence[i], painter);
+        try {
+            reportProgress(progress, ProgressStep::Stage::Writing, static_cast<int>(i) + 1,
+                           static_cast<int>(sequence.size()));
+        } catch (const Cancelled&) {
+            printer.abort();
+            throw;
+        }
     }
-    painter.end();
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw ReportError("the printer " + printer.printerName().toStdString() + " did not take the pages");
+}
+
+}  // namespace
+
+void printDocument(Document& document, QPrinter& printer, const Progress& progress) {
+    paginate(document, progress);
+    const QString target = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || target.isEmpty()) {
+        paintSequence(document, printer, progress);
+        return;
+    }
+    // Printing to a file: the printer writes a temporary that replaces the file when complete.
+    // The file carries the report's title and author, as a PDF written directly does.
+    const Report& report = document.report();
+    if (!report.title().isEmpty()) printer.setDocName(report.title());
+    if (!report.author().isEmpty()) printer.setCreator(report.author());
+    ReplacingFile file(target);
+    printer.setOutputFileName(file.temporaryPath());
+    struct Restore {
+        QPrinter& printer;
+        QString name;
+        ~Restore() { printer.setOutputFileName(name); }
+    } restore{printer, target};
+    paintSequence(document, printer, progress);
+    file.commit();
 }
 
 namespace {
@@ -55,15 +109,24 @@ bool runDialog(const Document& document, QPrinter& printer, QWidget* parent) {
     options.allowPrintToFile = true;
     options.minPage = 1;
     options.maxPage = std::max(1, document.pageCount());
+    // A wait cursor of the run around this call is not the dialog's.
+    const bool waiting = QGuiApplication::overrideCursor() != nullptr;
+    if (waiting) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    struct Restore {
+        bool waiting;
+        ~Restore() {
+            if (waiting) QGuiApplication::restoreOverrideCursor();
+        }
+    } restore{waiting};
     return ui::services().printDialog(printer, options, parent);
 }
 
-bool printThrough(Report& report, QPrinter& printer, QWidget* parent) {
+bool printThrough(Report& report, QPrinter& printer, QWidget* parent, const Progress& progress) {
     setUpPrinter(report, printer);
     const std::unique_ptr<Document> run = report.start();
-    run->paginate();
+    paginate(*run, progress);
     if (report.showPrintDialog() && !runDialog(*run, printer, parent)) return false;
-    printDocument(*run, printer);
+    printDocument(*run, printer, progress);
     return true;
 }
 
@@ -82,24 +145,24 @@ void preview(Report& report, QWidget* parent) {
 
 }  // namespace
 
-bool printOnPrinter(Report& report, QWidget* parent) {
+bool printOnPrinter(Report& report, QWidget* parent, const Progress& progress) {
     QPrinter printer(QPrinter::HighResolution);
-    return printThrough(report, printer, parent);
+    return printThrough(report, printer, parent, progress);
 }
 
-bool printReport(Report& report, QWidget* parent) {
+bool printReport(Report& report, QWidget* parent, const Progress& progress) {
     switch (report.device()) {
         case Device::Printer:
-            return printOnPrinter(report, parent);
+            return printOnPrinter(report, parent, progress);
         case Device::PdfFile: {
             if (!report.showPrintDialog()) {
-                writePdf(report, report.outputFileName());
+                writePdf(report, report.outputFileName(), progress);
                 return true;
             }
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(report.outputFileName());
-            return printThrough(report, printer, parent);
+            return printThrough(report, printer, parent, progress);
         }
         case Device::Screen:
             preview(report, parent);

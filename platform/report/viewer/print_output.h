@@ -9,6 +9,8 @@
 //
 // Every call starts a new run of the report (BeforePrint). UI thread only.
 
+#include "platform/report/progress.h"
+
 class QPrinter;
 class QWidget;
 
@@ -24,15 +26,20 @@ class Report;
 //   comes first with the printer set to write that file.
 // - "Screen": a modal preview window with the viewer.
 // Returns false when the user cancelled the print dialog. Errors of the run (ReportError, the
-// pipeline's) propagate; so does a printer that cannot be opened (ReportError).
-bool printReport(Report& report, QWidget* parent = nullptr);
+// pipeline's) propagate; so does a printer that cannot be opened (ReportError). `progress`
+// hears of every page counted and printed; when it stops the run, Cancelled propagates.
+// A file (PDF device, or the dialog's print to file) replaces the old one only when complete.
+bool printReport(Report& report, QWidget* parent = nullptr, const Progress& progress = {});
 
 // The printer part of printReport, whatever the report's device.
-bool printOnPrinter(Report& report, QWidget* parent = nullptr);
+bool printOnPrinter(Report& report, QWidget* parent = nullptr, const Progress& progress = {});
 
 // Prints a run on `printer`: all pages, or the printer's page range (1-based, clipped to the
-// run's pages). Paginates the run first. ReportError when the printer cannot be opened.
-void printDocument(Document& document, QPrinter& printer);
+// run's pages), last page first when the printer asks for it, and the copies the printer does
+// not make itself (collated or not). Paginates the run first. Printing to a file writes a
+// temporary in the file's folder and renames it over the file when complete. ReportError with
+// the cause when the printer cannot be opened or the file not written.
+void printDocument(Document& document, QPrinter& printer, const Progress& progress = {});
 
 // Sets `printer` to the report's paper, orientation, document name and printer name, painting
 // from the paper's corner (the report's own margins apply).

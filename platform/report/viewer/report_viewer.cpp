@@ -211,9 +211,9 @@ void ReportViewer::resizeEvent(QResizeEvent* event) {
 
 void ReportViewer::scrollContentsBy(int, int) { viewport()->update(); }
 
-bool ReportViewer::print() {
+bool ReportViewer::print(const Progress& progress) {
     if (!report_) return false;
-    return printOnPrinter(*report_, this);
+    return printOnPrinter(*report_, this, progress);
 }
 
 }  // namespace platform::report

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/report/progress.h"
+
 namespace platform::report {
 
 class Document;
@@ -75,8 +77,8 @@ public:
     QString statusText() const { return status_; }
 
     // Prints the report on the printer with the print dialog (a new run). False when the
-    // dialog was cancelled or there is no report.
-    bool print();
+    // dialog was cancelled or there is no report. `progress` as for printReport.
+    bool print(const Progress& progress = {});
 
 signals:
     void pageChanged(int pageNumber);

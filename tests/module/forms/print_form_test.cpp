@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -14,9 +15,11 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include "../../platform/report/file_size_limit.h"
 #include "../support/plant_session.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/U_Preview.h"
@@ -280,15 +283,65 @@ TEST_F(Exports, SpreadsheetOfAnEmptyQueryHoldsTheHeaderAndGainsAnEmptySheetPerEx
     EXPECT_EQ(ui.messageBoxes()[2].icon, MsgIcon::Warning);
 }
 
-TEST_F(Exports, SpreadsheetFailureIsReportedAndStopsThere) {
-    abre("select 1 N from dual");
-    janela.exportar_excel2(query, arquivo("sem/pasta/lista.xlsx"));
-    ASSERT_EQ(ui.messageBoxes().size(), 1u);
-    EXPECT_EQ(ui.messageBoxes()[0].text,
-              QString::fromUtf8("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou "
-                                "OpenOffice."));
-    EXPECT_EQ(ui.messageBoxes()[0].icon, MsgIcon::Information);
-    EXPECT_EQ(ui.messageBoxes()[0].buttons, platform::ui::Ok);
+// A failed export on a full disk or into a missing folder: the old file stays as it was, no
+// temporary is left, and the user reads the real cause (under the system's own text for the
+// spreadsheet, in the error for the others).
+TEST_F(Exports, FailedExportKeepsTheOldFileAndTellsTheCause) {
+    abre("select CODIGO_PRODUTO, DESCRICAO from DRAXO_VEN.PRODUTO");
+    platform::report::Report report;
+    report.header().setHeight(10);
+    report.header().add<platform::report::Label>("titulo", {0, 0, 50, 5}).setCaption("Pallets");
+    const QString velho = arquivo("velho.bin");
+    struct Case {
+        const char* name;
+        QString target;
+        std::function<void(const QString&)> exporta;
+        const char* cause;
+        bool message;  // the cause in a message box, not in an exception
+    };
+    const std::vector<Case> cases = {
+        {"spreadsheet on a full disk", velho, [&](const QString& t) { janela.exportar_excel2(query, t); },
+         "File too large", true},
+        {"spreadsheet into a missing folder", arquivo("sem/pasta/lista.xlsx"),
+         [&](const QString& t) { janela.exportar_excel2(query, t); }, "No such file or directory", true},
+        {"automated spreadsheet on a full disk", velho, [&](const QString& t) { janela.exportar_excel(query, t, 0); },
+         "File too large", false},
+        {"PDF on a full disk", velho, [&](const QString& t) { janela.exportar_pdf(report, t); }, "File too large",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(velho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("velho");
+        f.close();
+        const QStringList antes = QDir(plant.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        ui.clearMessageBoxes();
+        if (!c.message) ui.answerNext(platform::ui::Yes);  // overwrite, where the export asks
+        QString erro;
+        try {
+            FileSizeLimit cheio(1000);
+            c.exporta(c.target);
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        if (c.message) {
+            ASSERT_FALSE(ui.messageBoxes().empty());
+            const QStringList linhas = ui.messageBoxes().back().text.split("\r\n");
+            ASSERT_EQ(linhas.size(), 2) << ui.messageBoxes().back().text.toStdString();
+            EXPECT_EQ(linhas[0], QString::fromUtf8("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
+                                                   "programa: Office ou OpenOffice."));
+            EXPECT_TRUE(linhas[1].contains(c.cause)) << linhas[1].toStdString();
+            EXPECT_EQ(ui.messageBoxes().back().icon, MsgIcon::Information);
+        } else {
+            EXPECT_TRUE(erro.contains(c.cause)) << erro.toStdString();
+            for (const auto& box : ui.messageBoxes()) EXPECT_NE(box.text, kSucesso);
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "velho");
+        f.close();
+        EXPECT_EQ(QDir(plant.dir.path()).entryList(QDir::Files | QDir::Hidden), antes) << "no temporary left";
+    }
 }
 
 // Number-looking and date-looking texts: the writer goes by the field's type, the automated

@@ -12,6 +12,7 @@
 #include "data/U_Datamodule_Library.h"
 #include "data/U_DRAXO.h"
 #include "forms/U_Preview.h"
+#include "platform/report/viewer/thumbnail_strip.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "lookup/NumEdit.h"
 #include "pallet_window_fixture.h"
@@ -332,6 +333,34 @@ TEST_F(PalletWindow, FailingPreviewIsReleasedAndTheQueryClosed) {
     EXPECT_EQ(erro, "F_Erro");
     EXPECT_FALSE(janela->Q_Relatorio.active());
     EXPECT_TRUE(janela->findChildren<TF_Preview*>().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The window hands its request to the shared validation: a reversed range is refused with the
+// message and no query runs; a valid one previews with the page thumbnails on.
+TEST_F(PalletWindow, ReversedRangeIsRefusedAndThePreviewShowsThumbnails) {
+    moduletest::clica(janela->chkValidade);
+    janela->edtDataValidadeInicial->setDate(QDate(2024, 12, 31));
+    janela->edtDataValidadeFinal->setDate(QDate(2024, 12, 1));
+    QTest::mouseClick(janela->B_Visualiza, Qt::LeftButton);
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.messageBoxes()[0].text, QString::fromUtf8("Data de Validade inicial maior que a final!"));
+    EXPECT_FALSE(janela->Q_Relatorio.active());
+
+    janela->edtDataValidadeInicial->setDate(QDate(2024, 1, 1));
+    bool miniaturas = false;
+    ui.onNextModal([&](QWidget& w) {
+        auto* preview = qobject_cast<TF_Preview*>(&w);
+        ASSERT_NE(preview, nullptr);
+        miniaturas = !preview->Miniaturas->isHidden();
+        platform::ui::closeModal(w, 0);
+    });
+    QTest::mouseClick(janela->B_Visualiza, Qt::LeftButton);
+    EXPECT_TRUE(miniaturas);
+    EXPECT_EQ(texto("ppTxtDataValidade"), QString::fromUtf8("01/01/2024 à 01/12/2024"));
 }
 
 }  // namespace

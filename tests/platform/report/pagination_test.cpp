@@ -69,17 +69,26 @@ TEST(Pagination, PageNumberWithPageCountOnEveryPage) {
 }
 
 TEST(Pagination, KeptTogetherGroupMovesToTheNextPage) {
-    // G1: 5 + 8 x 5 + 5 = 50 mm, leaving 25 mm; G2 needs 30 mm; G3 needs 110 mm, more than a
-    // page, so it starts right after G2 and breaks where the page ends.
+    // G1: 5 + 8 x 5 + 5 = 50 mm, leaving 25 mm; G2 needs 30 mm, so it opens page 2 and leaves
+    // 45 mm there; G3 needs 110 mm, more than a page: it does not start in the 45 mm left but
+    // opens page 3 and runs on over page 4.
     SampleRun kept(groupedRows({8, 4, 20}), true, true);
+    ASSERT_EQ(kept.run->pageCount(), 4);
     const PageModel page1 = kept.run->layoutPage(0);
     const PageModel page2 = kept.run->layoutPage(1);
+    const PageModel page3 = kept.run->layoutPage(2);
+    const PageModel page4 = kept.run->layoutPage(3);
     EXPECT_EQ(groupsOn(page1), std::vector<std::string>{"G1"});
-    EXPECT_EQ(groupsOn(page2), (std::vector<std::string>{"G2", "G3"}));
+    EXPECT_EQ(groupsOn(page2), std::vector<std::string>{"G2"});
+    EXPECT_EQ(groupsOn(page3), std::vector<std::string>{"G3"});
+    EXPECT_TRUE(groupsOn(page4).empty()) << "the long group goes on without a new header";
     EXPECT_DOUBLE_EQ(page2.findAll("groupName")[0]->rect.top(), 10.0);
-    EXPECT_DOUBLE_EQ(page2.findAll("groupName")[1]->rect.top(), 40.0);
+    EXPECT_DOUBLE_EQ(page3.findAll("groupName")[0]->rect.top(), 10.0);
     EXPECT_DOUBLE_EQ(page1.find("runningQty")->rect.top(), 60.0);
     EXPECT_EQ(texts(page1, "runningQty"), std::vector<std::string>{"36"});  // 1..8
+    EXPECT_EQ(texts(page3, "qty").front(), "13");
+    EXPECT_EQ(texts(page4, "qty").back(), "32");
+    EXPECT_EQ(texts(page4, "groupQty"), std::vector<std::string>{"450"});  // 13..32
 
     SampleRun loose(groupedRows({8, 4, 20}), true, false);
     const PageModel loosePage1 = loose.run->layoutPage(0);

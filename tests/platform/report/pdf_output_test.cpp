@@ -7,6 +7,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+
+#include "file_size_limit.h"
 #include "platform/report/document.h"
 #include "sample_report.h"
 
@@ -55,10 +61,74 @@ TEST(PdfOutput, WritesEveryPageWithItsTexts) {
                                                                 << text.toStdString();
 }
 
-TEST(PdfOutput, UnwritableFileIsAnError) {
+// Every failed or stopped write: the cause in the error, the old file as it was, no temporary.
+TEST(PdfOutput, FailedOrCancelledWriteKeepsTheOldFile) {
     Report report;
     defineSample(report, false);
-    EXPECT_THROW(writePdf(report, "/nonexistent-directory/x.pdf"), ReportError);
+    const auto rows = sampleRows(groupedRows({40}));
+    report.setPipeline(rows.get());
+    QTemporaryDir dir;
+    const QString old = dir.filePath("old.pdf");
+
+    struct Case {
+        const char* name;
+        QString target;
+        std::function<void(const QString&)> write;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"full disk", old,
+         [&](const QString& target) {
+             FileSizeLimit full(2000);
+             writePdf(report, target);
+         },
+         "File too large"},
+        {"cancelled on the second page", old,
+         [&](const QString& target) {
+             writePdf(report, target, [](const ProgressStep& step) {
+                 return step.stage == ProgressStep::Stage::Counting || step.page < 2;
+             });
+         },
+         "cancelled"},
+        {"missing folder", dir.filePath("missing/x.pdf"), [&](const QString& t) { writePdf(report, t); },
+         "No such file or directory"},
+        {"a device is never replaced", "/dev/full", [&](const QString& t) { writePdf(report, t); },
+         "not a regular file"},
+        {"a folder", dir.path(), [&](const QString& t) { writePdf(report, t); }, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old contents");
+        file.close();
+        try {
+            c.write(c.target);
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "old contents");
+        file.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.pdf"});
+    }
+    QFileInfo device("/dev/full");
+    EXPECT_FALSE(device.isFile()) << "still the device";
+
+    // A complete write replaces the old file.
+    std::vector<ProgressStep> steps;
+    writePdf(report, old, [&](const ProgressStep& step) {
+        steps.push_back(step);
+        return true;
+    });
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back().stage, ProgressStep::Stage::Writing);
+    EXPECT_EQ(steps.back().page, 3);
+    EXPECT_EQ(steps.back().pageCount, 3);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
@@ -11,9 +14,11 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/report/document.h"
 #include "platform/report/viewer/print_output.h"
+#include "platform/report/viewer/thumbnail_strip.h"
 #include "platform/ui/testing/scripted_services.h"
 #include "sample_report.h"
 
@@ -200,6 +205,110 @@ TEST_F(ReportViewerTest, PrintingRunsTheReportAgainThroughThePrintDialog) {
     });
     EXPECT_TRUE(printReport(report));
     EXPECT_EQ(runs, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The "Page X of Y" texts of a PDF, page by page.
+QStringList pageNumbers(const QString& path) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", path, "-"});
+    text.waitForFinished(30000);
+    QStringList numbers;
+    static const QRegularExpression page("Page (\\d+) of \\d+");
+    for (auto it = page.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); it.hasNext();)
+        numbers << it.next().captured(1);
+    return numbers;
+}
+
+// Printing honours the dialog's range, copies and order, and printing to a file replaces the
+// old file only when every page is out.
+TEST(PrintOutput, RangeCopiesAndOrderThenACancelledPrintKeepsTheOldFile) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext missing";
+    Report report;
+    defineSample(report, false);
+    const auto rows = sampleRows(groupedRows({40}));  // 3 pages
+    report.setPipeline(rows.get());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("printed.pdf");
+
+    struct Case {
+        const char* name;
+        int from, to, copies;
+        bool collate, lastFirst;
+        QStringList pages;
+    };
+    for (const Case& c : {Case{"all pages", 0, 0, 1, true, false, {"1", "2", "3"}},
+                          Case{"2 to 3, last first", 2, 3, 1, true, true, {"3", "2"}},
+                          Case{"two collated copies", 2, 3, 2, true, false, {"2", "3", "2", "3"}},
+                          Case{"two copies, not collated", 2, 3, 2, false, false, {"2", "2", "3", "3"}}}) {
+        SCOPED_TRACE(c.name);
+        const auto run = report.start();
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPrinter(report, printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        if (c.from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(c.from, c.to);
+        }
+        printer.setCopyCount(c.copies);
+        printer.setCollateCopies(c.collate);
+        printer.setPageOrder(c.lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        printDocument(*run, printer);
+        EXPECT_EQ(pageNumbers(path), c.pages);
+        EXPECT_EQ(printer.outputFileName(), path) << "the printer keeps the user's file name";
+    }
+
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const auto run = report.start();
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(report, printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    EXPECT_THROW(printDocument(*run, printer,
+                               [](const ProgressStep& step) {
+                                   return step.stage == ProgressStep::Stage::Counting || step.page < 2;
+                               }),
+                 Cancelled);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
+}
+
+}  // namespace
+
+namespace {
+
+// Thumbnails are drawn only as they come into view, and a click shows that page.
+TEST_F(ReportViewerTest, ThumbnailsAreDrawnOnDemandAndAClickShowsThePage) {
+    platform::report::ThumbnailStrip strip(&viewer);
+    strip.resize(strip.width(), 400);
+    strip.show();
+    generateAll();
+    ASSERT_GT(viewer.pageCount(), 100);
+    strip.repaint();
+    EXPECT_GT(strip.renderedCount(), 0);
+    EXPECT_LE(strip.renderedCount(), 4) << "only what is in view";
+
+    const int second = strip.pageAt(QPoint(10, 10)) + 1;
+    ASSERT_EQ(second, 0 + 1);
+    QPoint below(10, 10);
+    while (strip.pageAt(below) == 0) below.ry() += 10;
+    QTest::mouseClick(strip.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(viewer.pageNumber(), 2);
+
+    viewer.lastPage();
+    strip.repaint();
+    EXPECT_LE(strip.renderedCount(), 8) << "scrolled to the last page, still only what was seen";
+    EXPECT_EQ(strip.pageAt(QPoint(10, strip.viewport()->height() - 30)), viewer.pageCount() - 1);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+#include "host/options.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace host {
+
+namespace {
+
+constexpr long long kMaxCode = 999999999;
+
+bool isCodeFilter(const QString& name) {
+    return name == QLatin1String("empresa") || name == QLatin1String("produto") || name == QLatin1String("camara");
+}
+
+}  // namespace
+
+const std::vector<FilterOption>& filterOptions() {
+    static const std::vector<FilterOption> options = {
+        {"empresa", "N", "Report: company code (default: the session's company; 0: <Todas>)."},
+        {"produto", "N", "Report: product code (default 0: every product)."},
+        {"camara", "N", "Report: chamber code (default 0: every chamber)."},
+        {"status", "STATUS", "Report: COMPLETO, INCOMPLETO, VAGO or TODOS (default)."},
+        {"producao", "DD/MM/YYYY:DD/MM/YYYY", "Report: production date range, both days in full."},
+        {"validade", "DD/MM/YYYY:DD/MM/YYYY", "Report: validity date range, both days in full."},
+        {"rua", "TEXT", "Report: street of the storage address."},
+        {"estante", "TEXT", "Report: shelf of the storage address."},
+        {"nivel", "TEXT", "Report: level of the storage address."},
+        {"opcao", "D|F", "Report: D by production and validity date, F by validity range (default)."},
+        {"enderecos", "A|T", "Report: A allocated addresses only (default), T all pallets."},
+        {"ativas", "0|1", "Report: 1 only active labels (default), 0 all."},
+    };
+    return options;
+}
+
+void declareOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        "Demo host of the pallet report module.\n"
+        "With a display: a window that opens the general pallet list. With --batch or without a\n"
+        "display: the session hand-over once, without windows. With --pdf or --xlsx: the general\n"
+        "pallet list written to files, with the report filters below; no display needed.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({"db", "Plant database file.", "file"});
+    parser.addOption({"module", "Report module library (default: libpalletreport.so beside this program).", "file"});
+    parser.addOption({"language", "LANGUAGE handed to the module: 1 Portuguese, 2 Spanish, 3 English.", "1-3", "1"});
+    parser.addOption({"company", "DEFAULT COMPANY handed to the module (0 to 999999999).", "code", "1"});
+    parser.addOption({"batch", "Hand the session over once and exit, without windows of the host."});
+    parser.addOption({"pdf", "Write the general pallet list as PDF to this file.", "file"});
+    parser.addOption({"xlsx", "Write the rows of the general pallet list as an xlsx workbook to this file.", "file"});
+    for (const FilterOption& f : filterOptions())
+        parser.addOption({QString::fromLatin1(f.name), QString::fromLatin1(f.description), QString::fromLatin1(f.valueName)});
+}
+
+std::optional<long long> wholeNumber(const QString& text, long long min, long long max) {
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    if (!digits.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const long long value = text.toLongLong(&ok);
+    if (!ok || value < min || value > max) return std::nullopt;
+    return value;
+}
+
+bool needsNoDisplay(const QStringList& arguments) {
+    for (const QString& a : arguments) {
+        const QString name = a.section(u'=', 0, 0);
+        for (const char* flag : {"-h", "--help", "--help-all", "-v", "--version", "--batch", "--pdf", "--xlsx", "-?"})
+            if (name == QLatin1String(flag)) return true;
+    }
+    return false;
+}
+
+QString modulePath(const QString& given, const QString& programDir) {
+    if (given.isEmpty()) return QDir(programDir).filePath(QStringLiteral("libpalletreport.so"));
+    const QFileInfo info(given);
+    if (info.isRelative() && info.exists()) return info.absoluteFilePath();
+    return given;
+}
+
+CheckedOptions checkOptions(const QCommandLineParser& parser) {
+    CheckedOptions checked;
+    auto number = [&](const char* name, long long min, long long max, int& into) {
+        if (!checked.error.isEmpty()) return;
+        const QString text = parser.value(QString::fromLatin1(name));
+        const std::optional<long long> value = wholeNumber(text, min, max);
+        if (!value) {
+            checked.error = QStringLiteral("--%1: \"%2\" is not a whole number from %3 to %4.")
+                                .arg(QString::fromLatin1(name), text)
+                                .arg(min)
+                                .arg(max);
+            return;
+        }
+        into = static_cast<int>(*value);
+    };
+    number("language", 1, 3, checked.language);
+    number("company", 0, kMaxCode, checked.company);
+    if (!checked.error.isEmpty()) return checked;
+
+    const bool report = parser.isSet(QStringLiteral("pdf")) || parser.isSet(QStringLiteral("xlsx"));
+    for (const FilterOption& f : filterOptions()) {
+        const QString name = QString::fromLatin1(f.name);
+        if (!parser.isSet(name)) continue;
+        if (!report) {
+            checked.error = QStringLiteral("--%1 is a report filter: give --pdf FILE or --xlsx FILE too.").arg(name);
+            return checked;
+        }
+        const QStringList values = parser.values(name);
+        if (values.size() > 1) {
+            checked.error = QStringLiteral("--%1 is given more than once.").arg(name);
+            return checked;
+        }
+        if (isCodeFilter(name) && !wholeNumber(values.first(), 0, kMaxCode)) {
+            checked.error = QStringLiteral("--%1: \"%2\" is not a whole number from 0 to %3.")
+                                .arg(name, values.first())
+                                .arg(kMaxCode);
+            return checked;
+        }
+        checked.filters.emplace_back(name, values.first());
+    }
+    for (const char* output : {"pdf", "xlsx"}) {
+        const QString name = QString::fromLatin1(output);
+        if (parser.isSet(name) && parser.value(name).isEmpty()) {
+            checked.error = QStringLiteral("--%1 needs a file name.").arg(name);
+            return checked;
+        }
+    }
+    return checked;
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+#include "module/forms/RadioGroupValores.h"
+
+#include <QGridLayout>
+#include <QRadioButton>
+
+TRadioGroupValores::TRadioGroupValores(QWidget* parent, const QString& name, int columns,
+                                       const std::vector<std::pair<QString, QString>>& items)
+    : QWidget(parent) {
+    setObjectName(name);
+    auto* grade = new QGridLayout(this);
+    grade->setContentsMargins(0, 0, 0, 0);
+    grade->setSpacing(0);
+    int i = 0;
+    for (const auto& [caption, value] : items) {
+        auto* botao = new QRadioButton(caption, this);
+        botao->setObjectName(name + QString::number(i));
+        grade->addWidget(botao, i / columns, i % columns);
+        buttons_.push_back(botao);
+        values_ << value;
+        ++i;
+    }
+}
+
+int TRadioGroupValores::itemIndex() const {
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i]->isChecked()) return static_cast<int>(i);
+    return -1;
+}
+
+void TRadioGroupValores::setItemIndex(int index) {
+    if (index >= 0 && index < count()) buttons_[static_cast<size_t>(index)]->setChecked(true);
+}
+
+bool TRadioGroupValores::setValue(const QString& value) {
+    const qsizetype index = values_.indexOf(value);
+    if (index < 0) return false;
+    setItemIndex(static_cast<int>(index));
+    return true;
+}
+
+QString TRadioGroupValores::value() const {
+    const int i = itemIndex();
+    return i < 0 ? QString() : values_.at(i);
+}
+
+QString TRadioGroupValores::caption() const {
+    const int i = itemIndex();
+    return i < 0 ? QString() : buttons_[static_cast<size_t>(i)]->text();
+}

@@ -1,0 +1,233 @@
+#include "reports/pallets/LoteRelacaoPallets.h"
+
+#include <QDateTime>
+
+#include "data/U_DRAXO.h"
+#include "module/forms/Planilha.h"
+#include "module/forms/QueryPipeline.h"
+#include "platform/db/query.h"
+#include "platform/report/document.h"
+#include "platform/report/pdf_output.h"
+#include "platform/report/replacing_file.h"
+#include "platform/report/report.h"
+#include "reports/pallets/LayoutRelacaoPallets.h"
+#include "reports/pallets/MapaRelacaoPallets.h"
+#include "reports/pallets/StoredQueries.h"
+
+namespace rpt = platform::report;
+
+namespace {
+
+constexpr long long kMaiorCodigo = 999999999;
+
+double codigo(const QString& nome, const QString& valor) {
+    bool ok = false;
+    const long long n = valor.trimmed().toLongLong(&ok);
+    if (!ok || n < 0 || n > kMaiorCodigo)
+        throw ErroLote(QString::fromUtf8("Valor inválido para %1: \"%2\" (um código inteiro de 0 a %3).")
+                           .arg(nome, valor)
+                           .arg(kMaiorCodigo));
+    return static_cast<double>(n);
+}
+
+QDate dia(const QString& texto) {
+    for (const char* formato : {"dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(texto.trimmed(), QString::fromLatin1(formato));
+        if (d.isValid()) return d;
+    }
+    return {};  // validaPedido names the range
+}
+
+Intervalo intervalo(const QString& nome, const QString& valor) {
+    const QStringList partes = valor.split(u':');
+    if (partes.size() != 2)
+        throw ErroLote(QString::fromUtf8("Valor inválido para %1: \"%2\" (DD/MM/AAAA:DD/MM/AAAA).").arg(nome, valor));
+    return Intervalo{dia(partes[0]), dia(partes[1])};
+}
+
+QString umDe(const QString& nome, const QString& valor, const QStringList& valores) {
+    const QString v = valor.trimmed().toUpper();
+    if (!valores.contains(v))
+        throw ErroLote(
+            QString::fromUtf8("Valor inválido para %1: \"%2\" (%3).").arg(nome, valor, valores.join(QStringLiteral(", "))));
+    return v;
+}
+
+// The company list's shown text of `codigo`; ErroLote when the session may not see it.
+QString textoDaEmpresa(double codigoEmpresa) {
+    platform::db::Query empresas{QStringLiteral("Data_Base")};
+    empresas.setSql(Q_EmpresaStoredText());
+    empresas.open();
+    for (empresas.first(); !empresas.eof(); empresas.next())
+        if (empresas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() == codigoEmpresa)
+            return empresas.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
+    throw ErroLote(QString::fromUtf8("Empresa %1 não encontrada entre as empresas permitidas ao usuário.")
+                       .arg(static_cast<long long>(codigoEmpresa)));
+}
+
+// The name of the report's company for the PDF's author; the session's company for "<Todas>".
+QString autor(double codigoEmpresa) {
+    const double empresa = codigoEmpresa > 0 ? codigoEmpresa : GetEmpresa().toDouble();
+    const QVariant nome = GetValorCampo(QStringLiteral("DRAXO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                                        QStringLiteral("CODIGO_EMPRESA"), empresa);
+    return nome.toString();
+}
+
+}  // namespace
+
+PedidoRelacaoPallets pedidoDasOpcoes(const OpcoesLote& opcoes, double empresaDaSessao) {
+    PedidoRelacaoPallets p;
+    p.empresa = empresaDaSessao;
+    for (const auto& [nome, valor] : opcoes) {
+        if (nome == QLatin1String("empresa")) {
+            p.empresa = codigo(nome, valor);
+        } else if (nome == QLatin1String("produto")) {
+            p.produto = codigo(nome, valor);
+        } else if (nome == QLatin1String("camara")) {
+            p.camara = codigo(nome, valor);
+        } else if (nome == QLatin1String("status")) {
+            p.status = static_cast<int>(statusItens().indexOf(umDe(nome, valor, statusItens())));
+        } else if (nome == QLatin1String("producao")) {
+            p.producao = intervalo(nome, valor);
+        } else if (nome == QLatin1String("validade")) {
+            p.validade = intervalo(nome, valor);
+        } else if (nome == QLatin1String("rua")) {
+            p.rua = valor.toUpper();  // the window's edits take capitals only
+        } else if (nome == QLatin1String("estante")) {
+            p.estante = valor.toUpper();
+        } else if (nome == QLatin1String("nivel")) {
+            p.nivel = valor.toUpper();
+        } else if (nome == QLatin1String("opcao")) {
+            p.opcao = umDe(nome, valor, {QStringLiteral("D"), QStringLiteral("F")});
+        } else if (nome == QLatin1String("enderecos")) {
+            p.enderecos = umDe(nome, valor, {QStringLiteral("A"), QStringLiteral("T")});
+        } else if (nome == QLatin1String("ativas")) {
+            p.ativas = umDe(nome, valor, {QStringLiteral("0"), QStringLiteral("1")}) == QLatin1String("1");
+        } else {
+            throw ErroLote(QString::fromUtf8("Opção desconhecida: %1.").arg(nome));
+        }
+    }
+    return p;
+}
+
+void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValidade, const QString& caminho,
+                               const rpt::Progress& progresso) {
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        double largura;
+    };
+    const std::vector<Coluna> colunas = {
+        {"Câmara", "NOME_CAMARA", 28},
+        {"Pallet", "PALLET", 12},
+        {"Endereço", "ENDERECO", 18},
+        {"Produto", "CODIGO_PRODUTO", 10},
+        {"Descrição", "DESCRICAO_PRODUTO", 40},
+        {"Quantidade", "QUANTIDADE", 12},
+        {"Peso", "PESO_BRUTO", 12},
+        faixaValidade ? Coluna{"Validade Inicial", "DATA_MINIMA_VALIDADE", 16} : Coluna{"Produção", "DATA_PRODUCAO", 12},
+        faixaValidade ? Coluna{"Validade Final", "DATA_MAXIMA_VALIDADE", 16} : Coluna{"Validade", "DATA_VENCIMENTO", 12},
+        {"Status", "STATUS", 12},
+    };
+    std::vector<int> campos;
+    for (const Coluna& c : colunas) {
+        const int campo = linhas.fieldIndex(QString::fromLatin1(c.campo));
+        if (campo < 0) throw rpt::ReportError(std::string("field not found in the report's rows: ") + c.campo);
+        campos.push_back(campo);
+    }
+
+    Planilha pasta(caminho);
+    lxw_worksheet* folha = pasta.folha(QString::fromUtf8("Relação Geral de Pallets"));
+    for (size_t c = 0; c < colunas.size(); ++c) {
+        pasta.titulo(folha, 0, static_cast<int>(c), QString::fromUtf8(colunas[c].titulo));
+        Planilha::largura(folha, static_cast<int>(c), colunas[c].largura);
+    }
+    const int total = linhas.rowCount();
+    for (int linha = 0; linha < total; ++linha) {
+        for (size_t c = 0; c < campos.size(); ++c) {
+            const QVariant valor = linhas.value(linha, campos[c]);
+            if (!valor.isValid() || valor.isNull()) continue;
+            const int coluna = static_cast<int>(c);
+            switch (linhas.fieldKind(campos[c])) {
+                case rpt::FieldKind::Number:
+                    Planilha::numero(folha, linha + 1, coluna, valor.toDouble());
+                    break;
+                case rpt::FieldKind::DateTime:
+                    pasta.dataHora(folha, linha + 1, coluna, platform::db::toDayNumber(valor.toDateTime()));
+                    break;
+                default:
+                    Planilha::texto(folha, linha + 1, coluna, valor.toString());
+                    break;
+            }
+        }
+        if ((linha + 1) % 1000 == 0 || linha + 1 == total)
+            rpt::reportProgress(progresso, rpt::ProgressStep::Stage::Rows, linha + 1, total);
+    }
+    pasta.salva();
+}
+
+struct LoteRelacaoPallets::Estado {
+    PedidoRelacaoPallets pedido;
+    ValidacaoPedido validacao;
+    MapaRelacaoPallets mapa;
+    platform::db::Query relatorio{QStringLiteral("Data_Base")};
+    QueryPipeline linhas{relatorio};
+    rpt::Report report;
+    bool logoCarregado = false;
+    std::unique_ptr<rpt::Document> execucao;
+};
+
+LoteRelacaoPallets::LoteRelacaoPallets(const OpcoesLote& opcoes, const QStringList& saidas)
+    : estado_(std::make_unique<Estado>()) {
+    Estado& e = *estado_;
+    e.pedido = pedidoDasOpcoes(opcoes, GetEmpresa().toDouble());
+    e.pedido.textoEmpresa = textoDaEmpresa(e.pedido.empresa);
+    e.validacao = validaPedido(e.pedido, consultaDescricaoNoBanco);
+    if (!e.validacao.ok()) throw ErroLote(e.validacao.mensagem);
+    // An output that cannot be written is known before the query runs, and nothing is written.
+    for (const QString& saida : saidas) rpt::ReplacingFile reserva(saida);
+
+    e.relatorio.setSql(Q_RelatorioStoredText());
+    constroiRelacaoPallets(e.report);
+    e.report.setPipeline(&e.linhas);
+    e.report.setAuthor(autor(e.pedido.empresa));
+    e.report.setBeforePrint([&e] { inicioDaImpressao(e.report, e.logoCarregado); });
+    e.mapa = mapeiaPedido(e.pedido, e.validacao.descricoes);
+    aplicaMapa(e.mapa, e.relatorio, e.report);
+}
+
+LoteRelacaoPallets::~LoteRelacaoPallets() {
+    estado_->execucao.reset();
+    estado_->relatorio.close();
+}
+
+void LoteRelacaoPallets::consulta() { estado_->relatorio.open(); }
+
+void LoteRelacaoPallets::pagina(const rpt::Progress& progresso) {
+    estado_->execucao = estado_->report.start();
+    rpt::paginate(*estado_->execucao, progresso);
+}
+
+void LoteRelacaoPallets::escrevePdf(const QString& caminho, const rpt::Progress& progresso) {
+    if (!estado_->execucao) pagina(progresso);
+    rpt::writePdf(*estado_->execucao, caminho, 0, -1, progresso);
+}
+
+void LoteRelacaoPallets::escreveXlsx(const QString& caminho, const rpt::Progress& progresso) {
+    escreveXlsxRelacaoPallets(estado_->linhas, estado_->mapa.faixaValidade, caminho, progresso);
+}
+
+int LoteRelacaoPallets::linhas() const { return estado_->linhas.rowCount(); }
+
+int LoteRelacaoPallets::paginas() const { return estado_->execucao ? estado_->execucao->pageCount() : 0; }
+
+void executaLote(const OpcoesLote& opcoes, const QString& pdf, const QString& xlsx, const rpt::Progress& progresso) {
+    if (pdf.isEmpty() && xlsx.isEmpty()) throw ErroLote(QString::fromUtf8("Nenhum arquivo de saída pedido."));
+    QStringList saidas;
+    for (const QString& saida : {pdf, xlsx})
+        if (!saida.isEmpty()) saidas << saida;
+    LoteRelacaoPallets lote(opcoes, saidas);
+    lote.consulta();
+    if (!pdf.isEmpty()) lote.escrevePdf(pdf, progresso);
+    if (!xlsx.isEmpty()) lote.escreveXlsx(xlsx, progresso);
+}
