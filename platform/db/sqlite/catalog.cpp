@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace platform::db::sqlite {
 
 SqlType typeOfDeclared(const std::string& declared) {
@@ -67,6 +70,14 @@ const TableInfo* Catalog::table(const std::string& name) {
             c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             const unsigned char* decl = sqlite3_column_text(st, 2);
             c.type = typeOfDeclared(decl ? reinterpret_cast<const char*>(decl) : "");
+            if (c.type == SqlType::Number && decl) {
+                int p = 0, s = 0;
+                const char* open = std::strchr(reinterpret_cast<const char*>(decl), '(');
+                if (open && std::sscanf(open, "(%d,%d", &p, &s) >= 1 && p > 0 && p <= 38) {
+                    c.precision = p;
+                    c.scale = s;
+                }
+            }
             info->columns.push_back(c);
         }
     }

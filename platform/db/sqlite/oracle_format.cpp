@@ -42,56 +42,6 @@ const char* kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",  
                          "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 const char* kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
 
-// Decimal digits of |value| to 15 significant digits: value = 0.d1d2... * 10^point.
-struct Decimal {
-    std::vector<int> digits;
-    int point = 0;
-    bool negative = false;
-};
-
-Decimal toDecimal(double value) {
-    Decimal d;
-    d.negative = value < 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    for (const char* p = buf; *p && *p != 'e'; ++p)
-        if (std::isdigit(static_cast<unsigned char>(*p))) d.digits.push_back(*p - '0');
-    const char* e = std::strchr(buf, 'e');
-    d.point = std::atoi(e + 1) + 1;
-    if (value == 0) d.point = 1;
-    return d;
-}
-
-double fromDecimal(const Decimal& d) {
-    std::string s = d.negative ? "-0." : "0.";
-    for (int x : d.digits) s += static_cast<char>('0' + x);
-    s += "e" + std::to_string(d.point);
-    return std::strtod(s.c_str(), nullptr);
-}
-
-// Keeps `places` decimals; rounds half away from zero when `round` is set.
-double cutDecimal(double value, int places, bool round) {
-    if (!std::isfinite(value) || value == 0) return value;
-    Decimal d = toDecimal(value);
-    const int keep = d.point + places;
-    if (keep >= static_cast<int>(d.digits.size())) return value;
-    if (keep < 0) return 0.0;
-    bool up = round && d.digits[keep] >= 5;
-    d.digits.resize(keep);
-    if (up) {
-        int k = keep - 1;
-        while (k >= 0 && d.digits[k] == 9) d.digits[k--] = 0;
-        if (k >= 0) {
-            ++d.digits[k];
-        } else {
-            d.digits.insert(d.digits.begin(), 1);
-            ++d.point;
-        }
-    }
-    if (d.digits.empty()) return 0.0;
-    double r = fromDecimal(d);
-    return r == 0 ? 0.0 : r;
-}
 
 [[noreturn]] void dateError(int code, const char* text) { throw DbError::oracle(code, text); }
 
@@ -188,28 +138,24 @@ double fromParts(const DateParts& p) {
     return static_cast<double>(days) + (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
 }
 
-std::string numberText(double value) {
-    if (!std::isfinite(value)) return value > 0 ? "~" : "-~";
-    if (value == 0) return "0";
-    Decimal d = toDecimal(value);
-    while (!d.digits.empty() && d.digits.back() == 0) d.digits.pop_back();
-    std::string s = d.negative ? "-" : "";
-    const int n = static_cast<int>(d.digits.size());
-    if (d.point <= 0) {
-        s += ".";
-        s.append(static_cast<size_t>(-d.point), '0');
-        for (int x : d.digits) s += static_cast<char>('0' + x);
-    } else {
-        for (int k = 0; k < std::max(n, d.point); ++k) {
-            if (k == d.point) s += '.';
-            s += static_cast<char>('0' + (k < n ? d.digits[k] : 0));
-        }
+int weekdayOf(const std::string& name) {
+    std::string n = upper(name);
+    size_t e = n.find_last_not_of(' ');
+    n = e == std::string::npos ? "" : n.substr(0, e + 1);
+    for (int k = 0; k < 7; ++k) {
+        std::string full = kDays[k];
+        if (n == full || (n.size() == 3 && full.compare(0, 3, n) == 0)) return k;
     }
-    return s;
+    return -1;
 }
 
-double roundDecimal(double value, int places) { return cutDecimal(value, places, true); }
-double truncDecimal(double value, int places) { return cutDecimal(value, places, false); }
+std::string numberText(double value) {
+    if (!std::isfinite(value)) return value > 0 ? "~" : "-~";
+    return Decimal::fromDouble(value).text();
+}
+
+double roundDecimal(double value, int places) { return Decimal::fromDouble(value).round(places).toDouble(); }
+double truncDecimal(double value, int places) { return Decimal::fromDouble(value).trunc(places).toDouble(); }
 
 std::optional<double> parseNumber(const std::string& text) {
     size_t b = text.find_first_not_of(" \t\r\n");
@@ -236,7 +182,7 @@ std::optional<double> parseNumber(const std::string& text) {
     return std::strtod(t.c_str(), nullptr);
 }
 
-std::string formatNumber(double value, const std::string& formatIn) {
+std::string formatNumber(const Decimal& value, const std::string& formatIn) {
     std::string fmt = upper(formatIn);
     bool fm = false;
     if (fmt.rfind("FM", 0) == 0) { fm = true; fmt = fmt.substr(2); }
@@ -259,14 +205,22 @@ std::string formatNumber(double value, const std::string& formatIn) {
     for (char c : intFmt) intPositions += (c == '9' || c == '0');
     for (char c : fracFmt) fracPositions += (c == '9' || c == '0');
 
-    const bool negative = value < 0;
-    double r = roundDecimal(std::fabs(value), fracPositions);
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", fracPositions, r);
-    std::string digits = buf;
-    std::string intDigits = digits.substr(0, digits.find('.'));
-    std::string fracDigits = fracPositions ? digits.substr(digits.find('.') + 1) : "";
-    if (intDigits == "0") intDigits.clear();
+    Decimal r = value.round(fracPositions);
+    const bool negative = r.sign() < 0;
+    // The rounded value's digits split at the point, the fraction padded to its positions.
+    std::string intDigits, fracDigits;
+    if (!r.isZero()) {
+        const std::string d = r.digits();
+        const int point = static_cast<int>(d.size()) + r.exponent();
+        if (point > 0) {
+            intDigits = d.substr(0, static_cast<size_t>(std::min<int>(point, static_cast<int>(d.size()))));
+            if (r.exponent() > 0) intDigits.append(static_cast<size_t>(r.exponent()), '0');
+            if (point < static_cast<int>(d.size())) fracDigits = d.substr(static_cast<size_t>(point));
+        } else {
+            fracDigits = std::string(static_cast<size_t>(-point), '0') + d;
+        }
+    }
+    fracDigits.resize(static_cast<size_t>(fracPositions), '0');
     const int widthAll = static_cast<int>(formatIn.size() - (fm ? 2 : 0)) + ((leadingS || trailingMI) ? 0 : 1);
     if (static_cast<int>(intDigits.size()) > intPositions) return std::string(static_cast<size_t>(widthAll), '#');
     // A zero integer part prints one zero when nothing else would show.

@@ -1,12 +1,13 @@
 #pragma once
 // Oracle's conversions between numbers, dates and text, as plain functions. Dates are day
 // numbers: days since 1899-12-30 with the time of day as the fraction, kept to whole seconds.
-// Numbers are doubles; decimal rounding works on their 15-significant-digit decimal value, so
-// a sum such as 672.5649999999997 rounds as the decimal 672.565 does.
+// A number stored as a double stands for the decimal it came from (Decimal::fromDouble).
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/db/sqlite/decimal.h"
 
 namespace platform::db::sqlite::ora {
 
@@ -17,13 +18,18 @@ struct DateParts {
 DateParts toParts(double dayNumber);
 double fromParts(const DateParts& parts);
 int daysInMonth(int year, int month);
+// Day of the week of a day name (full or three letters, any case): 0 Sunday .. 6 Saturday; -1.
+int weekdayOf(const std::string& name);
 
 // Text of a number as TO_CHAR(n) without a format gives it: "1", "1.5", ".5", "-.25".
 std::string numberText(double value);
 
 // TO_CHAR(n, format) for the models 9 0 , . G D S MI and FM. Throws DbError ORA-01481 for a
 // format it does not know. "#" characters fill the width when the number does not fit.
-std::string formatNumber(double value, const std::string& format);
+std::string formatNumber(const Decimal& value, const std::string& format);
+inline std::string formatNumber(double value, const std::string& format) {
+    return formatNumber(Decimal::fromDouble(value), format);
+}
 
 // TO_CHAR(date, format) and TO_DATE(text, format). Throw DbError (ORA-01821 unknown format,
 // ORA-01843 bad month, ORA-01847 bad day, ORA-01858 non-numeric, ORA-01830 text left over, ...).

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/db/db_error.h"
+#include "platform/db/sqlite/function_impls.h"
+#include "platform/db/sqlite/function_table.h"
+#include "platform/db/sqlite/number_value.h"
 #include "platform/db/sqlite/oracle_format.h"
 
 namespace platform::db::sqlite {
@@ -27,7 +30,13 @@ std::optional<std::string> text(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: return std::nullopt;
         case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return ora::numberText(sqlite3_value_double(v));
+        case SQLITE_FLOAT: return Decimal::fromDouble(sqlite3_value_double(v)).text();
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_value_blob(v);
+            int n = sqlite3_value_bytes(v);
+            if (p && isNumberCarrier(p, n)) return std::string(carrierText(p, n));
+            return std::string(static_cast<const char*>(p), static_cast<size_t>(n));
+        }
         default: {
             const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
             std::string s(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
@@ -42,25 +51,18 @@ void resultText(sqlite3_context* ctx, const std::string& s) {
     else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-void resultNumber(sqlite3_context* ctx, double v) {
-    if (v == std::floor(v) && std::fabs(v) < 9.0e15) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
-    else sqlite3_result_double(ctx, v);
-}
-
 void resultError(sqlite3_context* ctx, const std::exception& e) { sqlite3_result_error(ctx, e.what(), -1); }
 
 // Number of any value as Oracle converts it implicitly; throws ORA-01722.
-std::optional<double> number(sqlite3_value* v) {
+std::optional<double> numberOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: return std::nullopt;
         case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
         case SQLITE_FLOAT: return sqlite3_value_double(v);
         default: {
-            auto t = text(v);
-            if (!t) return std::nullopt;
-            auto n = ora::parseNumber(*t);
-            if (!n) throw DbError::oracle(1722, "invalid number");
-            return n;
+            auto d = decimalOf(v);
+            if (!d) return std::nullopt;
+            return d->toDouble();
         }
     }
 }
@@ -89,9 +91,11 @@ void guarded(sqlite3_context* ctx, F&& f) {
     }
 }
 
-#define ORA_FN(name) void name(sqlite3_context* ctx, int argc, Args argv)
+}  // namespace
 
-ORA_FN(fnConcat) {
+namespace fn {
+
+ORA_FN(concat) {
     guarded(ctx, [&] {
         std::string out;
         for (int i = 0; i < argc; ++i)
@@ -100,34 +104,34 @@ ORA_FN(fnConcat) {
     });
 }
 
-ORA_FN(fnNumText) {
+ORA_FN(numText) {
     guarded(ctx, [&] {
         auto t = text(argv[0]);
         if (t) resultText(ctx, *t); else sqlite3_result_null(ctx);
     });
 }
 
-ORA_FN(fnDateText) {
+ORA_FN(dateText) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
         resultText(ctx, ora::formatDate(*n, session(ctx)->nlsDateFormat));
     });
 }
 
-ORA_FN(fnToCharNum) {
+ORA_FN(toCharNum) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = decimalOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
         auto fmt = argc > 1 ? text(argv[1]) : std::nullopt;
         if (argc > 1 && !fmt) return sqlite3_result_null(ctx);
-        resultText(ctx, fmt ? ora::formatNumber(*n, *fmt) : ora::numberText(*n));
+        resultText(ctx, fmt ? ora::formatNumber(*n, *fmt) : n->text());
     });
 }
 
-ORA_FN(fnToCharDate) {
+ORA_FN(toCharDate) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
         auto fmt = argc > 1 ? text(argv[1]) : std::optional<std::string>(session(ctx)->nlsDateFormat);
         if (!fmt) return sqlite3_result_null(ctx);
@@ -135,7 +139,7 @@ ORA_FN(fnToCharDate) {
     });
 }
 
-ORA_FN(fnToDate) {
+ORA_FN(toDate) {
     guarded(ctx, [&] {
         int type = sqlite3_value_type(argv[0]);
         if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -151,35 +155,17 @@ ORA_FN(fnToDate) {
     });
 }
 
-ORA_FN(fnToNumber) {
+ORA_FN(toNumber) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
-        if (!n) sqlite3_result_null(ctx); else resultNumber(ctx, *n);
-    });
-}
-
-ORA_FN(fnRound) {
-    guarded(ctx, [&] {
-        auto n = number(argv[0]);
-        auto d = argc > 1 ? number(argv[1]) : std::optional<double>(0);
-        if (!n || !d) return sqlite3_result_null(ctx);
-        resultNumber(ctx, ora::roundDecimal(*n, static_cast<int>(*d)));
-    });
-}
-
-ORA_FN(fnTrunc) {
-    guarded(ctx, [&] {
-        auto n = number(argv[0]);
-        auto d = argc > 1 ? number(argv[1]) : std::optional<double>(0);
-        if (!n || !d) return sqlite3_result_null(ctx);
-        resultNumber(ctx, ora::truncDecimal(*n, static_cast<int>(*d)));
+        auto n = decimalOf(argv[0]);
+        if (!n) sqlite3_result_null(ctx); else resultDecimal(ctx, *n);
     });
 }
 
 // TRUNC / ROUND of a date to the day, month or year.
 void dateCut(sqlite3_context* ctx, int argc, Args argv, bool round) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
         std::string unit = "DD";
         if (argc > 1) {
@@ -204,58 +190,14 @@ void dateCut(sqlite3_context* ctx, int argc, Args argv, bool round) {
         sqlite3_result_double(ctx, ora::fromParts(cut));
     });
 }
-ORA_FN(fnTruncDate) { dateCut(ctx, argc, argv, false); }
-ORA_FN(fnRoundDate) { dateCut(ctx, argc, argv, true); }
+ORA_FN(truncDate) { dateCut(ctx, argc, argv, false); }
+ORA_FN(roundDate) { dateCut(ctx, argc, argv, true); }
 
-ORA_FN(fnDiv) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        auto b = number(argv[1]);
-        if (!a || !b) return sqlite3_result_null(ctx);
-        if (*b == 0) throw DbError::oracle(1476, "divisor is equal to zero");
-        sqlite3_result_double(ctx, *a / *b);
-    });
-}
-
-ORA_FN(fnMod) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        auto b = number(argv[1]);
-        if (!a || !b) return sqlite3_result_null(ctx);
-        resultNumber(ctx, *b == 0 ? *a : *a - *b * std::trunc(*a / *b));
-    });
-}
-
-ORA_FN(fnFloor) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        if (a) resultNumber(ctx, std::floor(*a)); else sqlite3_result_null(ctx);
-    });
-}
-ORA_FN(fnCeil) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        if (a) resultNumber(ctx, std::ceil(*a)); else sqlite3_result_null(ctx);
-    });
-}
-ORA_FN(fnSign) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        if (a) resultNumber(ctx, (*a > 0) - (*a < 0)); else sqlite3_result_null(ctx);
-    });
-}
-ORA_FN(fnAbs) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        if (a) resultNumber(ctx, std::fabs(*a)); else sqlite3_result_null(ctx);
-    });
-}
-
-ORA_FN(fnSubstr) {
+ORA_FN(substr) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
-        auto pos = number(argv[1]);
-        std::optional<double> len = argc > 2 ? number(argv[2]) : std::optional<double>(1e18);
+        auto pos = numberOf(argv[1]);
+        std::optional<double> len = argc > 2 ? numberOf(argv[2]) : std::optional<double>(1e18);
         if (!s || !pos || !len) return sqlite3_result_null(ctx);
         if (*len < 1) return sqlite3_result_null(ctx);
         auto starts = charStarts(*s);
@@ -269,12 +211,12 @@ ORA_FN(fnSubstr) {
     });
 }
 
-ORA_FN(fnInstr) {
+ORA_FN(instr) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         auto sub = text(argv[1]);
-        auto pos = argc > 2 ? number(argv[2]) : std::optional<double>(1);
-        auto occ = argc > 3 ? number(argv[3]) : std::optional<double>(1);
+        auto pos = argc > 2 ? numberOf(argv[2]) : std::optional<double>(1);
+        auto occ = argc > 3 ? numberOf(argv[3]) : std::optional<double>(1);
         if (!s || !sub || !pos || !occ) return sqlite3_result_null(ctx);
         if (*pos == 0) return sqlite3_result_int(ctx, 0);
         if (*occ < 1) throw DbError::oracle(1428, "argument '" + ora::numberText(*occ) + "' is out of range");
@@ -295,7 +237,7 @@ ORA_FN(fnInstr) {
     });
 }
 
-ORA_FN(fnLength) {
+ORA_FN(length) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
@@ -303,21 +245,21 @@ ORA_FN(fnLength) {
     });
 }
 
-ORA_FN(fnUpper) {
+ORA_FN(upper) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
         resultText(ctx, QString::fromUtf8(s->data(), static_cast<qsizetype>(s->size())).toUpper().toStdString());
     });
 }
-ORA_FN(fnLower) {
+ORA_FN(lower) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
         resultText(ctx, QString::fromUtf8(s->data(), static_cast<qsizetype>(s->size())).toLower().toStdString());
     });
 }
-ORA_FN(fnInitcap) {
+ORA_FN(initcap) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
@@ -360,14 +302,14 @@ void trimSide(sqlite3_context* ctx, int argc, Args argv, bool left, bool right) 
         resultText(ctx, chars(*s, starts, b, e - b));
     });
 }
-ORA_FN(fnTrim) { trimSide(ctx, argc, argv, true, true); }
-ORA_FN(fnLtrim) { trimSide(ctx, argc, argv, true, false); }
-ORA_FN(fnRtrim) { trimSide(ctx, argc, argv, false, true); }
+ORA_FN(trim) { trimSide(ctx, argc, argv, true, true); }
+ORA_FN(ltrim) { trimSide(ctx, argc, argv, true, false); }
+ORA_FN(rtrim) { trimSide(ctx, argc, argv, false, true); }
 
 void padSide(sqlite3_context* ctx, int argc, Args argv, bool left) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
-        auto n = number(argv[1]);
+        auto n = numberOf(argv[1]);
         std::optional<std::string> p = argc > 2 ? text(argv[2]) : std::optional<std::string>(" ");
         if (!s || !n || !p) return sqlite3_result_null(ctx);
         long long width = static_cast<long long>(std::trunc(*n));
@@ -382,10 +324,10 @@ void padSide(sqlite3_context* ctx, int argc, Args argv, bool left) {
         resultText(ctx, left ? fill + *s : *s + fill);
     });
 }
-ORA_FN(fnLpad) { padSide(ctx, argc, argv, true); }
-ORA_FN(fnRpad) { padSide(ctx, argc, argv, false); }
+ORA_FN(lpad) { padSide(ctx, argc, argv, true); }
+ORA_FN(rpad) { padSide(ctx, argc, argv, false); }
 
-ORA_FN(fnReplace) {
+ORA_FN(replace) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
@@ -411,13 +353,17 @@ void extreme(sqlite3_context* ctx, int argc, Args argv, bool greatest) {
         for (int i = 0; i < argc; ++i)
             if (isNull(argv[i])) return sqlite3_result_null(ctx);
         int t0 = sqlite3_value_type(argv[0]);
-        if (t0 == SQLITE_INTEGER || t0 == SQLITE_FLOAT) {
-            double best = *number(argv[0]);
+        if (t0 == SQLITE_INTEGER || t0 == SQLITE_FLOAT || t0 == SQLITE_BLOB) {
+            int best = 0;
+            Decimal bestValue = *decimalOf(argv[0]);
             for (int i = 1; i < argc; ++i) {
-                double v = *number(argv[i]);
-                if (greatest ? v > best : v < best) best = v;
+                Decimal v = *decimalOf(argv[i]);
+                if (v.compare(bestValue) == (greatest ? 1 : -1)) {
+                    best = i;
+                    bestValue = v;
+                }
             }
-            return resultNumber(ctx, best);
+            return sqlite3_result_value(ctx, argv[best]);
         }
         std::string best = *text(argv[0]);
         for (int i = 1; i < argc; ++i) {
@@ -427,13 +373,13 @@ void extreme(sqlite3_context* ctx, int argc, Args argv, bool greatest) {
         resultText(ctx, best);
     });
 }
-ORA_FN(fnGreatest) { extreme(ctx, argc, argv, true); }
-ORA_FN(fnLeast) { extreme(ctx, argc, argv, false); }
+ORA_FN(greatest) { extreme(ctx, argc, argv, true); }
+ORA_FN(least) { extreme(ctx, argc, argv, false); }
 
-ORA_FN(fnAddMonths) {
+ORA_FN(addMonths) {
     guarded(ctx, [&] {
-        auto d = number(argv[0]);
-        auto m = number(argv[1]);
+        auto d = numberOf(argv[0]);
+        auto m = numberOf(argv[1]);
         if (!d || !m) return sqlite3_result_null(ctx);
         ora::DateParts p = ora::toParts(*d);
         bool lastDay = p.day == ora::daysInMonth(p.year, p.month);
@@ -446,9 +392,9 @@ ORA_FN(fnAddMonths) {
     });
 }
 
-ORA_FN(fnLastDay) {
+ORA_FN(lastDay) {
     guarded(ctx, [&] {
-        auto d = number(argv[0]);
+        auto d = numberOf(argv[0]);
         if (!d) return sqlite3_result_null(ctx);
         ora::DateParts p = ora::toParts(*d);
         p.day = ora::daysInMonth(p.year, p.month);
@@ -456,23 +402,88 @@ ORA_FN(fnLastDay) {
     });
 }
 
-ORA_FN(fnChr) {
+ORA_FN(chr) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
         QString s(QChar(static_cast<char16_t>(static_cast<int>(*n))));
         resultText(ctx, s.toStdString());
     });
 }
 
-ORA_FN(fnSysdate) {
+ORA_FN(translate) {
+    guarded(ctx, [&] {
+        auto s = text(argv[0]);
+        auto from = text(argv[1]);
+        auto to = text(argv[2]);
+        if (!s || !from || !to) return sqlite3_result_null(ctx);
+        auto sStarts = charStarts(*s), fromStarts = charStarts(*from), toStarts = charStarts(*to);
+        std::string out;
+        for (size_t k = 0; k < sStarts.size(); ++k) {
+            std::string c = chars(*s, sStarts, k, 1);
+            size_t j = 0;
+            while (j < fromStarts.size() && chars(*from, fromStarts, j, 1) != c) ++j;
+            if (j == fromStarts.size()) out += c;                       // not in the set: kept
+            else if (j < toStarts.size()) out += chars(*to, toStarts, j, 1);  // beyond `to`: dropped
+        }
+        resultText(ctx, out);
+    });
+}
+
+// The first character's code in the database character set (its UTF-8 bytes).
+ORA_FN(ascii) {
+    guarded(ctx, [&] {
+        auto s = text(argv[0]);
+        if (!s) return sqlite3_result_null(ctx);
+        auto starts = charStarts(*s);
+        std::string c = chars(*s, starts, 0, 1);
+        long long code = 0;
+        for (unsigned char b : c) code = code * 256 + b;
+        sqlite3_result_int64(ctx, code);
+    });
+}
+
+ORA_FN(monthsBetween) {
+    guarded(ctx, [&] {
+        auto a = numberOf(argv[0]);
+        auto b = numberOf(argv[1]);
+        if (!a || !b) return sqlite3_result_null(ctx);
+        ora::DateParts p = ora::toParts(*a), q = ora::toParts(*b);
+        const long long months = (p.year - q.year) * 12LL + (p.month - q.month);
+        const bool lastP = p.day == ora::daysInMonth(p.year, p.month), lastQ = q.day == ora::daysInMonth(q.year, q.month);
+        if (p.day == q.day || (lastP && lastQ)) return sqlite3_result_int64(ctx, months);
+        // The rest counts in 31-day months, times of day included.
+        const long long secsP = ((p.day * 24LL + p.hour) * 60 + p.minute) * 60 + p.second;
+        const long long secsQ = ((q.day * 24LL + q.hour) * 60 + q.minute) * 60 + q.second;
+        Decimal frac = Decimal::fromInt(secsP - secsQ).divide(Decimal::fromInt(31LL * 86400));
+        resultDecimal(ctx, Decimal::fromInt(months).plus(frac));
+    });
+}
+
+ORA_FN(nextDay) {
+    guarded(ctx, [&] {
+        auto d = numberOf(argv[0]);
+        auto name = text(argv[1]);
+        if (!d || !name) return sqlite3_result_null(ctx);
+        int wanted = ora::weekdayOf(*name);
+        if (wanted < 0) throw DbError::oracle(1846, "not a valid day of the week");
+        const double day = std::floor(*d);
+        int wd = static_cast<int>((static_cast<long long>(day) + 6) % 7);
+        if (wd < 0) wd += 7;
+        int ahead = (wanted - wd + 7) % 7;
+        if (ahead == 0) ahead = 7;
+        sqlite3_result_double(ctx, *d + ahead);
+    });
+}
+
+ORA_FN(sysdate) {
     OracleSession* s = session(ctx);
     sqlite3_result_double(ctx, s->fixedNow.value_or(localNow()) + s->clockSkewDays);
 }
 
-ORA_FN(fnUser) { resultText(ctx, session(ctx)->user); }
+ORA_FN(user) { resultText(ctx, session(ctx)->user); }
 
-ORA_FN(fnNlsSet) {
+ORA_FN(nlsSet) {
     guarded(ctx, [&] {
         auto name = text(argv[0]);
         auto value = text(argv[1]);
@@ -489,36 +500,7 @@ ORA_FN(fnNlsSet) {
     });
 }
 
-struct Registration {
-    const char* name;
-    int args;
-    void (*fn)(sqlite3_context*, int, Args);
-    bool deterministic;
-};
-
-const Registration kFunctions[] = {
-    {"ora_concat", -1, fnConcat, true},       {"ora_num_text", 1, fnNumText, true},
-    {"ora_date_text", 1, fnDateText, false},  {"ora_to_char_num", -1, fnToCharNum, true},
-    {"ora_to_char_date", -1, fnToCharDate, false}, {"ora_to_date", -1, fnToDate, false},
-    {"ora_to_number", 1, fnToNumber, true},   {"ora_round", -1, fnRound, true},
-    {"ora_trunc", -1, fnTrunc, true},         {"ora_trunc_date", -1, fnTruncDate, true},
-    {"ora_round_date", -1, fnRoundDate, true}, {"ora_div", 2, fnDiv, true},
-    {"ora_mod", 2, fnMod, true},              {"ora_floor", 1, fnFloor, true},
-    {"ora_ceil", 1, fnCeil, true},            {"ora_sign", 1, fnSign, true},
-    {"ora_abs", 1, fnAbs, true},              {"ora_substr", -1, fnSubstr, true},
-    {"ora_instr", -1, fnInstr, true},         {"ora_length", 1, fnLength, true},
-    {"ora_upper", 1, fnUpper, true},          {"ora_lower", 1, fnLower, true},
-    {"ora_initcap", 1, fnInitcap, true},      {"ora_trim", -1, fnTrim, true},
-    {"ora_ltrim", -1, fnLtrim, true},         {"ora_rtrim", -1, fnRtrim, true},
-    {"ora_lpad", -1, fnLpad, true},           {"ora_rpad", -1, fnRpad, true},
-    {"ora_replace", -1, fnReplace, true},     {"ora_greatest", -1, fnGreatest, true},
-    {"ora_least", -1, fnLeast, true},         {"ora_add_months", 2, fnAddMonths, true},
-    {"ora_last_day", 1, fnLastDay, true},     {"ora_chr", 1, fnChr, true},
-    {"ora_sysdate", 0, fnSysdate, false},     {"ora_user", 0, fnUser, false},
-    {"ora_nls_set", 2, fnNlsSet, false},
-};
-
-}  // namespace
+}  // namespace fn
 
 double localNow() {
     QDateTime now = QDateTime::currentDateTime();
@@ -527,11 +509,6 @@ double localNow() {
     return ora::fromParts({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
 }
 
-void registerOracleFunctions(sqlite3* db, OracleSession* s) {
-    for (const Registration& r : kFunctions) {
-        int flags = SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, r.name, r.args, flags, s, r.fn, nullptr, nullptr, nullptr);
-    }
-}
+void registerOracleFunctions(sqlite3* db, OracleSession* s) { registerFunctionTable(db, s); }
 
 }  // namespace platform::db::sqlite
