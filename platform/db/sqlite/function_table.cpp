@@ -156,6 +156,7 @@ const OracleFunction kFunctions[] = {
     {"ADD_MONTHS",   2, 2,   date,         "ora_add_months",      fn::addMonths,   A::AsIs},
     {"LAST_DAY",     1, 1,   date,         "ora_last_day",        fn::lastDay,     A::AsIs},
     {"MONTHS_BETWEEN", 2, 2, number,       "ora_months_between",  fn::monthsBetween, A::AsIs,   W::Long},
+    {"EXTRACT",      2, 2,   number,       "ora_extract",         fn::extract,     A::AsIs},
     {"NEXT_DAY",     2, 2,   date,         "ora_next_day",        fn::nextDay,     A::AsIs},
 
     {"COUNT",        1, 1,   number,       nullptr,               nullptr,         A::AsIs,     W::Short,  emitCount, true},
@@ -171,7 +172,7 @@ const char* const kUnsupported[] = {
     "ACOS", "ASCIISTR", "ASIN", "ATAN", "ATAN2", "BIN_TO_NUM", "BITAND", "CARDINALITY", "CAST", "COLLECT",
     "COMPOSE", "CONVERT", "CORR", "COS", "COSH", "COVAR_POP", "COVAR_SAMP", "CUME_DIST",
     "CURRENT_DATE", "CURRENT_TIMESTAMP", "DBTIMEZONE", "DECOMPOSE", "DENSE_RANK", "DUMP", "EMPTY_BLOB",
-    "EMPTY_CLOB", "EXTRACT", "FIRST_VALUE", "FROM_TZ", "GROUPING", "GROUP_ID", "HEXTORAW", "INSTRB", "LAG",
+    "EMPTY_CLOB", "FIRST_VALUE", "FROM_TZ", "GROUPING", "GROUP_ID", "HEXTORAW", "INSTRB", "LAG",
     "LAST_VALUE", "LEAD", "LENGTHB", "LISTAGG", "LNNVL", "LOCALTIMESTAMP", "MEDIAN", "NANVL", "NEW_TIME",
     "NLSSORT", "NLS_INITCAP", "NLS_LOWER", "NLS_UPPER", "NTILE", "NUMTODSINTERVAL", "NUMTOYMINTERVAL",
     "ORA_HASH", "PERCENTILE_CONT", "PERCENTILE_DISC", "PERCENT_RANK", "RANK", "RATIO_TO_REPORT",

@@ -11,6 +11,19 @@
 
 namespace platform::db::sqlite::ora {
 
+// The NLS settings the conversions follow: the session's, or a function's own argument.
+enum class DateLanguage { American, Portuguese, Spanish };
+struct Nls {
+    char decimal = '.';  // D in number formats
+    char group = ',';    // G in number formats
+    DateLanguage dateLanguage = DateLanguage::American;
+};
+// Applies "NLS_NUMERIC_CHARACTERS = ',.' NLS_DATE_LANGUAGE = SPANISH" (any of them, any case)
+// over `base`. ORA-12702 for a parameter or value it does not know.
+Nls parseNlsParams(const std::string& text, Nls base);
+// Applies one parameter by name (the session's ALTER SESSION); false for an unknown name.
+bool setNlsParam(Nls& nls, const std::string& name, const std::string& value);
+
 struct DateParts {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
 };
@@ -19,22 +32,24 @@ DateParts toParts(double dayNumber);
 double fromParts(const DateParts& parts);
 int daysInMonth(int year, int month);
 // Day of the week of a day name (full or three letters, any case): 0 Sunday .. 6 Saturday; -1.
-int weekdayOf(const std::string& name);
+int weekdayOf(const std::string& name, const Nls& nls = {});
 
 // Text of a number as TO_CHAR(n) without a format gives it: "1", "1.5", ".5", "-.25".
 std::string numberText(double value);
 
 // TO_CHAR(n, format) for the models 9 0 , . G D S MI and FM. Throws DbError ORA-01481 for a
 // format it does not know. "#" characters fill the width when the number does not fit.
-std::string formatNumber(const Decimal& value, const std::string& format);
+std::string formatNumber(const Decimal& value, const std::string& format, const Nls& nls = {});
 inline std::string formatNumber(double value, const std::string& format) {
     return formatNumber(Decimal::fromDouble(value), format);
 }
+// TO_NUMBER(text, format): the text read by the same models. ORA-01722 when it does not fit.
+Decimal parseNumber(const std::string& text, const std::string& format, const Nls& nls = {});
 
 // TO_CHAR(date, format) and TO_DATE(text, format). Throw DbError (ORA-01821 unknown format,
 // ORA-01843 bad month, ORA-01847 bad day, ORA-01858 non-numeric, ORA-01830 text left over, ...).
-std::string formatDate(double dayNumber, const std::string& format);
-double parseDate(const std::string& text, const std::string& format, double now);
+std::string formatDate(double dayNumber, const std::string& format, const Nls& nls = {});
+double parseDate(const std::string& text, const std::string& format, double now, const Nls& nls = {});
 
 // ROUND and TRUNC of numbers on their decimal value, half away from zero.
 double roundDecimal(double value, int places);

@@ -82,6 +82,48 @@ std::string chars(const std::string& s, const std::vector<size_t>& starts, size_
     return s.substr(b, e - b);
 }
 
+// The session's NLS settings, overridden by the function's own NLS argument at `index`.
+ora::Nls nlsOf(sqlite3_context* ctx, int argc, Args argv, int index) {
+    ora::Nls nls = session(ctx)->nls;
+    if (argc > index) {
+        auto t = text(argv[index]);
+        if (t) nls = ora::parseNlsParams(*t, nls);
+    }
+    return nls;
+}
+
+// A number's text with the decimal character of the settings.
+std::string withDecimal(std::string s, const ora::Nls& nls) {
+    if (nls.decimal != '.')
+        for (char& c : s) if (c == '.') c = nls.decimal;
+    return s;
+}
+
+// Text of a value converted implicitly in the session: numbers with its decimal character.
+std::optional<std::string> implicitText(sqlite3_context* ctx, sqlite3_value* v) {
+    auto t = text(v);
+    int type = sqlite3_value_type(v);
+    if (t && (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_BLOB)) return withDecimal(*t, session(ctx)->nls);
+    return t;
+}
+
+// A number argument truncated to an integer and kept within [lo, hi], so that a huge or
+// fractional value can neither overflow a conversion nor index outside a text.
+long long clampInt(double v, long long lo, long long hi) {
+    if (std::isnan(v)) return lo;
+    double t = std::trunc(v);
+    if (t <= static_cast<double>(lo)) return lo;
+    if (t >= static_cast<double>(hi)) return hi;
+    return static_cast<long long>(t);
+}
+
+// The longest text the server's SQL functions return (VARCHAR2 in SQL).
+constexpr size_t kMaxText = 4000;
+
+void checkLength(const std::string& s) {
+    if (s.size() > kMaxText) throw DbError::oracle(1489, "result of string concatenation is too long");
+}
+
 template <typename F>
 void guarded(sqlite3_context* ctx, F&& f) {
     try {
@@ -99,14 +141,15 @@ ORA_FN(concat) {
     guarded(ctx, [&] {
         std::string out;
         for (int i = 0; i < argc; ++i)
-            if (auto t = text(argv[i])) out += *t;
+            if (auto t = implicitText(ctx, argv[i])) out += *t;
+        checkLength(out);
         resultText(ctx, out);
     });
 }
 
 ORA_FN(numText) {
     guarded(ctx, [&] {
-        auto t = text(argv[0]);
+        auto t = implicitText(ctx, argv[0]);
         if (t) resultText(ctx, *t); else sqlite3_result_null(ctx);
     });
 }
@@ -125,7 +168,8 @@ ORA_FN(toCharNum) {
         if (!n) return sqlite3_result_null(ctx);
         auto fmt = argc > 1 ? text(argv[1]) : std::nullopt;
         if (argc > 1 && !fmt) return sqlite3_result_null(ctx);
-        resultText(ctx, fmt ? ora::formatNumber(*n, *fmt) : n->text());
+        const ora::Nls nls = nlsOf(ctx, argc, argv, 2);
+        resultText(ctx, fmt ? ora::formatNumber(*n, *fmt, nls) : withDecimal(n->text(), nls));
     });
 }
 
@@ -135,7 +179,7 @@ ORA_FN(toCharDate) {
         if (!n) return sqlite3_result_null(ctx);
         auto fmt = argc > 1 ? text(argv[1]) : std::optional<std::string>(session(ctx)->nlsDateFormat);
         if (!fmt) return sqlite3_result_null(ctx);
-        resultText(ctx, ora::formatDate(*n, *fmt));
+        resultText(ctx, ora::formatDate(*n, *fmt, nlsOf(ctx, argc, argv, 2)));
     });
 }
 
@@ -151,18 +195,37 @@ ORA_FN(toDate) {
         if (!t) return sqlite3_result_null(ctx);
         std::string fmt = argc > 1 ? text(argv[1]).value_or("") : session(ctx)->nlsDateFormat;
         if (fmt.empty()) return sqlite3_result_null(ctx);
-        sqlite3_result_double(ctx, ora::parseDate(*t, fmt, localNow()));
+        sqlite3_result_double(ctx, ora::parseDate(*t, fmt, localNow(), nlsOf(ctx, argc, argv, 2)));
     });
 }
 
 ORA_FN(toNumber) {
     guarded(ctx, [&] {
-        auto n = decimalOf(argv[0]);
-        if (!n) sqlite3_result_null(ctx); else resultDecimal(ctx, *n);
+        if (argc == 1) {
+            const char decimal = session(ctx)->nls.decimal;
+            auto t = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? text(argv[0]) : std::nullopt;
+            if (t && decimal != '.') {
+                // The session's decimal character reads as the point; a point is not one.
+                if (t->find('.') != std::string::npos) throw DbError::oracle(1722, "invalid number");
+                for (char& c : *t) if (c == decimal) c = '.';
+                auto d = Decimal::parse(*t);
+                if (!d) throw DbError::oracle(1722, "invalid number");
+                return resultDecimal(ctx, *d);
+            }
+            auto n = decimalOf(argv[0]);
+            if (!n) return sqlite3_result_null(ctx);
+            return resultDecimal(ctx, *n);
+        }
+        auto t = text(argv[0]);
+        auto fmt = text(argv[1]);
+        if (!t || !fmt) return sqlite3_result_null(ctx);
+        resultDecimal(ctx, ora::parseNumber(*t, *fmt, nlsOf(ctx, argc, argv, 2)));
     });
 }
 
-// TRUNC / ROUND of a date to the day, month or year.
+// TRUNC / ROUND of a date to a unit: the start of the period holding it, or for ROUND the
+// nearer of that start and the next one (months turn on the 16th, quarters on the 16th of
+// their second month, years on 1 July, centuries in their 51st year).
 void dateCut(sqlite3_context* ctx, int argc, Args argv, bool round) {
     guarded(ctx, [&] {
         auto n = numberOf(argv[0]);
@@ -171,23 +234,84 @@ void dateCut(sqlite3_context* ctx, int argc, Args argv, bool round) {
         if (argc > 1) {
             auto u = text(argv[1]);
             if (!u) return sqlite3_result_null(ctx);
-            unit = QString::fromStdString(*u).toUpper().toStdString();
+            unit = QString::fromStdString(*u).trimmed().toUpper().toStdString();
         }
-        ora::DateParts p = ora::toParts(*n);
-        ora::DateParts cut{p.year, p.month, p.day};
-        if (unit == "DD" || unit == "DDD" || unit == "J") {
-            if (round && p.hour >= 12) cut = ora::toParts(ora::fromParts(cut) + 1);
-        } else if (unit == "MM" || unit == "MONTH" || unit == "MON") {
-            cut.day = 1;
-            if (round && p.day >= 16) cut = ora::toParts(ora::fromParts(cut) + ora::daysInMonth(p.year, p.month));
-        } else if (unit == "YYYY" || unit == "YEAR" || unit == "YY" || unit == "Y") {
-            cut.day = 1;
-            cut.month = 1;
-            if (round && p.month >= 7) cut.year += 1;
+        auto is = [&](std::initializer_list<const char*> names) {
+            for (const char* x : names)
+                if (unit == x) return true;
+            return false;
+        };
+        const ora::DateParts p = ora::toParts(*n);
+        const double day = std::floor(*n);
+        auto at = [](int y, int m, int d) { return ora::fromParts({y, m, d}); };
+        auto weekStart = [&](double d, int firstWeekday) {  // 0 Sunday .. 6 Saturday
+            int wd = static_cast<int>((static_cast<long long>(d) + 6) % 7);
+            return d - ((wd - firstWeekday + 7) % 7);
+        };
+        double start, next;
+        bool byMidpoint = true;  // fixed-length periods round at their middle
+        if (is({"MI"})) {
+            start = ora::fromParts({p.year, p.month, p.day, p.hour, p.minute, 0});
+            next = start + 1.0 / 1440;
+        } else if (is({"HH", "HH12", "HH24"})) {
+            start = ora::fromParts({p.year, p.month, p.day, p.hour, 0, 0});
+            next = start + 1.0 / 24;
+        } else if (is({"DD", "DDD", "J"})) {
+            start = day;
+            next = day + 1;
+        } else if (is({"DAY", "DY", "D"})) {
+            start = weekStart(day, 0);
+            next = start + 7;
+        } else if (is({"IW"})) {
+            start = weekStart(day, 1);
+            next = start + 7;
+        } else if (is({"WW"})) {  // weeks starting on the year's first weekday
+            double jan1 = at(p.year, 1, 1);
+            start = day - std::fmod(day - jan1, 7.0);
+            next = start + 7;
+        } else if (is({"W"})) {  // weeks starting on the month's first weekday
+            double first = at(p.year, p.month, 1);
+            start = day - std::fmod(day - first, 7.0);
+            next = start + 7;
+        } else if (is({"MM", "MON", "MONTH", "RM"})) {
+            start = at(p.year, p.month, 1);
+            next = start + ora::daysInMonth(p.year, p.month);
+            byMidpoint = false;
+            if (round && p.day >= 16) start = next;
+        } else if (is({"Q"})) {
+            int firstMonth = (p.month - 1) / 3 * 3 + 1;
+            start = at(p.year, firstMonth, 1);
+            next = firstMonth == 10 ? at(p.year + 1, 1, 1) : at(p.year, firstMonth + 3, 1);
+            byMidpoint = false;
+            if (round && (p.month > firstMonth + 1 || (p.month == firstMonth + 1 && p.day >= 16))) start = next;
+        } else if (is({"YYYY", "SYYYY", "YEAR", "SYEAR", "YYY", "YY", "Y"})) {
+            start = at(p.year, 1, 1);
+            next = at(p.year + 1, 1, 1);
+            byMidpoint = false;
+            if (round && p.month >= 7) start = next;
+        } else if (is({"IYYY", "IYY", "IY", "I"})) {
+            // The ISO year starts on the Monday of the week holding 4 January.
+            auto isoStart = [&](int y) { return weekStart(at(y, 1, 4), 1); };
+            int y = p.year;
+            if (day < isoStart(y)) --y;
+            else if (day >= isoStart(y + 1)) ++y;
+            start = isoStart(y);
+            next = isoStart(y + 1);
+            byMidpoint = false;
+            if (round && p.month >= 7 && y == p.year) start = next;
+        } else if (is({"CC", "SCC"})) {
+            int first = (p.year - 1) / 100 * 100 + 1;
+            start = at(first, 1, 1);
+            next = at(first + 100, 1, 1);
+            byMidpoint = false;
+            if (round && (p.year - 1) % 100 >= 50) start = next;
         } else {
             throw DbError::oracle(1898, "too many precision specifiers");
         }
-        sqlite3_result_double(ctx, ora::fromParts(cut));
+        if (round && byMidpoint && *n - start >= (next - start) / 2) start = next;
+        if (ora::toParts(start).year > 9999)
+            throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        sqlite3_result_double(ctx, start);
     });
 }
 ORA_FN(truncDate) { dateCut(ctx, argc, argv, false); }
@@ -202,11 +326,11 @@ ORA_FN(substr) {
         if (*len < 1) return sqlite3_result_null(ctx);
         auto starts = charStarts(*s);
         const long long n = static_cast<long long>(starts.size());
-        long long p = static_cast<long long>(std::trunc(*pos));
+        long long p = clampInt(*pos, -n - 1, n + 1);
         if (p == 0) p = 1;
         if (p < 0) p = n + p + 1;
         if (p < 1 || p > n) return sqlite3_result_null(ctx);
-        long long count = *len >= 1e18 ? n : static_cast<long long>(std::trunc(*len));
+        long long count = clampInt(*len, 0, n);
         resultText(ctx, chars(*s, starts, static_cast<size_t>(p - 1), static_cast<size_t>(count)));
     });
 }
@@ -218,12 +342,12 @@ ORA_FN(instr) {
         auto pos = argc > 2 ? numberOf(argv[2]) : std::optional<double>(1);
         auto occ = argc > 3 ? numberOf(argv[3]) : std::optional<double>(1);
         if (!s || !sub || !pos || !occ) return sqlite3_result_null(ctx);
-        if (*pos == 0) return sqlite3_result_int(ctx, 0);
         if (*occ < 1) throw DbError::oracle(1428, "argument '" + ora::numberText(*occ) + "' is out of range");
         auto starts = charStarts(*s);
         const long long n = static_cast<long long>(starts.size());
-        long long p = static_cast<long long>(*pos);
-        int wanted = static_cast<int>(*occ);
+        const long long p = clampInt(*pos, -n - 1, n + 1);
+        if (p == 0) return sqlite3_result_int(ctx, 0);
+        long long wanted = clampInt(*occ, 1, n + 1);
         if (p > 0) {
             for (long long k = p - 1; k < n; ++k)
                 if (s->compare(starts[static_cast<size_t>(k)], sub->size(), *sub) == 0 && --wanted == 0)
@@ -312,12 +436,13 @@ void padSide(sqlite3_context* ctx, int argc, Args argv, bool left) {
         auto n = numberOf(argv[1]);
         std::optional<std::string> p = argc > 2 ? text(argv[2]) : std::optional<std::string>(" ");
         if (!s || !n || !p) return sqlite3_result_null(ctx);
-        long long width = static_cast<long long>(std::trunc(*n));
+        long long width = clampInt(*n, 0, static_cast<long long>(kMaxText));
         if (width < 1) return sqlite3_result_null(ctx);
         auto starts = charStarts(*s);
         if (static_cast<long long>(starts.size()) >= width)
             return resultText(ctx, chars(*s, starts, 0, static_cast<size_t>(width)));
         auto padStarts = charStarts(*p);
+        if (padStarts.empty()) return sqlite3_result_null(ctx);
         std::string fill;
         size_t need = static_cast<size_t>(width) - starts.size();
         for (size_t k = 0; k < need; ++k) fill += chars(*p, padStarts, k % padStarts.size(), 1);
@@ -343,6 +468,7 @@ ORA_FN(replace) {
             i = k + from->size();
         }
         out += s->substr(i);
+        checkLength(out);
         resultText(ctx, out);
     });
 }
@@ -383,9 +509,12 @@ ORA_FN(addMonths) {
         if (!d || !m) return sqlite3_result_null(ctx);
         ora::DateParts p = ora::toParts(*d);
         bool lastDay = p.day == ora::daysInMonth(p.year, p.month);
-        int total = p.year * 12 + (p.month - 1) + static_cast<int>(std::trunc(*m));
-        p.year = total / 12;
-        p.month = total % 12 + 1;
+        const long long total = p.year * 12LL + (p.month - 1) + clampInt(*m, -240000, 240000);
+        const long long year = total >= 0 ? total / 12 : (total - 11) / 12;
+        if (year < -4712 || year > 9999 || year == 0)
+            throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        p.year = static_cast<int>(year);
+        p.month = static_cast<int>(total - year * 12) + 1;
         int last = ora::daysInMonth(p.year, p.month);
         if (lastDay || p.day > last) p.day = last;
         sqlite3_result_double(ctx, ora::fromParts(p));
@@ -406,7 +535,7 @@ ORA_FN(chr) {
     guarded(ctx, [&] {
         auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
-        QString s(QChar(static_cast<char16_t>(static_cast<int>(*n))));
+        QString s(QChar(static_cast<char16_t>(clampInt(*n, 0, 0xFFFF))));
         resultText(ctx, s.toStdString());
     });
 }
@@ -460,12 +589,27 @@ ORA_FN(monthsBetween) {
     });
 }
 
+// EXTRACT(field FROM date): a DATE holds no time zone, so only its calendar fields.
+ORA_FN(extract) {
+    guarded(ctx, [&] {
+        auto field = text(argv[0]);
+        auto d = numberOf(argv[1]);
+        if (!d || !field) return sqlite3_result_null(ctx);
+        ora::DateParts p = ora::toParts(*d);
+        std::string f = QString::fromStdString(*field).toUpper().toStdString();
+        if (f == "YEAR") return sqlite3_result_int(ctx, p.year);
+        if (f == "MONTH") return sqlite3_result_int(ctx, p.month);
+        if (f == "DAY") return sqlite3_result_int(ctx, p.day);
+        throw DbError::oracle(30076, "invalid extract field for extract source");
+    });
+}
+
 ORA_FN(nextDay) {
     guarded(ctx, [&] {
         auto d = numberOf(argv[0]);
         auto name = text(argv[1]);
         if (!d || !name) return sqlite3_result_null(ctx);
-        int wanted = ora::weekdayOf(*name);
+        int wanted = ora::weekdayOf(*name, session(ctx)->nls);
         if (wanted < 0) throw DbError::oracle(1846, "not a valid day of the week");
         const double day = std::floor(*d);
         int wd = static_cast<int>((static_cast<long long>(day) + 6) % 7);
@@ -492,8 +636,8 @@ ORA_FN(nlsSet) {
         if (n == "NLS_DATE_FORMAT") {
             ora::formatDate(0, *value);  // refuses a format it does not know
             session(ctx)->nlsDateFormat = *value;
-        } else if (n != "NLS_LANGUAGE" && n != "NLS_TERRITORY" && n != "NLS_SORT" && n != "NLS_COMP" &&
-                   n != "NLS_NUMERIC_CHARACTERS" && n != "NLS_DATE_LANGUAGE") {
+        } else if (ora::setNlsParam(session(ctx)->nls, n, *value)) {
+        } else if (n != "NLS_TERRITORY" && n != "NLS_SORT" && n != "NLS_COMP") {
             throw DbError::oracle(922, "missing or invalid option: " + n);
         }
         sqlite3_result_null(ctx);

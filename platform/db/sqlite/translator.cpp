@@ -4,6 +4,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/decimal.h"
+#include "platform/db/sqlite/dictionary_views.h"
 #include "platform/db/sqlite/function_table.h"
 #include "platform/db/sqlite/outer_join.h"
 #include "platform/db/sqlite/parser.h"
@@ -103,6 +104,7 @@ private:
     const ParamTypes& paramTypes_;
     std::vector<std::string> params_;
     int subqueryCount_ = 0;
+    std::map<const Source*, const DictionaryView*> dictionary_;  // FROM items that are dictionary views
 
     // ---- statements ------------------------------------------------------------------
     void addBlock(Statement& block, Translation& t) {
@@ -147,6 +149,7 @@ private:
 
     void resolveTarget(Source& target) {
         resolveTableSource(target);
+        if (dictionary_.count(&target)) throw DbError::oracle(1031, "insufficient privileges", target.pos);
     }
 
     std::string targetText(Source& target) {
@@ -236,9 +239,16 @@ private:
             src.columns = {ColumnInfo{"DUMMY", SqlType::Text}};
         } else {
             const TableInfo* info = catalog_.table(name);
-            if (!info) throw DbError::oracle(942, "table or view does not exist", src.pos);
-            src.tableName = info->name;
-            src.columns = info->columns;
+            const DictionaryView* view = info ? nullptr : dictionaryView(name);
+            if (view) {
+                src.tableName = view->name;
+                src.columns = view->columns;
+                dictionary_[&src] = view;
+            } else {
+                if (!info) throw DbError::oracle(942, "table or view does not exist", src.pos);
+                src.tableName = info->name;
+                src.columns = info->columns;
+            }
         }
         src.emitAlias = src.alias.text.empty() ? src.tableName : src.alias.text;
     }
@@ -568,6 +578,8 @@ private:
     std::string emitSource(Source& s) {
         if (s.isDual) return "(SELECT 'X' AS \"DUMMY\") AS " + quoteIdent(s.emitAlias);
         if (s.query) return "(" + emitQuery(*s.query) + ") AS " + quoteIdent(s.emitAlias);
+        auto view = dictionary_.find(&s);
+        if (view != dictionary_.end()) return "(" + std::string(view->second->sql) + ") AS " + quoteIdent(s.emitAlias);
         return quoteIdent(s.tableName) + " AS " + quoteIdent(s.emitAlias);
     }
 

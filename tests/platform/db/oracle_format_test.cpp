@@ -54,7 +54,7 @@ TEST(OracleFormat, DatesRoundTrip) {
         const char* text;
         int code;
     };
-    for (Bad b : {Bad{"31/02/2024", 1847}, Bad{"01/13/2024", 1843}, Bad{"aa/01/2024", 1858}, Bad{"01/01/2024 x", 1830}}) {
+    for (Bad b : {Bad{"31/02/2024", 1839}, Bad{"32/01/2024", 1847}, Bad{"01/13/2024", 1843}, Bad{"aa/01/2024", 1858}, Bad{"01/01/2024 x", 1830}}) {
         try {
             ora::parseDate(b.text, "DD/MM/YYYY", 0);
             ADD_FAILURE() << b.text;
