@@ -113,10 +113,12 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
 Decimal Decimal::fromDouble(double v) {
     if (v == 0 || !std::isfinite(v)) return Decimal();
     const double a = std::fabs(v);
-    for (int s = 0; s <= 15; ++s) {
-        const double x = a * kPow10[s];
-        if (x >= 1e17) break;
-        const long long r = std::llround(x);
+    if (a < 1e15) {
+        // The 15-significant-digit integer scaled from it, when it maps back exactly.
+        int before = 0;
+        while (before < 15 && a >= kPow10[before]) ++before;
+        const int s = 15 - before;
+        const long long r = std::llround(a * kPow10[s]);
         if (static_cast<double>(r) / kPow10[s] == a) {
             mpz_class c;
             mpz_set_si(c.get_mpz_t(), v < 0 ? -r : r);

@@ -25,6 +25,7 @@ ORA_FN(trim); ORA_FN(ltrim); ORA_FN(rtrim); ORA_FN(lpad); ORA_FN(rpad); ORA_FN(r
 ORA_FN(translate); ORA_FN(ascii); ORA_FN(chr);
 ORA_FN(greatest); ORA_FN(least);
 ORA_FN(addMonths); ORA_FN(lastDay); ORA_FN(monthsBetween); ORA_FN(nextDay); ORA_FN(extract);
+ORA_FN(dateAdd); ORA_FN(dateSubtract); ORA_FN(dateDiff);
 ORA_FN(sysdate); ORA_FN(user); ORA_FN(nlsSet); ORA_FN(store); ORA_FN(scalar);
 
 }  // namespace platform::db::sqlite::fn

@@ -220,9 +220,12 @@ const Operator kOperators[] = {
     {"ora_round", -1, fn::round, true},      {"ora_trunc", -1, fn::trunc, true},
     {"ora_round_date", -1, fn::roundDate, true}, {"ora_trunc_date", -1, fn::truncDate, true},
     {"ora_concat", -1, fn::concat, true},    {"ora_num_text", 1, fn::numText, true},
-    {"ora_date_text", 1, fn::dateText, false}, {"ora_to_char_num", -1, fn::toCharNum, false},
-    {"ora_to_char_date", -1, fn::toCharDate, false}, {"ora_to_date", -1, fn::toDate, false},
-    {"ora_store", 3, fn::store, true},       {"ora_scalar", 2, fn::scalar, true},
+    // The session's NLS settings do not change within a statement: SQLite may evaluate a
+    // conversion of constants once per statement.
+    {"ora_date_text", 1, fn::dateText, true}, {"ora_to_char_num", -1, fn::toCharNum, true},
+    {"ora_to_char_date", -1, fn::toCharDate, true}, {"ora_to_date", -1, fn::toDate, true},
+    {"ora_store", 3, fn::store, true},       {"ora_date_add", 2, fn::dateAdd, true},
+    {"ora_date_sub", 2, fn::dateSubtract, true}, {"ora_date_diff", 2, fn::dateDiff, true},       {"ora_scalar", 2, fn::scalar, true},
     {"ora_sysdate", 0, fn::sysdate, false},  {"ora_user", 0, fn::user, false},
     {"ora_nls_set", 2, fn::nlsSet, false},
 };

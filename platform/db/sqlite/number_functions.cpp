@@ -48,6 +48,15 @@ bool shortOf(sqlite3_value* v, Short& out) {
 
 // Sets a scaled 128-bit result when it fits the short forms; false to take the long path.
 bool resultScaled(sqlite3_context* ctx, i128 coef, int scale) {
+    if (coef >= INT64_MIN && coef <= INT64_MAX) {
+        // Trailing zeros with 64-bit division: a 128-bit one is a library call.
+        int64_t c = static_cast<int64_t>(coef);
+        while (scale > 0 && c % 10 == 0) {
+            c /= 10;
+            --scale;
+        }
+        coef = c;
+    }
     while (scale > 0 && coef % 10 == 0) {
         coef /= 10;
         --scale;
@@ -199,10 +208,19 @@ void cutTo(sqlite3_context* ctx, int argc, Args argv, Decimal::Cut how) {
         auto places = placesOf(argc, argv);
         if (!places) return sqlite3_result_null(ctx);
         Short a;
-        if (shortOf(argv[0], a) && a.scale <= *places) {
-            if (a.scale == 0) sqlite3_result_int64(ctx, a.coef);
-            else sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
-            return;
+        if (shortOf(argv[0], a)) {
+            if (a.scale <= *places) {
+                if (a.scale == 0) sqlite3_result_int64(ctx, a.coef);
+                else sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+                return;
+            }
+            if (*places >= 0 && (how == Decimal::Cut::HalfAway || how == Decimal::Cut::TowardZero)) {
+                const int64_t unit = kPow10i[a.scale - *places];
+                int64_t q = a.coef / unit;
+                const int64_t r = a.coef % unit;
+                if (how == Decimal::Cut::HalfAway && (r >= 0 ? r : -r) >= unit - (r >= 0 ? r : -r)) q += a.coef < 0 ? -1 : 1;
+                if (resultScaled(ctx, q, *places)) return;
+            }
         }
         auto x = decimalOf(argv[0]);
         resultDecimal(ctx, x->cut(-*places, how));

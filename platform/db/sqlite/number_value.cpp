@@ -25,18 +25,18 @@ std::string_view carrierText(const void* bytes, int size) {
 }
 
 bool scaledOf(double v, int64_t& coef, int& scale) {
+    // At 15 significant digits a decimal of up to 15 digits is an exact integer, and the
+    // product below is within 0.5 of it: one rounding finds it, or shows there is none.
     const double a = std::fabs(v);
-    for (int s = 0; s <= 15; ++s) {
-        const double x = a * kPow10[s];
-        if (x >= 1e15) return false;
-        const long long r = std::llround(x);
-        if (static_cast<double>(r) / kPow10[s] == a) {
-            coef = v < 0 ? -r : r;
-            scale = s;
-            return true;
-        }
-    }
-    return false;
+    if (!(a < 1e15)) return false;
+    int before = 0;
+    while (before < 15 && a >= kPow10[before]) ++before;
+    const int s = 15 - before;
+    const long long r = std::llround(a * kPow10[s]);
+    if (static_cast<double>(r) / kPow10[s] != a) return false;
+    coef = v < 0 ? -r : r;
+    scale = s;
+    return true;
 }
 
 std::optional<Decimal> decimalOf(sqlite3_value* v) {

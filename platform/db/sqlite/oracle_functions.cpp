@@ -589,6 +589,41 @@ ORA_FN(monthsBetween) {
     });
 }
 
+namespace {
+
+// A date moved by a number of days: kept to whole seconds, refused outside the calendar.
+void moveDate(sqlite3_context* ctx, Args argv, int direction) {
+    guarded(ctx, [&] {
+        auto d = numberOf(argv[0]);
+        auto n = decimalOf(argv[1]);
+        if (!d || !n) return sqlite3_result_null(ctx);
+        const double secs = std::round(n->times(Decimal::fromInt(86400)).toDouble()) * direction;
+        const double moved = *d + secs / 86400.0;
+        static const double first = ora::fromParts({-4712, 1, 1}), last = ora::fromParts({10000, 1, 1});
+        if (!(moved >= first && moved < last))
+            throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        ora::DateParts p = ora::toParts(moved);
+        sqlite3_result_double(ctx, ora::fromParts(p));
+    });
+}
+
+}  // namespace
+
+ORA_FN(dateAdd) { (void)argc; moveDate(ctx, argv, 1); }
+ORA_FN(dateSubtract) { (void)argc; moveDate(ctx, argv, -1); }
+
+// Days between two dates, exactly: whole seconds over 86400.
+ORA_FN(dateDiff) {
+    (void)argc;
+    guarded(ctx, [&] {
+        auto a = numberOf(argv[0]);
+        auto b = numberOf(argv[1]);
+        if (!a || !b) return sqlite3_result_null(ctx);
+        const long long secs = std::llround((*a - *b) * 86400.0);
+        resultDecimal(ctx, Decimal::fromInt(secs).divide(Decimal::fromInt(86400)));
+    });
+}
+
 // EXTRACT(field FROM date): a DATE holds no time zone, so only its calendar fields.
 ORA_FN(extract) {
     guarded(ctx, [&] {

@@ -759,8 +759,12 @@ private:
             return out + ")";
         }
         if ((op == "+" || op == "-") && (a.type == SqlType::Date || b.type == SqlType::Date)) {
-            auto side = [&](Expr& x) { return x.type == SqlType::Date ? emit(x) : asNumber(x); };
-            return "(" + side(a) + " " + op + " " + side(b) + ")";
+            // Days between two dates, or a date moved by a number of days (to whole seconds,
+            // within the server's calendar).
+            if (a.type == SqlType::Date && b.type == SqlType::Date) return "ora_date_diff(" + emit(a) + ", " + emit(b) + ")";
+            Expr& date = a.type == SqlType::Date ? a : b;
+            Expr& days = a.type == SqlType::Date ? b : a;
+            return std::string(op == "+" ? "ora_date_add(" : "ora_date_sub(") + emit(date) + ", " + asNumber(days) + ")";
         }
         if (op == "+" || op == "-" || op == "*" || op == "/") {
             const char* fn = op == "+" ? "ora_add(" : op == "-" ? "ora_sub(" : op == "*" ? "ora_mul(" : "ora_div(";
