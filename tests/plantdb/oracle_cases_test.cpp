@@ -240,6 +240,15 @@ TEST_F(OracleCases, DictionaryViews) {
     run(cases, std::size(cases));
 }
 
+// A value written to a NUMBER(p,s) column is rounded to s places; more than p digits is refused.
+TEST_F(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
+    Result updated = tool({"sql", plantPath, "update lote_entrada set peso = 1.23456 where id_lote = (select min(id_lote) from lote_entrada)"});
+    ASSERT_EQ(updated.exitCode, 0) << updated.output;
+    EXPECT_EQ(printed("select peso from lote_entrada where id_lote = (select min(id_lote) from lote_entrada)"), "1.235");
+    EXPECT_EQ(printed("update lote_entrada set peso = 1e10 where id_lote = (select min(id_lote) from lote_entrada)"),
+              "ORA-01438");
+}
+
 // The plant's own data: NUMBER(12,3) weights and tares, summed per pallet.
 TEST_F(OracleCases, PlantWeights) {
     const Case cases[] = {
