@@ -247,6 +247,13 @@ TEST_F(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
     EXPECT_EQ(printed("select peso from lote_entrada where id_lote = (select min(id_lote) from lote_entrada)"), "1.235");
     EXPECT_EQ(printed("update lote_entrada set peso = 1e10 where id_lote = (select min(id_lote) from lote_entrada)"),
               "ORA-01438");
+    Result inserted = tool({"sql", plantPath,
+                            "insert into lote_entrada (id_lote, id_pallet, quantidade, peso, tara_total, data_producao, "
+                            "data_validade, expedido, cancelado) select max(id_lote) + 1, min(id_pallet), 1, 2.0004, "
+                            "1/3, sysdate, sysdate, 0, 0 from lote_entrada"});
+    ASSERT_EQ(inserted.exitCode, 0) << inserted.output;
+    EXPECT_EQ(printed("select peso, tara_total from lote_entrada where id_lote = (select max(id_lote) from lote_entrada)"),
+              "2\t.333");
 }
 
 // The plant's own data: NUMBER(12,3) weights and tares, summed per pallet.

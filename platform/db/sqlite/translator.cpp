@@ -191,7 +191,21 @@ private:
             if (st.query->output.size() != cols.size())
                 throw DbError::oracle(st.query->output.size() > cols.size() ? 913 : 947,
                                       st.query->output.size() > cols.size() ? "too many values" : "not enough values", st.pos);
-            return out + emitQuery(*st.query);
+            bool anyScale = false;
+            for (const ColumnInfo& c : cols) anyScale = anyScale || (c.type == SqlType::Number && c.precision > 0);
+            if (!anyScale) return out + emitQuery(*st.query);
+            // The selected rows by position, each value fitted to its column as VALUES are.
+            std::string with = "WITH \"_ins\"(";
+            std::string select = "SELECT ";
+            for (size_t k = 0; k < cols.size(); ++k) {
+                const std::string c = "\"c" + std::to_string(k + 1) + "\"";
+                with += (k ? ", " : "") + c;
+                std::string v = c;
+                if (cols[k].type == SqlType::Number && cols[k].precision > 0)
+                    v = "ora_store(" + c + ", " + std::to_string(cols[k].precision) + ", " + std::to_string(cols[k].scale) + ")";
+                select += (k ? ", " : "") + v;
+            }
+            return with + ") AS (" + emitQuery(*st.query) + ") " + out + select + " FROM \"_ins\"";
         }
         if (st.values.size() != cols.size())
             throw DbError::oracle(st.values.size() > cols.size() ? 913 : 947,
