@@ -162,6 +162,10 @@ TEST_F(OracleCases, DecimalArithmetic) {
         {"ORDER BY a long decimal",
          "select x from (select 2/3 x from dual union all select 0.6 from dual union all select 1/3 from dual) order by x",
          ".3333333333333333333333333333333333333333\n.6\n.6666666666666666666666666666666666666667"},
+        {"ORDER BY long negatives: the larger magnitude first",
+         "select x from (select -1/3 x from dual union all select -0.3 from dual union all select -10/3 from dual) "
+         "order by x",
+         "-3.33333333333333333333333333333333333333\n-.3333333333333333333333333333333333333333\n-.3"},
         {"DISTINCT sees one value for one decimal",
          "select count(distinct x) from (select 1/3 x from dual union all select 2/6 from dual)", "1"},
         {"|| and TO_CHAR print the exact decimal", "select 'v' || (0.1 + 0.2), to_char(1/3) from dual",
@@ -236,6 +240,23 @@ TEST_F(OracleCases, DictionaryViews) {
          "select count(*) from user_tables u, all_tables a where u.table_name = 'PALLET' and a.table_name = u.table_name",
          "1"},
         {"the dictionary is read-only", "delete from user_tables", "ORA-01031"},
+    };
+    run(cases, std::size(cases));
+}
+
+// Arguments far outside what a function can use neither overflow nor read past a text.
+TEST_F(OracleCases, ArgumentsOutOfRange) {
+    const Case cases[] = {
+        {"LPAD stops at 4000 characters", "select length(lpad('x', 1e10)) from dual", "4000"},
+        {"INSTR from a negative fractional position", "select instr('abc', 'c', -0.5) from dual", "0"},
+        {"SUBSTR from far past the end", "select substr('abc', 1e100) from dual", ""},
+        {"ROUND and TRUNC to huge places", "select round(5, 1e100), trunc(5.5, -1e100) from dual", "5\t0"},
+        {"a number format with many fraction digits",
+         "select to_char(1/3, 'FM0.' || rpad('9', 60, '9')) from dual", "0.3333333333333333333333333333333333333333"},
+        {"a concatenation over 4000 bytes", "select rpad('x', 3000) || rpad('y', 3000) from dual", "ORA-01489"},
+        {"ADD_MONTHS past 9999", "select add_months(to_date('01/12/9999','DD/MM/YYYY'), 1) from dual", "ORA-01841"},
+        {"a date moved past 9999", "select to_date('31/12/9999','DD/MM/YYYY') + 1 from dual", "ORA-01841"},
+        {"a literal beyond NUMBER", "select 1e126 from dual", "ORA-01426"},
     };
     run(cases, std::size(cases));
 }

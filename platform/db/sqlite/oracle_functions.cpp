@@ -511,7 +511,7 @@ ORA_FN(addMonths) {
         bool lastDay = p.day == ora::daysInMonth(p.year, p.month);
         const long long total = p.year * 12LL + (p.month - 1) + clampInt(*m, -240000, 240000);
         const long long year = total >= 0 ? total / 12 : (total - 11) / 12;
-        if (year < -4712 || year > 9999 || year == 0)
+        if (year < -4711 || year > 9999)  // 4712 BC (year -4711 counting 1 BC as 0) to 9999 AD
             throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
         p.year = static_cast<int>(year);
         p.month = static_cast<int>(total - year * 12) + 1;
@@ -599,7 +599,7 @@ void moveDate(sqlite3_context* ctx, Args argv, int direction) {
         if (!d || !n) return sqlite3_result_null(ctx);
         const double secs = std::round(n->times(Decimal::fromInt(86400)).toDouble()) * direction;
         const double moved = *d + secs / 86400.0;
-        static const double first = ora::fromParts({-4712, 1, 1}), last = ora::fromParts({10000, 1, 1});
+        static const double first = ora::fromParts({-4711, 1, 1}), last = ora::fromParts({10000, 1, 1});
         if (!(moved >= first && moved < last))
             throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
         ora::DateParts p = ora::toParts(moved);
