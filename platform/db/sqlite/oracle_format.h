@@ -37,7 +37,8 @@ int weekdayOf(const std::string& name, const Nls& nls = {});
 // Text of a number as TO_CHAR(n) without a format gives it: "1", "1.5", ".5", "-.25".
 std::string numberText(double value);
 
-// TO_CHAR(n, format) for the models 9 0 , . G D S MI and FM. Throws DbError ORA-01481 for a
+// TO_CHAR(n, format) for the models 9 0 , . G D FM, a leading or trailing S, a trailing MI
+// or PR; G and D print the NLS group and decimal characters. Throws DbError ORA-01481 for a
 // format it does not know. "#" characters fill the width when the number does not fit.
 std::string formatNumber(const Decimal& value, const std::string& format, const Nls& nls = {});
 inline std::string formatNumber(double value, const std::string& format) {
@@ -46,7 +47,9 @@ inline std::string formatNumber(double value, const std::string& format) {
 // TO_NUMBER(text, format): the text read by the same models. ORA-01722 when it does not fit.
 Decimal parseNumber(const std::string& text, const std::string& format, const Nls& nls = {});
 
-// TO_CHAR(date, format) and TO_DATE(text, format). Throw DbError (ORA-01821 unknown format,
+// TO_CHAR(date, format) and TO_DATE(text, format), names in the NLS date language; TO_CHAR
+// knows YYYY YYY YY Y RR RRRR CC Q MM MON MONTH RM WW IW W DDD DD D DY DAY J HH HH12 HH24 MI SS
+// SSSSS AM PM YEAR FM and the TH, SP, SPTH suffixes. Throw DbError (ORA-01821 unknown format,
 // ORA-01843 bad month, ORA-01847 bad day, ORA-01858 non-numeric, ORA-01830 text left over, ...).
 std::string formatDate(double dayNumber, const std::string& format, const Nls& nls = {});
 double parseDate(const std::string& text, const std::string& format, double now, const Nls& nls = {});
