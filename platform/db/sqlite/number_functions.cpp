@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/function_impls.h"
@@ -285,7 +286,8 @@ namespace {
 // A running sum: a 128-bit integer at one scale while every value is short, a Decimal after.
 // SQLite hands over zeroed memory, which is the empty sum; the final function frees `big`.
 struct Sum {
-    i128 coef;
+    // The 128-bit sum as bytes: SQLite's aggregate memory is aligned for 8 bytes, not 16.
+    unsigned char coefBytes[16];
     int scale;
     bool any;
     int64_t count;
@@ -302,17 +304,26 @@ struct Sum {
         return *Decimal::parse((neg ? "-" : "") + digits + "e-" + std::to_string(scale));
     }
 
+    i128 coef() const {
+        i128 v;
+        std::memcpy(&v, coefBytes, sizeof v);
+        return v;
+    }
+    void setCoef(i128 v) { std::memcpy(coefBytes, &v, sizeof v); }
+
     bool addShort(const Short& s) {
         static const i128 kLimit = static_cast<i128>(kPow10i[18]) * kPow10i[18];
+        i128 coef = this->coef();
         if (s.scale > scale) {
             const i128 f = kPow10i[s.scale - scale];
             if (coef >= kLimit / f || coef <= -kLimit / f) return false;
             coef *= f;
+            setCoef(coef);
             scale = s.scale;
         }
         const i128 next = coef + static_cast<i128>(s.coef) * kPow10i[scale - s.scale];
         if (next >= kLimit || next <= -kLimit) return false;
-        coef = next;
+        setCoef(next);
         return true;
     }
 
@@ -326,13 +337,13 @@ struct Sum {
         }
         auto d = sqlite::decimalOf(v);
         if (!d) return;  // an empty text is NULL
-        if (!big) big = new Decimal(decimalOf128(coef, scale));
+        if (!big) big = new Decimal(decimalOf128(coef(), scale));
         *big = big->plus(*d);
         any = true;
         ++count;
     }
 
-    Decimal value() const { return big ? *big : decimalOf128(coef, scale); }
+    Decimal value() const { return big ? *big : decimalOf128(coef(), scale); }
     void release() {
         delete big;
         big = nullptr;
@@ -363,7 +374,7 @@ void sumFinal(sqlite3_context* ctx) {
         return sqlite3_result_null(ctx);
     }
     aggStep(ctx, [&] {
-        if (!s->big && resultScaled(ctx, s->coef, s->scale)) return;
+        if (!s->big && resultScaled(ctx, s->coef(), s->scale)) return;
         resultDecimal(ctx, s->value());
     });
     s->release();
