@@ -66,6 +66,7 @@ std::string printedCell(const platform::db::RowCache& rows, int row, int col, Fi
         case CellKind::Null: return "";
         case CellKind::Integer:
         case CellKind::Real:
+            if (!rows.exactText(row, col).empty()) return std::string(rows.exactText(row, col));
             return type == FieldType::DateTime ? ora::formatDate(rows.real(row, col), "DD/MM/YYYY HH24:MI:SS")
                                                : ora::numberText(rows.real(row, col));
         case CellKind::Blob: return "<" + std::to_string(rows.text(row, col).size()) + " bytes>";

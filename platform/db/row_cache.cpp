@@ -8,6 +8,7 @@ void RowCache::reset(int columns) {
     cells_.shrink_to_fit();
     arena_.clear();
     arena_.shrink_to_fit();
+    exact_.clear();
 }
 
 int RowCache::appendRow() {
@@ -28,6 +29,18 @@ void RowCache::setReal(int row, int col, double v) {
     c = Cell{};
     c.kind = CellKind::Real;
     c.d = v;
+}
+
+void RowCache::setRealExact(int row, int col, double v, std::string_view decimalText) {
+    setReal(row, col, v);
+    exact_.emplace_back(decimalText);
+    cell(row, col).length = static_cast<uint32_t>(exact_.size());
+}
+
+std::string_view RowCache::exactText(int row, int col) const {
+    const Cell& c = cell(row, col);
+    if (c.kind != CellKind::Real || c.length == 0) return {};
+    return exact_[c.length - 1];
 }
 
 void RowCache::store(int row, int col, CellKind kind, std::string_view bytes) {

@@ -26,6 +26,9 @@ public:
     void setNull(int row, int col) { cell(row, col) = Cell{}; }
     void setInteger(int row, int col, int64_t v);
     void setReal(int row, int col, double v);
+    // A number of more digits than a double holds: reads as its nearest double, and its exact
+    // decimal text stays available through exactText.
+    void setRealExact(int row, int col, double v, std::string_view decimalText);
     void setText(int row, int col, std::string_view v);
     void setBlob(int row, int col, std::string_view bytes);
 
@@ -34,13 +37,14 @@ public:
     int64_t integer(int row, int col) const;  // Integer cells; Real truncated
     double real(int row, int col) const;      // Integer or Real cells
     std::string_view text(int row, int col) const;  // Text or Blob bytes
+    std::string_view exactText(int row, int col) const;  // set by setRealExact; else empty
 
     size_t bytes() const { return cells_.capacity() * sizeof(Cell) + arena_.capacity(); }
 
 private:
     struct Cell {
         CellKind kind = CellKind::Null;
-        uint32_t length = 0;
+        uint32_t length = 0;  // Text, Blob: bytes; Real: 1 + the index of its exact text, or 0
         union {
             int64_t i;
             double d;
@@ -57,6 +61,7 @@ private:
     int columns_ = 0;
     std::vector<Cell> cells_;
     std::string arena_;
+    std::vector<std::string> exact_;
 };
 
 }  // namespace platform::db

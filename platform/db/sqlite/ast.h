@@ -64,6 +64,9 @@ struct SelectItem {
 struct ColumnInfo {
     std::string name;
     SqlType type = SqlType::Unknown;
+    bool longNumber = false;  // a NUMBER that may carry more than 15 significant digits
+    int precision = 0;        // NUMBER(p,s) of a table column; 0 when not declared
+    int scale = 0;
 };
 
 struct Source {

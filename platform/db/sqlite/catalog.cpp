@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace platform::db::sqlite {
 
@@ -74,6 +76,14 @@ const TableInfo* Catalog::table(const std::string& name) {
             if (int pk = sqlite3_column_int(st, 5); pk > 0) {
                 key.emplace_back(pk, c.name);
                 if (sqlite3_column_int(st, 3) == 0) keyNullable = true;
+            }
+            if (c.type == SqlType::Number && decl) {
+                int p = 0, s = 0;
+                const char* open = std::strchr(reinterpret_cast<const char*>(decl), '(');
+                if (open && std::sscanf(open, "(%d,%d", &p, &s) >= 1 && p > 0 && p <= 38) {
+                    c.precision = p;
+                    c.scale = s;
+                }
             }
             info->columns.push_back(c);
         }

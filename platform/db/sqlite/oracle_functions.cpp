@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/db/db_error.h"
+#include "platform/db/sqlite/function_impls.h"
+#include "platform/db/sqlite/function_table.h"
+#include "platform/db/sqlite/number_value.h"
 #include "platform/db/sqlite/oracle_format.h"
 
 namespace platform::db::sqlite {
@@ -27,7 +30,13 @@ std::optional<std::string> text(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: return std::nullopt;
         case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return ora::numberText(sqlite3_value_double(v));
+        case SQLITE_FLOAT: return Decimal::fromDouble(sqlite3_value_double(v)).text();
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_value_blob(v);
+            int n = sqlite3_value_bytes(v);
+            if (p && isNumberCarrier(p, n)) return std::string(carrierText(p, n));
+            return std::string(static_cast<const char*>(p), static_cast<size_t>(n));
+        }
         default: {
             const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
             std::string s(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
@@ -42,25 +51,18 @@ void resultText(sqlite3_context* ctx, const std::string& s) {
     else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-void resultNumber(sqlite3_context* ctx, double v) {
-    if (v == std::floor(v) && std::fabs(v) < 9.0e15) sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
-    else sqlite3_result_double(ctx, v);
-}
-
 void resultError(sqlite3_context* ctx, const std::exception& e) { sqlite3_result_error(ctx, e.what(), -1); }
 
 // Number of any value as Oracle converts it implicitly; throws ORA-01722.
-std::optional<double> number(sqlite3_value* v) {
+std::optional<double> numberOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: return std::nullopt;
         case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
         case SQLITE_FLOAT: return sqlite3_value_double(v);
         default: {
-            auto t = text(v);
-            if (!t) return std::nullopt;
-            auto n = ora::parseNumber(*t);
-            if (!n) throw DbError::oracle(1722, "invalid number");
-            return n;
+            auto d = decimalOf(v);
+            if (!d) return std::nullopt;
+            return d->toDouble();
         }
     }
 }
@@ -80,6 +82,48 @@ std::string chars(const std::string& s, const std::vector<size_t>& starts, size_
     return s.substr(b, e - b);
 }
 
+// The session's NLS settings, overridden by the function's own NLS argument at `index`.
+ora::Nls nlsOf(sqlite3_context* ctx, int argc, Args argv, int index) {
+    ora::Nls nls = session(ctx)->nls;
+    if (argc > index) {
+        auto t = text(argv[index]);
+        if (t) nls = ora::parseNlsParams(*t, nls);
+    }
+    return nls;
+}
+
+// A number's text with the decimal character of the settings.
+std::string withDecimal(std::string s, const ora::Nls& nls) {
+    if (nls.decimal != '.')
+        for (char& c : s) if (c == '.') c = nls.decimal;
+    return s;
+}
+
+// Text of a value converted implicitly in the session: numbers with its decimal character.
+std::optional<std::string> implicitText(sqlite3_context* ctx, sqlite3_value* v) {
+    auto t = text(v);
+    int type = sqlite3_value_type(v);
+    if (t && (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_BLOB)) return withDecimal(*t, session(ctx)->nls);
+    return t;
+}
+
+// A number argument truncated to an integer and kept within [lo, hi], so that a huge or
+// fractional value can neither overflow a conversion nor index outside a text.
+long long clampInt(double v, long long lo, long long hi) {
+    if (std::isnan(v)) return lo;
+    double t = std::trunc(v);
+    if (t <= static_cast<double>(lo)) return lo;
+    if (t >= static_cast<double>(hi)) return hi;
+    return static_cast<long long>(t);
+}
+
+// The longest text the server's SQL functions return (VARCHAR2 in SQL).
+constexpr size_t kMaxText = 4000;
+
+void checkLength(const std::string& s) {
+    if (s.size() > kMaxText) throw DbError::oracle(1489, "result of string concatenation is too long");
+}
+
 template <typename F>
 void guarded(sqlite3_context* ctx, F&& f) {
     try {
@@ -89,53 +133,57 @@ void guarded(sqlite3_context* ctx, F&& f) {
     }
 }
 
-#define ORA_FN(name) void name(sqlite3_context* ctx, int argc, Args argv)
+}  // namespace
 
-ORA_FN(fnConcat) {
+namespace fn {
+
+ORA_FN(concat) {
     guarded(ctx, [&] {
         std::string out;
         for (int i = 0; i < argc; ++i)
-            if (auto t = text(argv[i])) out += *t;
+            if (auto t = implicitText(ctx, argv[i])) out += *t;
+        checkLength(out);
         resultText(ctx, out);
     });
 }
 
-ORA_FN(fnNumText) {
+ORA_FN(numText) {
     guarded(ctx, [&] {
-        auto t = text(argv[0]);
+        auto t = implicitText(ctx, argv[0]);
         if (t) resultText(ctx, *t); else sqlite3_result_null(ctx);
     });
 }
 
-ORA_FN(fnDateText) {
+ORA_FN(dateText) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
         resultText(ctx, ora::formatDate(*n, session(ctx)->nlsDateFormat));
     });
 }
 
-ORA_FN(fnToCharNum) {
+ORA_FN(toCharNum) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = decimalOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
         auto fmt = argc > 1 ? text(argv[1]) : std::nullopt;
         if (argc > 1 && !fmt) return sqlite3_result_null(ctx);
-        resultText(ctx, fmt ? ora::formatNumber(*n, *fmt) : ora::numberText(*n));
+        const ora::Nls nls = nlsOf(ctx, argc, argv, 2);
+        resultText(ctx, fmt ? ora::formatNumber(*n, *fmt, nls) : withDecimal(n->text(), nls));
     });
 }
 
-ORA_FN(fnToCharDate) {
+ORA_FN(toCharDate) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
         auto fmt = argc > 1 ? text(argv[1]) : std::optional<std::string>(session(ctx)->nlsDateFormat);
         if (!fmt) return sqlite3_result_null(ctx);
-        resultText(ctx, ora::formatDate(*n, *fmt));
+        resultText(ctx, ora::formatDate(*n, *fmt, nlsOf(ctx, argc, argv, 2)));
     });
 }
 
-ORA_FN(fnToDate) {
+ORA_FN(toDate) {
     guarded(ctx, [&] {
         int type = sqlite3_value_type(argv[0]);
         if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -147,141 +195,159 @@ ORA_FN(fnToDate) {
         if (!t) return sqlite3_result_null(ctx);
         std::string fmt = argc > 1 ? text(argv[1]).value_or("") : session(ctx)->nlsDateFormat;
         if (fmt.empty()) return sqlite3_result_null(ctx);
-        sqlite3_result_double(ctx, ora::parseDate(*t, fmt, localNow()));
+        sqlite3_result_double(ctx, ora::parseDate(*t, fmt, localNow(), nlsOf(ctx, argc, argv, 2)));
     });
 }
 
-ORA_FN(fnToNumber) {
+ORA_FN(toNumber) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
-        if (!n) sqlite3_result_null(ctx); else resultNumber(ctx, *n);
+        if (argc == 1) {
+            const char decimal = session(ctx)->nls.decimal;
+            auto t = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? text(argv[0]) : std::nullopt;
+            if (t && decimal != '.') {
+                // The session's decimal character reads as the point; a point is not one.
+                if (t->find('.') != std::string::npos) throw DbError::oracle(1722, "invalid number");
+                for (char& c : *t) if (c == decimal) c = '.';
+                auto d = Decimal::parse(*t);
+                if (!d) throw DbError::oracle(1722, "invalid number");
+                return resultDecimal(ctx, *d);
+            }
+            auto n = decimalOf(argv[0]);
+            if (!n) return sqlite3_result_null(ctx);
+            return resultDecimal(ctx, *n);
+        }
+        auto t = text(argv[0]);
+        auto fmt = text(argv[1]);
+        if (!t || !fmt) return sqlite3_result_null(ctx);
+        resultDecimal(ctx, ora::parseNumber(*t, *fmt, nlsOf(ctx, argc, argv, 2)));
     });
 }
 
-ORA_FN(fnRound) {
-    guarded(ctx, [&] {
-        auto n = number(argv[0]);
-        auto d = argc > 1 ? number(argv[1]) : std::optional<double>(0);
-        if (!n || !d) return sqlite3_result_null(ctx);
-        resultNumber(ctx, ora::roundDecimal(*n, static_cast<int>(*d)));
-    });
-}
-
-ORA_FN(fnTrunc) {
-    guarded(ctx, [&] {
-        auto n = number(argv[0]);
-        auto d = argc > 1 ? number(argv[1]) : std::optional<double>(0);
-        if (!n || !d) return sqlite3_result_null(ctx);
-        resultNumber(ctx, ora::truncDecimal(*n, static_cast<int>(*d)));
-    });
-}
-
-// TRUNC / ROUND of a date to the day, month or year.
+// TRUNC / ROUND of a date to a unit: the start of the period holding it, or for ROUND the
+// nearer of that start and the next one (months turn on the 16th, quarters on the 16th of
+// their second month, years on 1 July, centuries in their 51st year).
 void dateCut(sqlite3_context* ctx, int argc, Args argv, bool round) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
         std::string unit = "DD";
         if (argc > 1) {
             auto u = text(argv[1]);
             if (!u) return sqlite3_result_null(ctx);
-            unit = QString::fromStdString(*u).toUpper().toStdString();
+            unit = QString::fromStdString(*u).trimmed().toUpper().toStdString();
         }
-        ora::DateParts p = ora::toParts(*n);
-        ora::DateParts cut{p.year, p.month, p.day};
-        if (unit == "DD" || unit == "DDD" || unit == "J") {
-            if (round && p.hour >= 12) cut = ora::toParts(ora::fromParts(cut) + 1);
-        } else if (unit == "MM" || unit == "MONTH" || unit == "MON") {
-            cut.day = 1;
-            if (round && p.day >= 16) cut = ora::toParts(ora::fromParts(cut) + ora::daysInMonth(p.year, p.month));
-        } else if (unit == "YYYY" || unit == "YEAR" || unit == "YY" || unit == "Y") {
-            cut.day = 1;
-            cut.month = 1;
-            if (round && p.month >= 7) cut.year += 1;
+        auto is = [&](std::initializer_list<const char*> names) {
+            for (const char* x : names)
+                if (unit == x) return true;
+            return false;
+        };
+        const ora::DateParts p = ora::toParts(*n);
+        const double day = std::floor(*n);
+        auto at = [](int y, int m, int d) { return ora::fromParts({y, m, d}); };
+        auto weekStart = [&](double d, int firstWeekday) {  // 0 Sunday .. 6 Saturday
+            int wd = static_cast<int>((static_cast<long long>(d) + 6) % 7);
+            return d - ((wd - firstWeekday + 7) % 7);
+        };
+        double start, next;
+        bool byMidpoint = true;  // fixed-length periods round at their middle
+        if (is({"MI"})) {
+            start = ora::fromParts({p.year, p.month, p.day, p.hour, p.minute, 0});
+            next = start + 1.0 / 1440;
+        } else if (is({"HH", "HH12", "HH24"})) {
+            start = ora::fromParts({p.year, p.month, p.day, p.hour, 0, 0});
+            next = start + 1.0 / 24;
+        } else if (is({"DD", "DDD", "J"})) {
+            start = day;
+            next = day + 1;
+        } else if (is({"DAY", "DY", "D"})) {
+            start = weekStart(day, 0);
+            next = start + 7;
+        } else if (is({"IW"})) {
+            start = weekStart(day, 1);
+            next = start + 7;
+        } else if (is({"WW"})) {  // weeks starting on the year's first weekday
+            double jan1 = at(p.year, 1, 1);
+            start = day - std::fmod(day - jan1, 7.0);
+            next = start + 7;
+        } else if (is({"W"})) {  // weeks starting on the month's first weekday
+            double first = at(p.year, p.month, 1);
+            start = day - std::fmod(day - first, 7.0);
+            next = start + 7;
+        } else if (is({"MM", "MON", "MONTH", "RM"})) {
+            start = at(p.year, p.month, 1);
+            next = start + ora::daysInMonth(p.year, p.month);
+            byMidpoint = false;
+            if (round && p.day >= 16) start = next;
+        } else if (is({"Q"})) {
+            int firstMonth = (p.month - 1) / 3 * 3 + 1;
+            start = at(p.year, firstMonth, 1);
+            next = firstMonth == 10 ? at(p.year + 1, 1, 1) : at(p.year, firstMonth + 3, 1);
+            byMidpoint = false;
+            if (round && (p.month > firstMonth + 1 || (p.month == firstMonth + 1 && p.day >= 16))) start = next;
+        } else if (is({"YYYY", "SYYYY", "YEAR", "SYEAR", "YYY", "YY", "Y"})) {
+            start = at(p.year, 1, 1);
+            next = at(p.year + 1, 1, 1);
+            byMidpoint = false;
+            if (round && p.month >= 7) start = next;
+        } else if (is({"IYYY", "IYY", "IY", "I"})) {
+            // The ISO year starts on the Monday of the week holding 4 January.
+            auto isoStart = [&](int y) { return weekStart(at(y, 1, 4), 1); };
+            int y = p.year;
+            if (day < isoStart(y)) --y;
+            else if (day >= isoStart(y + 1)) ++y;
+            start = isoStart(y);
+            next = isoStart(y + 1);
+            byMidpoint = false;
+            if (round && p.month >= 7 && y == p.year) start = next;
+        } else if (is({"CC", "SCC"})) {
+            int first = (p.year - 1) / 100 * 100 + 1;
+            start = at(first, 1, 1);
+            next = at(first + 100, 1, 1);
+            byMidpoint = false;
+            if (round && (p.year - 1) % 100 >= 50) start = next;
         } else {
             throw DbError::oracle(1898, "too many precision specifiers");
         }
-        sqlite3_result_double(ctx, ora::fromParts(cut));
+        if (round && byMidpoint && *n - start >= (next - start) / 2) start = next;
+        if (ora::toParts(start).year > 9999)
+            throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        sqlite3_result_double(ctx, start);
     });
 }
-ORA_FN(fnTruncDate) { dateCut(ctx, argc, argv, false); }
-ORA_FN(fnRoundDate) { dateCut(ctx, argc, argv, true); }
+ORA_FN(truncDate) { dateCut(ctx, argc, argv, false); }
+ORA_FN(roundDate) { dateCut(ctx, argc, argv, true); }
 
-ORA_FN(fnDiv) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        auto b = number(argv[1]);
-        if (!a || !b) return sqlite3_result_null(ctx);
-        if (*b == 0) throw DbError::oracle(1476, "divisor is equal to zero");
-        sqlite3_result_double(ctx, *a / *b);
-    });
-}
-
-ORA_FN(fnMod) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        auto b = number(argv[1]);
-        if (!a || !b) return sqlite3_result_null(ctx);
-        resultNumber(ctx, *b == 0 ? *a : *a - *b * std::trunc(*a / *b));
-    });
-}
-
-ORA_FN(fnFloor) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        if (a) resultNumber(ctx, std::floor(*a)); else sqlite3_result_null(ctx);
-    });
-}
-ORA_FN(fnCeil) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        if (a) resultNumber(ctx, std::ceil(*a)); else sqlite3_result_null(ctx);
-    });
-}
-ORA_FN(fnSign) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        if (a) resultNumber(ctx, (*a > 0) - (*a < 0)); else sqlite3_result_null(ctx);
-    });
-}
-ORA_FN(fnAbs) {
-    guarded(ctx, [&] {
-        auto a = number(argv[0]);
-        if (a) resultNumber(ctx, std::fabs(*a)); else sqlite3_result_null(ctx);
-    });
-}
-
-ORA_FN(fnSubstr) {
+ORA_FN(substr) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
-        auto pos = number(argv[1]);
-        std::optional<double> len = argc > 2 ? number(argv[2]) : std::optional<double>(1e18);
+        auto pos = numberOf(argv[1]);
+        std::optional<double> len = argc > 2 ? numberOf(argv[2]) : std::optional<double>(1e18);
         if (!s || !pos || !len) return sqlite3_result_null(ctx);
         if (*len < 1) return sqlite3_result_null(ctx);
         auto starts = charStarts(*s);
         const long long n = static_cast<long long>(starts.size());
-        long long p = static_cast<long long>(std::trunc(*pos));
+        long long p = clampInt(*pos, -n - 1, n + 1);
         if (p == 0) p = 1;
         if (p < 0) p = n + p + 1;
         if (p < 1 || p > n) return sqlite3_result_null(ctx);
-        long long count = *len >= 1e18 ? n : static_cast<long long>(std::trunc(*len));
+        long long count = clampInt(*len, 0, n);
         resultText(ctx, chars(*s, starts, static_cast<size_t>(p - 1), static_cast<size_t>(count)));
     });
 }
 
-ORA_FN(fnInstr) {
+ORA_FN(instr) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         auto sub = text(argv[1]);
-        auto pos = argc > 2 ? number(argv[2]) : std::optional<double>(1);
-        auto occ = argc > 3 ? number(argv[3]) : std::optional<double>(1);
+        auto pos = argc > 2 ? numberOf(argv[2]) : std::optional<double>(1);
+        auto occ = argc > 3 ? numberOf(argv[3]) : std::optional<double>(1);
         if (!s || !sub || !pos || !occ) return sqlite3_result_null(ctx);
-        if (*pos == 0) return sqlite3_result_int(ctx, 0);
         if (*occ < 1) throw DbError::oracle(1428, "argument '" + ora::numberText(*occ) + "' is out of range");
         auto starts = charStarts(*s);
         const long long n = static_cast<long long>(starts.size());
-        long long p = static_cast<long long>(*pos);
-        int wanted = static_cast<int>(*occ);
+        const long long p = clampInt(*pos, -n - 1, n + 1);
+        if (p == 0) return sqlite3_result_int(ctx, 0);
+        long long wanted = clampInt(*occ, 1, n + 1);
         if (p > 0) {
             for (long long k = p - 1; k < n; ++k)
                 if (s->compare(starts[static_cast<size_t>(k)], sub->size(), *sub) == 0 && --wanted == 0)
@@ -295,7 +361,7 @@ ORA_FN(fnInstr) {
     });
 }
 
-ORA_FN(fnLength) {
+ORA_FN(length) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
@@ -303,21 +369,21 @@ ORA_FN(fnLength) {
     });
 }
 
-ORA_FN(fnUpper) {
+ORA_FN(upper) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
         resultText(ctx, QString::fromUtf8(s->data(), static_cast<qsizetype>(s->size())).toUpper().toStdString());
     });
 }
-ORA_FN(fnLower) {
+ORA_FN(lower) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
         resultText(ctx, QString::fromUtf8(s->data(), static_cast<qsizetype>(s->size())).toLower().toStdString());
     });
 }
-ORA_FN(fnInitcap) {
+ORA_FN(initcap) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
@@ -360,32 +426,33 @@ void trimSide(sqlite3_context* ctx, int argc, Args argv, bool left, bool right) 
         resultText(ctx, chars(*s, starts, b, e - b));
     });
 }
-ORA_FN(fnTrim) { trimSide(ctx, argc, argv, true, true); }
-ORA_FN(fnLtrim) { trimSide(ctx, argc, argv, true, false); }
-ORA_FN(fnRtrim) { trimSide(ctx, argc, argv, false, true); }
+ORA_FN(trim) { trimSide(ctx, argc, argv, true, true); }
+ORA_FN(ltrim) { trimSide(ctx, argc, argv, true, false); }
+ORA_FN(rtrim) { trimSide(ctx, argc, argv, false, true); }
 
 void padSide(sqlite3_context* ctx, int argc, Args argv, bool left) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
-        auto n = number(argv[1]);
+        auto n = numberOf(argv[1]);
         std::optional<std::string> p = argc > 2 ? text(argv[2]) : std::optional<std::string>(" ");
         if (!s || !n || !p) return sqlite3_result_null(ctx);
-        long long width = static_cast<long long>(std::trunc(*n));
+        long long width = clampInt(*n, 0, static_cast<long long>(kMaxText));
         if (width < 1) return sqlite3_result_null(ctx);
         auto starts = charStarts(*s);
         if (static_cast<long long>(starts.size()) >= width)
             return resultText(ctx, chars(*s, starts, 0, static_cast<size_t>(width)));
         auto padStarts = charStarts(*p);
+        if (padStarts.empty()) return sqlite3_result_null(ctx);
         std::string fill;
         size_t need = static_cast<size_t>(width) - starts.size();
         for (size_t k = 0; k < need; ++k) fill += chars(*p, padStarts, k % padStarts.size(), 1);
         resultText(ctx, left ? fill + *s : *s + fill);
     });
 }
-ORA_FN(fnLpad) { padSide(ctx, argc, argv, true); }
-ORA_FN(fnRpad) { padSide(ctx, argc, argv, false); }
+ORA_FN(lpad) { padSide(ctx, argc, argv, true); }
+ORA_FN(rpad) { padSide(ctx, argc, argv, false); }
 
-ORA_FN(fnReplace) {
+ORA_FN(replace) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
@@ -401,6 +468,7 @@ ORA_FN(fnReplace) {
             i = k + from->size();
         }
         out += s->substr(i);
+        checkLength(out);
         resultText(ctx, out);
     });
 }
@@ -411,13 +479,17 @@ void extreme(sqlite3_context* ctx, int argc, Args argv, bool greatest) {
         for (int i = 0; i < argc; ++i)
             if (isNull(argv[i])) return sqlite3_result_null(ctx);
         int t0 = sqlite3_value_type(argv[0]);
-        if (t0 == SQLITE_INTEGER || t0 == SQLITE_FLOAT) {
-            double best = *number(argv[0]);
+        if (t0 == SQLITE_INTEGER || t0 == SQLITE_FLOAT || t0 == SQLITE_BLOB) {
+            int best = 0;
+            Decimal bestValue = *decimalOf(argv[0]);
             for (int i = 1; i < argc; ++i) {
-                double v = *number(argv[i]);
-                if (greatest ? v > best : v < best) best = v;
+                Decimal v = *decimalOf(argv[i]);
+                if (v.compare(bestValue) == (greatest ? 1 : -1)) {
+                    best = i;
+                    bestValue = v;
+                }
             }
-            return resultNumber(ctx, best);
+            return sqlite3_result_value(ctx, argv[best]);
         }
         std::string best = *text(argv[0]);
         for (int i = 1; i < argc; ++i) {
@@ -427,28 +499,31 @@ void extreme(sqlite3_context* ctx, int argc, Args argv, bool greatest) {
         resultText(ctx, best);
     });
 }
-ORA_FN(fnGreatest) { extreme(ctx, argc, argv, true); }
-ORA_FN(fnLeast) { extreme(ctx, argc, argv, false); }
+ORA_FN(greatest) { extreme(ctx, argc, argv, true); }
+ORA_FN(least) { extreme(ctx, argc, argv, false); }
 
-ORA_FN(fnAddMonths) {
+ORA_FN(addMonths) {
     guarded(ctx, [&] {
-        auto d = number(argv[0]);
-        auto m = number(argv[1]);
+        auto d = numberOf(argv[0]);
+        auto m = numberOf(argv[1]);
         if (!d || !m) return sqlite3_result_null(ctx);
         ora::DateParts p = ora::toParts(*d);
         bool lastDay = p.day == ora::daysInMonth(p.year, p.month);
-        int total = p.year * 12 + (p.month - 1) + static_cast<int>(std::trunc(*m));
-        p.year = total / 12;
-        p.month = total % 12 + 1;
+        const long long total = p.year * 12LL + (p.month - 1) + clampInt(*m, -240000, 240000);
+        const long long year = total >= 0 ? total / 12 : (total - 11) / 12;
+        if (year < -4711 || year > 9999)  // 4712 BC (year -4711 counting 1 BC as 0) to 9999 AD
+            throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        p.year = static_cast<int>(year);
+        p.month = static_cast<int>(total - year * 12) + 1;
         int last = ora::daysInMonth(p.year, p.month);
         if (lastDay || p.day > last) p.day = last;
         sqlite3_result_double(ctx, ora::fromParts(p));
     });
 }
 
-ORA_FN(fnLastDay) {
+ORA_FN(lastDay) {
     guarded(ctx, [&] {
-        auto d = number(argv[0]);
+        auto d = numberOf(argv[0]);
         if (!d) return sqlite3_result_null(ctx);
         ora::DateParts p = ora::toParts(*d);
         p.day = ora::daysInMonth(p.year, p.month);
@@ -456,23 +531,138 @@ ORA_FN(fnLastDay) {
     });
 }
 
-ORA_FN(fnChr) {
+ORA_FN(chr) {
     guarded(ctx, [&] {
-        auto n = number(argv[0]);
+        auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
-        QString s(QChar(static_cast<char16_t>(static_cast<int>(*n))));
+        QString s(QChar(static_cast<char16_t>(clampInt(*n, 0, 0xFFFF))));
         resultText(ctx, s.toStdString());
     });
 }
 
-ORA_FN(fnSysdate) {
+ORA_FN(translate) {
+    guarded(ctx, [&] {
+        auto s = text(argv[0]);
+        auto from = text(argv[1]);
+        auto to = text(argv[2]);
+        if (!s || !from || !to) return sqlite3_result_null(ctx);
+        auto sStarts = charStarts(*s), fromStarts = charStarts(*from), toStarts = charStarts(*to);
+        std::string out;
+        for (size_t k = 0; k < sStarts.size(); ++k) {
+            std::string c = chars(*s, sStarts, k, 1);
+            size_t j = 0;
+            while (j < fromStarts.size() && chars(*from, fromStarts, j, 1) != c) ++j;
+            if (j == fromStarts.size()) out += c;                       // not in the set: kept
+            else if (j < toStarts.size()) out += chars(*to, toStarts, j, 1);  // beyond `to`: dropped
+        }
+        resultText(ctx, out);
+    });
+}
+
+// The first character's code in the database character set (its UTF-8 bytes).
+ORA_FN(ascii) {
+    guarded(ctx, [&] {
+        auto s = text(argv[0]);
+        if (!s) return sqlite3_result_null(ctx);
+        auto starts = charStarts(*s);
+        std::string c = chars(*s, starts, 0, 1);
+        long long code = 0;
+        for (unsigned char b : c) code = code * 256 + b;
+        sqlite3_result_int64(ctx, code);
+    });
+}
+
+ORA_FN(monthsBetween) {
+    guarded(ctx, [&] {
+        auto a = numberOf(argv[0]);
+        auto b = numberOf(argv[1]);
+        if (!a || !b) return sqlite3_result_null(ctx);
+        ora::DateParts p = ora::toParts(*a), q = ora::toParts(*b);
+        const long long months = (p.year - q.year) * 12LL + (p.month - q.month);
+        const bool lastP = p.day == ora::daysInMonth(p.year, p.month), lastQ = q.day == ora::daysInMonth(q.year, q.month);
+        if (p.day == q.day || (lastP && lastQ)) return sqlite3_result_int64(ctx, months);
+        // The rest counts in 31-day months, times of day included.
+        const long long secsP = ((p.day * 24LL + p.hour) * 60 + p.minute) * 60 + p.second;
+        const long long secsQ = ((q.day * 24LL + q.hour) * 60 + q.minute) * 60 + q.second;
+        Decimal frac = Decimal::fromInt(secsP - secsQ).divide(Decimal::fromInt(31LL * 86400));
+        resultDecimal(ctx, Decimal::fromInt(months).plus(frac));
+    });
+}
+
+namespace {
+
+// A date moved by a number of days: kept to whole seconds, refused outside the calendar.
+void moveDate(sqlite3_context* ctx, Args argv, int direction) {
+    guarded(ctx, [&] {
+        auto d = numberOf(argv[0]);
+        auto n = decimalOf(argv[1]);
+        if (!d || !n) return sqlite3_result_null(ctx);
+        const double secs = std::round(n->times(Decimal::fromInt(86400)).toDouble()) * direction;
+        const double moved = *d + secs / 86400.0;
+        static const double first = ora::fromParts({-4711, 1, 1}), last = ora::fromParts({10000, 1, 1});
+        if (!(moved >= first && moved < last))
+            throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        ora::DateParts p = ora::toParts(moved);
+        sqlite3_result_double(ctx, ora::fromParts(p));
+    });
+}
+
+}  // namespace
+
+ORA_FN(dateAdd) { (void)argc; moveDate(ctx, argv, 1); }
+ORA_FN(dateSubtract) { (void)argc; moveDate(ctx, argv, -1); }
+
+// Days between two dates, exactly: whole seconds over 86400.
+ORA_FN(dateDiff) {
+    (void)argc;
+    guarded(ctx, [&] {
+        auto a = numberOf(argv[0]);
+        auto b = numberOf(argv[1]);
+        if (!a || !b) return sqlite3_result_null(ctx);
+        const long long secs = std::llround((*a - *b) * 86400.0);
+        resultDecimal(ctx, Decimal::fromInt(secs).divide(Decimal::fromInt(86400)));
+    });
+}
+
+// EXTRACT(field FROM date): a DATE holds no time zone, so only its calendar fields.
+ORA_FN(extract) {
+    guarded(ctx, [&] {
+        auto field = text(argv[0]);
+        auto d = numberOf(argv[1]);
+        if (!d || !field) return sqlite3_result_null(ctx);
+        ora::DateParts p = ora::toParts(*d);
+        std::string f = QString::fromStdString(*field).toUpper().toStdString();
+        if (f == "YEAR") return sqlite3_result_int(ctx, p.year);
+        if (f == "MONTH") return sqlite3_result_int(ctx, p.month);
+        if (f == "DAY") return sqlite3_result_int(ctx, p.day);
+        throw DbError::oracle(30076, "invalid extract field for extract source");
+    });
+}
+
+ORA_FN(nextDay) {
+    guarded(ctx, [&] {
+        auto d = numberOf(argv[0]);
+        auto name = text(argv[1]);
+        if (!d || !name) return sqlite3_result_null(ctx);
+        int wanted = ora::weekdayOf(*name, session(ctx)->nls);
+        if (wanted < 0) throw DbError::oracle(1846, "not a valid day of the week");
+        const double day = std::floor(*d);
+        int wd = static_cast<int>((static_cast<long long>(day) + 6) % 7);
+        if (wd < 0) wd += 7;
+        int ahead = (wanted - wd + 7) % 7;
+        if (ahead == 0) ahead = 7;
+        sqlite3_result_double(ctx, *d + ahead);
+    });
+}
+
+ORA_FN(sysdate) {
     OracleSession* s = session(ctx);
     sqlite3_result_double(ctx, s->fixedNow.value_or(localNow()) + s->clockSkewDays);
 }
 
-ORA_FN(fnUser) { resultText(ctx, session(ctx)->user); }
+ORA_FN(user) { resultText(ctx, session(ctx)->user); }
 
-ORA_FN(fnNlsSet) {
+ORA_FN(nlsSet) {
     guarded(ctx, [&] {
         auto name = text(argv[0]);
         auto value = text(argv[1]);
@@ -481,44 +671,15 @@ ORA_FN(fnNlsSet) {
         if (n == "NLS_DATE_FORMAT") {
             ora::formatDate(0, *value);  // refuses a format it does not know
             session(ctx)->nlsDateFormat = *value;
-        } else if (n != "NLS_LANGUAGE" && n != "NLS_TERRITORY" && n != "NLS_SORT" && n != "NLS_COMP" &&
-                   n != "NLS_NUMERIC_CHARACTERS" && n != "NLS_DATE_LANGUAGE") {
+        } else if (ora::setNlsParam(session(ctx)->nls, n, *value)) {
+        } else if (n != "NLS_TERRITORY" && n != "NLS_SORT" && n != "NLS_COMP") {
             throw DbError::oracle(922, "missing or invalid option: " + n);
         }
         sqlite3_result_null(ctx);
     });
 }
 
-struct Registration {
-    const char* name;
-    int args;
-    void (*fn)(sqlite3_context*, int, Args);
-    bool deterministic;
-};
-
-const Registration kFunctions[] = {
-    {"ora_concat", -1, fnConcat, true},       {"ora_num_text", 1, fnNumText, true},
-    {"ora_date_text", 1, fnDateText, false},  {"ora_to_char_num", -1, fnToCharNum, true},
-    {"ora_to_char_date", -1, fnToCharDate, false}, {"ora_to_date", -1, fnToDate, false},
-    {"ora_to_number", 1, fnToNumber, true},   {"ora_round", -1, fnRound, true},
-    {"ora_trunc", -1, fnTrunc, true},         {"ora_trunc_date", -1, fnTruncDate, true},
-    {"ora_round_date", -1, fnRoundDate, true}, {"ora_div", 2, fnDiv, true},
-    {"ora_mod", 2, fnMod, true},              {"ora_floor", 1, fnFloor, true},
-    {"ora_ceil", 1, fnCeil, true},            {"ora_sign", 1, fnSign, true},
-    {"ora_abs", 1, fnAbs, true},              {"ora_substr", -1, fnSubstr, true},
-    {"ora_instr", -1, fnInstr, true},         {"ora_length", 1, fnLength, true},
-    {"ora_upper", 1, fnUpper, true},          {"ora_lower", 1, fnLower, true},
-    {"ora_initcap", 1, fnInitcap, true},      {"ora_trim", -1, fnTrim, true},
-    {"ora_ltrim", -1, fnLtrim, true},         {"ora_rtrim", -1, fnRtrim, true},
-    {"ora_lpad", -1, fnLpad, true},           {"ora_rpad", -1, fnRpad, true},
-    {"ora_replace", -1, fnReplace, true},     {"ora_greatest", -1, fnGreatest, true},
-    {"ora_least", -1, fnLeast, true},         {"ora_add_months", 2, fnAddMonths, true},
-    {"ora_last_day", 1, fnLastDay, true},     {"ora_chr", 1, fnChr, true},
-    {"ora_sysdate", 0, fnSysdate, false},     {"ora_user", 0, fnUser, false},
-    {"ora_nls_set", 2, fnNlsSet, false},
-};
-
-}  // namespace
+}  // namespace fn
 
 double localNow() {
     QDateTime now = QDateTime::currentDateTime();
@@ -527,11 +688,6 @@ double localNow() {
     return ora::fromParts({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
 }
 
-void registerOracleFunctions(sqlite3* db, OracleSession* s) {
-    for (const Registration& r : kFunctions) {
-        int flags = SQLITE_UTF8 | (r.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, r.name, r.args, flags, s, r.fn, nullptr, nullptr, nullptr);
-    }
-}
+void registerOracleFunctions(sqlite3* db, OracleSession* s) { registerFunctionTable(db, s); }
 
 }  // namespace platform::db::sqlite

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/db/sqlite/oracle_format.h"
+
 struct sqlite3;
 
 namespace platform::db::sqlite {
@@ -14,6 +16,7 @@ namespace platform::db::sqlite {
 struct OracleSession {
     std::string user;                          // USER
     std::string nlsDateFormat = "DD-MON-RR";   // changed with ora_nls_set('NLS_DATE_FORMAT', ...)
+    ora::Nls nls;                              // NLS_NUMERIC_CHARACTERS, NLS_DATE_LANGUAGE
     double clockSkewDays = 0;                  // SYSDATE offset from the local clock (tests)
     std::optional<double> fixedNow;            // a stopped server clock (tests)
 };

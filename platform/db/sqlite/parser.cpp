@@ -693,6 +693,7 @@ private:
                 return e;
             }
             if (t.text == "CASE") return caseExpr();
+            if (t.text == "EXTRACT" && peek(1).is("(")) return extractExpr();
             if (t.text == "EXISTS") {
                 next();
                 auto e = make(ExprKind::Exists, t.pos);
@@ -753,6 +754,27 @@ private:
         size_t k = 0;
         while (peek(k).is("(")) ++k;
         return peek(k).kw("SELECT");
+    }
+
+    // EXTRACT(field FROM expr): a call of EXTRACT with the field as a text argument.
+    ExprPtr extractExpr() {
+        const Token& t = next();
+        expect("(", 906);
+        const Token& field = next();
+        static const char* fields[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+        bool known = false;
+        for (const char* f : fields) known = known || field.kw(f);
+        if (!known) fail(907);
+        expectKw("FROM", 905);
+        auto e = make(ExprKind::Func, t.pos);
+        e->parts.push_back(Name{"EXTRACT", false});
+        auto name = make(ExprKind::String, field.pos);
+        name->text = field.text;
+        e->args.push_back(std::move(name));
+        e->args.push_back(expr());
+        e->sourceEnd = peek().pos + 1;
+        expect(")", 907);
+        return e;
     }
 
     ExprPtr caseExpr() {

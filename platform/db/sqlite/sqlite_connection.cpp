@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/db/db_error.h"
+#include "platform/db/sqlite/number_value.h"
 #include "platform/db/sqlite/oracle_format.h"
 
 namespace platform::db::sqlite {
@@ -81,6 +82,18 @@ void bind(sqlite3_stmt* st, int index, const ParamValue& p) {
     }
 }
 
+// A NUMBER of more than 15 digits (or a text where a number is due): its double, and its
+// exact digits for printing.
+void storeLongNumber(sqlite3_stmt* st, int col, RowCache& rows, int row) {
+    const void* p = sqlite3_column_blob(st, col);
+    int n = sqlite3_column_bytes(st, col);
+    if (p && isNumberCarrier(p, n)) {
+        auto d = Decimal::parse(carrierText(p, n));
+        if (d) return rows.setRealExact(row, col, d->toDouble(), carrierText(p, n));
+    }
+    rows.setReal(row, col, sqlite3_column_double(st, col));
+}
+
 // Reads a result cell by the column's static type.
 void storeCell(sqlite3_stmt* st, int col, SqlType type, RowCache& rows, int row) {
     int storage = sqlite3_column_type(st, col);
@@ -90,11 +103,16 @@ void storeCell(sqlite3_stmt* st, int col, SqlType type, RowCache& rows, int row)
         case SqlType::Date:
             if (storage == SQLITE_INTEGER) rows.setInteger(row, col, sqlite3_column_int64(st, col));
             else if (storage == SQLITE_FLOAT) rows.setReal(row, col, sqlite3_column_double(st, col));
-            else rows.setReal(row, col, sqlite3_column_double(st, col));
+            else storeLongNumber(st, col, rows, row);
             return;
         case SqlType::Text:
             if (storage == SQLITE_FLOAT) {
                 rows.setText(row, col, ora::numberText(sqlite3_column_double(st, col)));
+            } else if (storage == SQLITE_BLOB) {
+                const void* p = sqlite3_column_blob(st, col);
+                int n = sqlite3_column_bytes(st, col);
+                if (p && isNumberCarrier(p, n)) rows.setText(row, col, carrierText(p, n));
+                else rows.setBlob(row, col, std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)));
             } else {
                 const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
                 rows.setText(row, col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));

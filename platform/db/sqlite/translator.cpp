@@ -3,6 +3,9 @@
 #include <map>
 
 #include "platform/db/db_error.h"
+#include "platform/db/sqlite/decimal.h"
+#include "platform/db/sqlite/dictionary_views.h"
+#include "platform/db/sqlite/function_table.h"
 #include "platform/db/sqlite/outer_join.h"
 #include "platform/db/sqlite/parser.h"
 #include "platform/db/sqlite/statement_checks.h"
@@ -59,32 +62,19 @@ struct Scope {
     std::vector<Source*> sources;
 };
 
-// Built-in functions: name, minimum and maximum argument count (-1: any).
-struct Builtin {
-    const char* name;
-    int minArgs, maxArgs;
-};
-const Builtin kBuiltins[] = {
-    {"NVL", 2, 2},        {"NVL2", 3, 3},      {"DECODE", 3, -1},    {"COALESCE", 1, -1},
-    {"NULLIF", 2, 2},     {"TO_CHAR", 1, 3},   {"TO_DATE", 1, 3},    {"TO_NUMBER", 1, 3},
-    {"ROUND", 1, 2},      {"TRUNC", 1, 2},     {"SUBSTR", 2, 3},     {"INSTR", 2, 4},
-    {"LENGTH", 1, 1},     {"UPPER", 1, 1},     {"LOWER", 1, 1},      {"INITCAP", 1, 1},
-    {"TRIM", 1, 1},       {"LTRIM", 1, 2},     {"RTRIM", 1, 2},      {"LPAD", 2, 3},
-    {"RPAD", 2, 3},       {"REPLACE", 2, 3},   {"MOD", 2, 2},        {"FLOOR", 1, 1},
-    {"CEIL", 1, 1},       {"SIGN", 1, 1},      {"ABS", 1, 1},        {"GREATEST", 1, -1},
-    {"LEAST", 1, -1},     {"ADD_MONTHS", 2, 2}, {"LAST_DAY", 1, 1},  {"CHR", 1, 1},
-    {"COUNT", 1, 1},      {"SUM", 1, 1},       {"MIN", 1, 1},        {"MAX", 1, 1},
-    {"AVG", 1, 1},
-};
-
-const Builtin* builtin(const Expr& e) {
+// The row of a built-in function called by a single unquoted name.
+const OracleFunction* builtin(const Expr& e) {
     if (e.parts.size() != 1 || e.parts[0].quoted) return nullptr;
-    for (const Builtin& b : kBuiltins)
-        if (e.parts[0].text == b.name) return &b;
-    return nullptr;
+    return findFunction(e.parts[0].text);
 }
 
-class Translator {
+// A CHAR value (a text literal) compares blank-padded: trailing blanks do not count.
+std::string withoutTrailingBlanks(const std::string& s) {
+    size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? s : s.substr(0, e + 1);
+}
+
+class Translator : public ArgEmitter {
 public:
     Translator(const std::string& sql, Catalog& catalog, const ParamTypes& types)
         : sql_(sql), catalog_(catalog), paramTypes_(types) {}
@@ -116,6 +106,7 @@ private:
     const ParamTypes& paramTypes_;
     std::vector<std::string> params_;
     int subqueryCount_ = 0;
+    std::map<const Source*, const DictionaryView*> dictionary_;  // FROM items that are dictionary views
 
     // ---- statements ------------------------------------------------------------------
     void addBlock(Statement& block, Translation& t) {
@@ -160,6 +151,7 @@ private:
 
     void resolveTarget(Source& target) {
         resolveTableSource(target);
+        if (dictionary_.count(&target)) throw DbError::oracle(1031, "insufficient privileges", target.pos);
     }
 
     std::string targetText(Source& target) {
@@ -201,7 +193,21 @@ private:
             if (st.query->output.size() != cols.size())
                 throw DbError::oracle(st.query->output.size() > cols.size() ? 913 : 947,
                                       st.query->output.size() > cols.size() ? "too many values" : "not enough values", st.pos);
-            return out + emitQuery(*st.query);
+            bool anyScale = false;
+            for (const ColumnInfo& c : cols) anyScale = anyScale || (c.type == SqlType::Number && c.precision > 0);
+            if (!anyScale) return out + emitQuery(*st.query);
+            // The selected rows by position, each value fitted to its column as VALUES are.
+            std::string with = "WITH \"_ins\"(";
+            std::string select = "SELECT ";
+            for (size_t k = 0; k < cols.size(); ++k) {
+                const std::string c = "\"c" + std::to_string(k + 1) + "\"";
+                with += (k ? ", " : "") + c;
+                std::string v = c;
+                if (cols[k].type == SqlType::Number && cols[k].precision > 0)
+                    v = "ora_store(" + c + ", " + std::to_string(cols[k].precision) + ", " + std::to_string(cols[k].scale) + ")";
+                select += (k ? ", " : "") + v;
+            }
+            return with + ") AS (" + emitQuery(*st.query) + ") " + out + select + " FROM \"_ins\"";
         }
         if (st.values.size() != cols.size())
             throw DbError::oracle(st.values.size() > cols.size() ? 913 : 947,
@@ -209,9 +215,17 @@ private:
         out += "VALUES (";
         for (size_t k = 0; k < st.values.size(); ++k) {
             resolveExpr(*st.values[k], empty);
-            out += (k ? ", " : "") + emitAs(*st.values[k], cols[k].type);
+            out += (k ? ", " : "") + stored(*st.values[k], cols[k]);
         }
         return out + ")";
+    }
+
+    // A value written to a column: converted to its type, a NUMBER(p,s) rounded to s places
+    // and refused beyond p digits (ORA-01438).
+    std::string stored(Expr& value, const ColumnInfo& col) {
+        std::string s = emitAs(value, col.type);
+        if (col.type != SqlType::Number || col.precision == 0) return s;
+        return "ora_store(" + s + ", " + std::to_string(col.precision) + ", " + std::to_string(col.scale) + ")";
     }
 
     std::string emitUpdate(Statement& st) {
@@ -223,7 +237,7 @@ private:
             Assignment& a = st.assignments[k];
             const ColumnInfo& col = targetColumn(*st.target, a.column);
             resolveExpr(*a.value, scope);
-            out += (k ? ", " : "") + quoteIdent(col.name) + " = " + emitAs(*a.value, col.type);
+            out += (k ? ", " : "") + quoteIdent(col.name) + " = " + stored(*a.value, col);
         }
         if (st.where) {
             resolveExpr(*st.where, scope);
@@ -241,9 +255,16 @@ private:
             src.columns = {ColumnInfo{"DUMMY", SqlType::Text}};
         } else {
             const TableInfo* info = catalog_.table(name);
-            if (!info) throw DbError::oracle(942, "table or view does not exist", src.pos);
-            src.tableName = info->name;
-            src.columns = info->columns;
+            const DictionaryView* view = info ? nullptr : dictionaryView(name);
+            if (view) {
+                src.tableName = view->name;
+                src.columns = view->columns;
+                dictionary_[&src] = view;
+            } else {
+                if (!info) throw DbError::oracle(942, "table or view does not exist", src.pos);
+                src.tableName = info->name;
+                src.columns = info->columns;
+            }
         }
         src.emitAlias = src.alias.text.empty() ? src.tableName : src.alias.text;
     }
@@ -260,6 +281,7 @@ private:
                 if (a == SqlType::Unknown) q.output[c].type = b;
                 else if (b != SqlType::Unknown && a != b)
                     throw DbError::oracle(1790, "expression must have same datatype as corresponding expression", q.selects[k]->pos);
+                q.output[c].longNumber = q.output[c].longNumber || out[c].longNumber;
             }
         }
         // ORDER BY: output names and positions first; a single select may also order by any
@@ -323,6 +345,7 @@ private:
             resolveExpr(*item.expr, scope);
             ColumnInfo out;
             out.type = item.expr->type;
+            out.longNumber = mayBeLong(*item.expr);
             if (!item.alias.text.empty()) out.name = item.alias.text;
             else if (item.expr->kind == ExprKind::Column) out.name = item.expr->column.empty() ? item.expr->parts.back().text : item.expr->column;
             else out.name = headingOf(item.textStart, item.textEnd);
@@ -416,7 +439,7 @@ private:
             if (!parts[0].quoted) {
                 if (name == "USER") { e.pseudo = name; e.type = SqlType::Text; return; }
                 if (name == "SYSDATE") { e.pseudo = name; e.type = SqlType::Date; return; }
-                if (name == "ROWNUM") throw DbError::oracle(3001, "unimplemented feature: ROWNUM", e.pos);
+                if (isUnsupportedPseudoColumn(name)) throw DbError::oracle(3001, "unimplemented feature: " + name, e.pos);
             }
         } else {
             std::vector<Name> qualifier(parts.begin(), parts.end() - 1);
@@ -508,44 +531,24 @@ private:
     }
 
     void resolveFunction(Expr& e) {
-        const Builtin* b = builtin(e);
-        if (!b) {
+        const OracleFunction* f = builtin(e);
+        if (!f || f->unsupported) {
             const Routine* r = findRoutine(e.parts);
-            if (!r || r->procedure) throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
-            checkRoutineArgs(*r, e);
-            e.routine = r;
-            e.type = r->result;
-            return;
+            if (r && !r->procedure) {
+                checkRoutineArgs(*r, e);
+                e.routine = r;
+                e.type = r->result;
+                return;
+            }
+            if (f) throw DbError::oracle(3001, "unimplemented feature: function " + std::string(f->name), e.pos);
+            throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
         }
         int n = static_cast<int>(e.args.size());
-        if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs))
+        if (n < f->minArgs || (f->maxArgs >= 0 && n > f->maxArgs))
             throw DbError::oracle(909, "invalid number of arguments", e.pos);
-        const std::string& f = b->name;
-        if (e.args[0]->kind == ExprKind::Star && f != "COUNT") throw DbError::oracle(936, "missing expression", e.pos);
-        SqlType a0 = e.args[0]->type;
-        if (f == "NVL" || f == "COALESCE" || f == "NULLIF" || f == "GREATEST" || f == "LEAST") {
-            e.type = a0;
-            for (auto& a : e.args)
-                if (e.type == SqlType::Unknown) e.type = a->type;
-        } else if (f == "NVL2") {
-            e.type = e.args[1]->type != SqlType::Unknown ? e.args[1]->type : e.args[2]->type;
-        } else if (f == "DECODE") {
-            for (size_t k = 2; k < e.args.size(); k += 2)
-                if (e.type == SqlType::Unknown) e.type = e.args[k]->type;
-            if (e.args.size() % 2 == 0 && e.type == SqlType::Unknown) e.type = e.args.back()->type;
-        } else if (f == "TO_CHAR" || f == "SUBSTR" || f == "UPPER" || f == "LOWER" || f == "INITCAP" ||
-                   f == "TRIM" || f == "LTRIM" || f == "RTRIM" || f == "LPAD" || f == "RPAD" || f == "REPLACE" ||
-                   f == "CHR") {
-            e.type = SqlType::Text;
-        } else if (f == "TO_DATE" || f == "ADD_MONTHS" || f == "LAST_DAY") {
-            e.type = SqlType::Date;
-        } else if (f == "ROUND" || f == "TRUNC") {
-            e.type = a0 == SqlType::Date ? SqlType::Date : SqlType::Number;
-        } else if (f == "MIN" || f == "MAX") {
-            e.type = a0;
-        } else {
-            e.type = SqlType::Number;
-        }
+        if (e.args[0]->kind == ExprKind::Star && std::string(f->name) != "COUNT")
+            throw DbError::oracle(936, "missing expression", e.pos);
+        e.type = f->resultType(e);
     }
 
     static std::string foldParam(const std::string& name) {
@@ -570,7 +573,12 @@ private:
                 if (e.kind == ExprKind::Number) out += e.text;
                 else if (e.kind == ExprKind::Column && e.parts.size() == 1 && !e.source && !e.routine && e.pseudo.empty()) {
                     int idx = outputIndex(q, e.parts[0].text);
-                    out += q.selects.size() > 1 ? std::to_string(idx + 1) : quoteIdent(q.output[static_cast<size_t>(idx)].name);
+                    const ColumnInfo& c = q.output[static_cast<size_t>(idx)];
+                    if (q.selects.size() > 1) out += std::to_string(idx + 1);
+                    else if (c.type == SqlType::Number && c.longNumber) out += "ora_sort_key(" + quoteIdent(c.name) + ")";
+                    else out += quoteIdent(c.name);
+                } else if (e.type == SqlType::Number && mayBeLong(e)) {
+                    out += "ora_sort_key(" + emit(e) + ")";
                 } else {
                     out += emit(e);
                 }
@@ -586,6 +594,8 @@ private:
     std::string emitSource(Source& s) {
         if (s.isDual) return "(SELECT 'X' AS \"DUMMY\") AS " + quoteIdent(s.emitAlias);
         if (s.query) return "(" + emitQuery(*s.query) + ") AS " + quoteIdent(s.emitAlias);
+        auto view = dictionary_.find(&s);
+        if (view != dictionary_.end()) return "(" + std::string(view->second->sql) + ") AS " + quoteIdent(s.emitAlias);
         return quoteIdent(s.tableName) + " AS " + quoteIdent(s.emitAlias);
     }
 
@@ -658,7 +668,7 @@ private:
     }
 
     // The type both sides of a comparison meet at.
-    static SqlType common(SqlType a, SqlType b, int pos) {
+    static SqlType meet(SqlType a, SqlType b, int pos) {
         if (a == SqlType::Unknown) return b;
         if (b == SqlType::Unknown || a == b) return a;
         if ((a == SqlType::Number && b == SqlType::Text) || (a == SqlType::Text && b == SqlType::Number)) return SqlType::Number;
@@ -666,14 +676,14 @@ private:
         inconsistent(a, b, pos);
     }
 
-    std::string asText(Expr& e) {
+    std::string asText(Expr& e) override {
         std::string s = emit(e);
         if (e.type == SqlType::Number) return "ora_num_text(" + s + ")";
         if (e.type == SqlType::Date) return "ora_date_text(" + s + ")";
         return s;
     }
 
-    std::string asNumber(Expr& e) {
+    std::string asNumber(Expr& e) override {
         std::string s = emit(e);
         if (e.type == SqlType::Text) return "ora_to_number(" + s + ")";
         return s;
@@ -691,7 +701,7 @@ private:
     std::string emit(Expr& e) {
         switch (e.kind) {
             case ExprKind::Null: return "NULL";
-            case ExprKind::Number: return e.text;
+            case ExprKind::Number: return numberLiteral(e.text);
             case ExprKind::String: return quoteString(e.text);
             case ExprKind::Param: return param(e.text);
             case ExprKind::Star: return "*";
@@ -707,18 +717,25 @@ private:
                 throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
             case ExprKind::Unary:
                 if (e.text == "NOT") return "(NOT " + emit(*e.args[0]) + ")";
-                return "(" + e.text + asNumber(*e.args[0]) + ")";
+                if (e.text == "+") return asNumber(*e.args[0]);
+                if (e.args[0]->kind == ExprKind::Number) return numberLiteral("-" + e.args[0]->text);
+                return "ora_neg(" + asNumber(*e.args[0]) + ")";
             case ExprKind::Binary: return emitBinary(e);
             case ExprKind::IsNull:
                 return "(" + emit(*e.args[0]) + (e.negated ? " IS NOT NULL)" : " IS NULL)");
             case ExprKind::Between: {
-                SqlType t = common(common(e.args[0]->type, e.args[1]->type, e.pos), e.args[2]->type, e.pos);
+                SqlType t = meet(meet(e.args[0]->type, e.args[1]->type, e.pos), e.args[2]->type, e.pos);
+                if (t == SqlType::Number && (mayBeLong(*e.args[0]) || mayBeLong(*e.args[1]) || mayBeLong(*e.args[2]))) {
+                    std::string x = emitAs(*e.args[0], t);
+                    return std::string(e.negated ? "(NOT " : "(") + "(ora_cmp(" + x + ", " + emitAs(*e.args[1], t) +
+                           ") >= 0 AND ora_cmp(" + x + ", " + emitAs(*e.args[2], t) + ") <= 0))";
+                }
                 return "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + emitAs(*e.args[1], t) +
                        " AND " + emitAs(*e.args[2], t) + ")";
             }
             case ExprKind::InList: {
                 SqlType t = e.args[0]->type;
-                for (size_t k = 1; k < e.args.size(); ++k) t = common(t, e.args[k]->type, e.pos);
+                for (size_t k = 1; k < e.args.size(); ++k) t = meet(t, e.args[k]->type, e.pos);
                 std::string out = "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT IN (" : " IN (");
                 for (size_t k = 1; k < e.args.size(); ++k) out += (k > 1 ? ", " : "") + emitAs(*e.args[k], t);
                 return out + "))";
@@ -726,7 +743,11 @@ private:
             case ExprKind::InQuery:
                 return "(" + emit(*e.args[0]) + (e.negated ? " NOT IN (" : " IN (") + emitQuery(*e.query) + "))";
             case ExprKind::Exists: return "EXISTS (" + emitQuery(*e.query) + ")";
-            case ExprKind::Subquery: return "(" + emitQuery(*e.query) + ")";
+            case ExprKind::Subquery: {
+                // The server refuses a second row (ORA-01427); SQLite would take the first.
+                const std::string col = quoteIdent(e.query->output[0].name);
+                return "(SELECT ora_scalar(" + col + ", COUNT(*) OVER ()) FROM (" + emitQuery(*e.query) + " LIMIT 2))";
+            }
             case ExprKind::Case: return emitCase(e);
             case ExprKind::Func: return emitFunction(e);
         }
@@ -753,12 +774,24 @@ private:
             if (e.args.size() > 2) out += " ESCAPE " + asText(*e.args[2]);
             return out + ")";
         }
-        if (op == "+" || op == "-" || op == "*") {
-            auto side = [&](Expr& x) { return x.type == SqlType::Date ? emit(x) : asNumber(x); };
-            return "(" + side(a) + " " + op + " " + side(b) + ")";
+        if ((op == "+" || op == "-") && (a.type == SqlType::Date || b.type == SqlType::Date)) {
+            // Days between two dates, or a date moved by a number of days (to whole seconds,
+            // within the server's calendar).
+            if (a.type == SqlType::Date && b.type == SqlType::Date) return "ora_date_diff(" + emit(a) + ", " + emit(b) + ")";
+            Expr& date = a.type == SqlType::Date ? a : b;
+            Expr& days = a.type == SqlType::Date ? b : a;
+            return std::string(op == "+" ? "ora_date_add(" : "ora_date_sub(") + emit(date) + ", " + asNumber(days) + ")";
         }
-        if (op == "/") return "ora_div(" + asNumber(a) + ", " + asNumber(b) + ")";
-        SqlType t = common(a.type, b.type, e.pos);
+        if (op == "+" || op == "-" || op == "*" || op == "/") {
+            const char* fn = op == "+" ? "ora_add(" : op == "-" ? "ora_sub(" : op == "*" ? "ora_mul(" : "ora_div(";
+            return fn + asNumber(a) + ", " + asNumber(b) + ")";
+        }
+        SqlType t = meet(a.type, b.type, e.pos);
+        if (a.kind == ExprKind::String && b.kind == ExprKind::String && !a.text.empty() && !b.text.empty())
+            return "(" + quoteString(withoutTrailingBlanks(a.text)) + " " + op + " " + quoteString(withoutTrailingBlanks(b.text)) + ")";
+        const bool ordering = op != "=" && op != "<>" && op != "!=" && op != "^=";
+        if (t == SqlType::Number && ordering && (mayBeLong(a) || mayBeLong(b)))
+            return "(ora_cmp(" + emitAs(a, t) + ", " + emitAs(b, t) + ") " + op + " 0)";
         return "(" + emitAs(a, t) + " " + op + " " + emitAs(b, t) + ")";
     }
 
@@ -769,7 +802,7 @@ private:
         if (e.hasOperand) {
             operandType = e.args[0]->type;
             for (size_t w = 1; w + 1 < e.args.size() || (w < e.args.size() && !e.hasElse); w += 2)
-                operandType = common(operandType, e.args[w]->type, e.pos);
+                operandType = meet(operandType, e.args[w]->type, e.pos);
             out += " " + emitAs(*e.args[0], operandType);
             k = 1;
         }
@@ -790,65 +823,55 @@ private:
 
     std::string emitFunction(Expr& e) {
         if (e.routine) return e.routine->sqlName + "(" + emitArgs(e) + ")";
-        const std::string f = e.parts[0].text;
-        Expr& a0 = *e.args[0];
-        if (f == "COUNT" || f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG") {
-            std::string arg = a0.kind == ExprKind::Star ? "*" : (f == "SUM" || f == "AVG") ? asNumber(a0) : emit(a0);
-            return f + "(" + (e.distinct ? "DISTINCT " : "") + arg + ")";
-        }
-        if (f == "NVL" || f == "COALESCE") {
-            std::string out = "COALESCE(";
-            for (size_t k = 0; k < e.args.size(); ++k) out += (k ? ", " : "") + emitAs(*e.args[k], e.type);
-            return out + ")";
-        }
-        if (f == "NULLIF") return "NULLIF(" + emitAs(a0, e.type) + ", " + emitAs(*e.args[1], e.type) + ")";
-        if (f == "NVL2")
-            return "CASE WHEN " + emit(a0) + " IS NOT NULL THEN " + emitAs(*e.args[1], e.type) + " ELSE " +
-                   emitAs(*e.args[2], e.type) + " END";
-        if (f == "DECODE") {
-            // The expression and each search value meet at the first search value's type;
-            // NULL matches NULL.
-            SqlType cmp = e.args[1]->type != SqlType::Unknown ? common(a0.type, e.args[1]->type, e.pos) : a0.type;
-            std::string subject = emitAs(a0, cmp);
-            std::string out = "CASE";
-            size_t k = 1;
-            for (; k + 1 < e.args.size(); k += 2) {
-                out += " WHEN " + subject + " IS " + emitAs(*e.args[k], cmp == SqlType::Unknown ? e.args[k]->type : cmp);
-                out += " THEN " + emitAs(*e.args[k + 1], e.type);
+        return sqlite::emitCall(*builtin(e), *this, e);
+    }
+
+    // ---- ArgEmitter ----------------------------------------------------------------------
+    std::string sql(Expr& e) override { return emit(e); }
+    std::string as(Expr& e, SqlType target) override { return emitAs(e, target); }
+    SqlType common(SqlType a, SqlType b, int pos) override { return meet(a, b, pos); }
+
+    bool mayBeLong(const Expr& e) override {
+        if (e.type != SqlType::Number) return false;
+        switch (e.kind) {
+            case ExprKind::Number: return literalIsLong(e.text);
+            case ExprKind::Column: {
+                if (!e.source || !e.source->query) return false;
+                for (const ColumnInfo& c : e.source->columns)
+                    if (c.name == e.column) return c.longNumber;
+                return false;
             }
-            if (k < e.args.size()) out += " ELSE " + emitAs(*e.args[k], e.type);
-            return out + " END";
+            case ExprKind::Unary: return e.text != "NOT" && mayBeLong(*e.args[0]);
+            case ExprKind::Binary: return e.text == "+" || e.text == "-" || e.text == "*" || e.text == "/";
+            case ExprKind::Subquery: return e.query->output[0].longNumber;
+            case ExprKind::Case: {
+                for (const auto& a : e.args)
+                    if (mayBeLong(*a)) return true;
+                return false;
+            }
+            case ExprKind::Func: {
+                if (e.routine) return false;
+                const OracleFunction* f = builtin(e);
+                if (f->width != Width::AsArgs) return f->width == Width::Long;
+                for (const auto& a : e.args)
+                    if (mayBeLong(*a)) return true;
+                return false;
+            }
+            default: return false;
         }
-        if (f == "TO_CHAR") {
-            if (a0.type == SqlType::Date) return "ora_to_char_date(" + emitArgs(e) + ")";
-            if (a0.type == SqlType::Text && e.args.size() == 1) return emit(a0);
-            return "ora_to_char_num(" + emitArgs(e) + ")";
-        }
-        if (f == "TO_DATE") {
-            if (a0.type == SqlType::Date && e.args.size() == 1) return emit(a0);
-            if (a0.type == SqlType::Number) inconsistent(SqlType::Date, SqlType::Number, e.pos);
-            return "ora_to_date(" + emit(a0) + (e.args.size() > 1 ? ", " + emit(*e.args[1]) : "") + ")";
-        }
-        if (f == "TO_NUMBER") return "ora_to_number(" + emit(a0) + ")";
-        if (f == "ROUND" || f == "TRUNC") {
-            std::string lower = f == "ROUND" ? "round" : "trunc";
-            if (a0.type == SqlType::Date) return "ora_" + lower + "_date(" + emitArgs(e) + ")";
-            return "ora_" + lower + "(" + emitArgs(e) + ")";
-        }
-        if (f == "GREATEST" || f == "LEAST") {
-            std::string out = "ora_" + std::string(f == "GREATEST" ? "greatest" : "least") + "(";
-            for (size_t k = 0; k < e.args.size(); ++k) out += (k ? ", " : "") + emitAs(*e.args[k], e.type);
-            return out + ")";
-        }
-        std::string name;
-        for (char c : f) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (f == "UPPER" || f == "LOWER" || f == "INITCAP" || f == "LENGTH" || f == "SUBSTR" || f == "INSTR" ||
-            f == "TRIM" || f == "LTRIM" || f == "RTRIM" || f == "LPAD" || f == "RPAD" || f == "REPLACE") {
-            std::string out = "ora_" + name + "(" + asText(a0);
-            for (size_t k = 1; k < e.args.size(); ++k) out += ", " + emit(*e.args[k]);
-            return out + ")";
-        }
-        return "ora_" + name + "(" + emitArgs(e) + ")";
+    }
+
+    static bool literalIsLong(const std::string& text) {
+        auto d = Decimal::parse(text);
+        return d && !d->toInt64() && d->digitCount() > 15;
+    }
+
+    // A number literal in its one form: integers as they are, other values exactly.
+    static std::string numberLiteral(const std::string& text) {
+        auto d = Decimal::parse(text);
+        if (!d) throw DbError::oracle(1722, "invalid number");
+        if (auto i = d->toInt64()) return std::to_string(*i);
+        return "ora_num('" + d->text() + "')";
     }
 };
 

@@ -7,7 +7,9 @@
 //   // run t.steps in order; bind each step's ?N to the parameter named t.steps[i].params[N-1]
 //
 // Name resolution follows the server: unquoted names are folded to upper case, quoted names
-// match exactly, an unknown name is ORA-00904 (never a string literal).
+// match exactly, an unknown name is ORA-00904 (never a string literal); a server function or
+// pseudo-column this layer does not carry out is ORA-03001 naming it. Built-in functions come
+// from one table (function_table.h); NUMBER arithmetic is decimal (decimal.h, number_value.h).
 
 #include <functional>
 #include <string>

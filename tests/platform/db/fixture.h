@@ -25,7 +25,7 @@ public:
             "CREATE TABLE T (ID NUMBER PRIMARY KEY, NAME VARCHAR2(30), D DATE, AMOUNT NUMBER, CODE VARCHAR2(10));"
             "CREATE TABLE U (ID NUMBER PRIMARY KEY, T_ID NUMBER, LABEL VARCHAR2(30));"
             "INSERT INTO T VALUES (1, 'Ana', " + std::to_string(day(2024, 1, 5, 10)) + ", 1.5, '0012');"
-            "INSERT INTO T VALUES (2, 'josé', " + std::to_string(day(2024, 1, 6)) + ", 672.5649999999997, NULL);"
+            "INSERT INTO T VALUES (2, 'josé', " + std::to_string(day(2024, 1, 6)) + ", 672.565, NULL);"
             "INSERT INTO T VALUES (3, NULL, NULL, -0.5, '7');"
             "INSERT INTO U VALUES (10, 1, 'a'), (11, 1, 'b'), (12, 9, 'orphan');";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);

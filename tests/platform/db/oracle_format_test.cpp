@@ -10,7 +10,7 @@ TEST(OracleFormat, NumberText) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{1.0, "1"}, {1.5, "1.5"}, {0.5, ".5"}, {-0.25, "-.25"}, {672.5649999999997, "672.565"},
+    const Case cases[] = {{1.0, "1"}, {1.5, "1.5"}, {0.5, ".5"}, {-0.25, "-.25"}, {672.565, "672.565"}, {0.1 + 0.2, ".30000000000000004"},
                           {1e20, "100000000000000000000"}, {0, "0"}, {-12, "-12"}, {0.0001, ".0001"}};
     for (const Case& c : cases) EXPECT_EQ(ora::numberText(c.value), c.text) << c.value;
 }
@@ -35,7 +35,7 @@ TEST(OracleFormat, NumberFormatModels) {
 }
 
 TEST(OracleFormat, DecimalRounding) {
-    EXPECT_DOUBLE_EQ(ora::roundDecimal(672.5649999999997, 2), 672.57);
+    EXPECT_DOUBLE_EQ(ora::roundDecimal(672.565, 2), 672.57);  // the double is just below
     EXPECT_DOUBLE_EQ(ora::roundDecimal(-2.5, 0), -3);
     EXPECT_DOUBLE_EQ(ora::roundDecimal(1234.5, -2), 1200);
     EXPECT_DOUBLE_EQ(ora::truncDecimal(1.999, 2), 1.99);
@@ -54,7 +54,7 @@ TEST(OracleFormat, DatesRoundTrip) {
         const char* text;
         int code;
     };
-    for (Bad b : {Bad{"31/02/2024", 1847}, Bad{"01/13/2024", 1843}, Bad{"aa/01/2024", 1858}, Bad{"01/01/2024 x", 1830}}) {
+    for (Bad b : {Bad{"31/02/2024", 1839}, Bad{"32/01/2024", 1847}, Bad{"01/13/2024", 1843}, Bad{"aa/01/2024", 1858}, Bad{"01/01/2024 x", 1830}}) {
         try {
             ora::parseDate(b.text, "DD/MM/YYYY", 0);
             ADD_FAILURE() << b.text;

@@ -1,0 +1,76 @@
+#pragma once
+// The server's built-in functions, one row each: name, number of arguments, the rule that gives
+// the result's type, the SQLite function that carries it out (and its implementation), and how
+// its arguments are emitted. Adding a function is one row here and one implementation in
+// function_impls.h. A name the table does not hold is a stored routine, a function the layer
+// refuses by name (ORA-03001), or an invalid identifier; it never gets a guessed type.
+//
+//   const OracleFunction* f = findFunction("SUBSTR");
+//   if (f && f->unsupported) ...          // refuse with ORA-03001
+//   e.type = f->resultType(e);           // after the arguments are resolved
+//   std::string sql = emitCall(*f, emitter, e);
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/db/sqlite/ast.h"
+
+namespace platform::db::sqlite {
+
+struct OracleSession;
+
+// What the translator offers a row's emitter: its arguments converted as the server converts.
+class ArgEmitter {
+public:
+    virtual ~ArgEmitter() = default;
+    virtual std::string sql(Expr& e) = 0;  // as it is
+    virtual std::string as(Expr& e, SqlType target) = 0;  // implicit conversion
+    virtual std::string asText(Expr& e) = 0;
+    virtual std::string asNumber(Expr& e) = 0;
+    virtual SqlType common(SqlType a, SqlType b, int pos) = 0;  // where two types meet
+    virtual bool mayBeLong(const Expr& e) = 0;                  // a NUMBER of over 15 digits
+};
+
+// How the arguments of a plain call are emitted.
+enum class ArgRule {
+    AsIs,       // as they are
+    TextFirst,  // the first as text, the rest as they are
+    Numbers,    // every one as a number
+    AllText,    // every one as text
+    ToResult,   // every one converted to the result's type
+};
+
+// Whether a NUMBER result may carry more than 15 significant digits.
+enum class Width { Short, Long, AsArgs };
+
+using SqliteFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+struct OracleFunction {
+    const char* name;
+    int minArgs, maxArgs;                  // maxArgs -1: any number
+    SqlType (*resultType)(const Expr& call);
+    const char* sqlName;                   // the SQLite function emitted
+    SqliteFunction impl;                   // registered as sqlName; nullptr: registered elsewhere
+    ArgRule args = ArgRule::AsIs;
+    Width width = Width::Short;
+    std::string (*emitter)(ArgEmitter&, Expr&) = nullptr;  // a call that is not sqlName(args)
+    bool aggregate = false;
+    bool deterministic = true;
+    bool unsupported = false;              // a server function this layer refuses by name
+};
+
+// The row of a built-in function by its upper-case name; nullptr when the server has none.
+const OracleFunction* findFunction(std::string_view name);
+
+// Pseudo-columns of the server this layer refuses by name (SYSTIMESTAMP, LEVEL, ...).
+bool isUnsupportedPseudoColumn(std::string_view name);
+
+// The SQLite text of a call through its row.
+std::string emitCall(const OracleFunction& f, ArgEmitter& out, Expr& call);
+
+// Registers every implemented row, the operators and the aggregates on a connection.
+void registerFunctionTable(sqlite3* db, OracleSession* session);
+
+}  // namespace platform::db::sqlite
