@@ -213,8 +213,8 @@ struct Operator {
     bool deterministic;
 };
 const Operator kOperators[] = {
-    {"ora_add", 2, fn::add, true},           {"ora_sub", 2, fn::subtract, true},
-    {"ora_mul", 2, fn::multiply, true},      {"ora_div", 2, fn::divide, true},
+    {"ora_add", -1, fn::add, true},          {"ora_sub", -1, fn::subtract, true},
+    {"ora_mul", -1, fn::multiply, true},     {"ora_div", -1, fn::divide, true},
     {"ora_neg", 1, fn::negate, true},        {"ora_cmp", 2, fn::compare, true},
     {"ora_num", 1, fn::number, true},        {"ora_sort_key", 1, fn::sortKey, true},
     {"ora_round", -1, fn::round, true},      {"ora_trunc", -1, fn::trunc, true},

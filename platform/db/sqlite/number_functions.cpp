@@ -82,11 +82,24 @@ bool align(const Short& a, const Short& b, i128& x, i128& y, int& scale) {
     return true;
 }
 
+// An operator over two operands, or over a left-deep chain of the same operator
+// (a - b - c arrives as three arguments so that long chains do not nest calls): each step is
+// rounded as the server rounds it.
 template <typename Fast, typename Slow>
-void binary(sqlite3_context* ctx, Args argv, Fast fast, Slow slow) {
+void binary(sqlite3_context* ctx, int argc, Args argv, Fast fast, Slow slow) {
     guarded(ctx, [&] {
-        int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
-        if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
+        for (int k = 0; k < argc; ++k)
+            if (sqlite3_value_type(argv[k]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        if (argc > 2) {
+            auto acc = decimalOf(argv[0]);
+            if (!acc) return sqlite3_result_null(ctx);
+            for (int k = 1; k < argc; ++k) {
+                auto next = decimalOf(argv[k]);
+                if (!next) return sqlite3_result_null(ctx);
+                acc = slow(*acc, *next);
+            }
+            return resultDecimal(ctx, *acc);
+        }
         Short a, b;
         if (shortOf(argv[0], a) && shortOf(argv[1], b) && fast(a, b)) return;
         auto x = decimalOf(argv[0]);
@@ -119,8 +132,7 @@ std::optional<int> placesOf(int argc, Args argv) {
 }  // namespace
 
 ORA_FN(add) {
-    (void)argc;
-    binary(ctx, argv,
+    binary(ctx, argc, argv,
            [&](const Short& a, const Short& b) {
                i128 x, y;
                int s;
@@ -131,8 +143,7 @@ ORA_FN(add) {
 }
 
 ORA_FN(subtract) {
-    (void)argc;
-    binary(ctx, argv,
+    binary(ctx, argc, argv,
            [&](const Short& a, const Short& b) {
                i128 x, y;
                int s;
@@ -143,8 +154,7 @@ ORA_FN(subtract) {
 }
 
 ORA_FN(multiply) {
-    (void)argc;
-    binary(ctx, argv,
+    binary(ctx, argc, argv,
            [&](const Short& a, const Short& b) {
                return resultScaled(ctx, static_cast<i128>(a.coef) * b.coef, a.scale + b.scale);
            },
@@ -152,8 +162,7 @@ ORA_FN(multiply) {
 }
 
 ORA_FN(divide) {
-    (void)argc;
-    binary(ctx, argv,
+    binary(ctx, argc, argv,
            [&](const Short& a, const Short& b) {
                // Exact when the divisor divides the scaled dividend.
                if (b.coef == 0) throw DbError::oracle(1476, "divisor is equal to zero");
@@ -165,8 +174,7 @@ ORA_FN(divide) {
 }
 
 ORA_FN(mod) {
-    (void)argc;
-    binary(ctx, argv,
+    binary(ctx, 2, argv,
            [&](const Short& a, const Short& b) {
                i128 x, y;
                int s;

@@ -146,6 +146,10 @@ DbError errorFromMessage(const std::string& msg, int extended) {
         return DbError::oracle(54, "resource busy and acquire with NOWAIT specified (" + msg + ")");
     if ((extended & 0xFF) == SQLITE_AUTH) return DbError::oracle(1031, "insufficient privileges");
     if ((extended & 0xFF) == SQLITE_READONLY) return DbError::oracle(16000, "database open for read-only access");
+    // The translation of a statement the parser accepted can still nest deeper than the
+    // embedded engine's own parser allows.
+    if (msg.find("parser stack overflow") != std::string::npos || msg.find("Expression tree is too large") != std::string::npos)
+        return DbError::oracle(3001, "unimplemented feature: statement nested deeper than the embedded engine allows");
     return DbError::oracle(604, "error occurred at recursive SQL level 1: " + msg);
 }
 

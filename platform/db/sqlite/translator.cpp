@@ -783,8 +783,19 @@ private:
             return std::string(op == "+" ? "ora_date_add(" : "ora_date_sub(") + emit(date) + ", " + asNumber(days) + ")";
         }
         if (op == "+" || op == "-" || op == "*" || op == "/") {
+            // A left-deep chain of one operator becomes one call: SQLite's parser has a small
+            // fixed stack, and a - b - c - ... as nested calls would overflow it.
+            std::vector<Expr*> chain{&b};
+            Expr* head = &a;
+            while (head->kind == ExprKind::Binary && head->text == op && head->args.size() == 2 &&
+                   head->args[0]->type != SqlType::Date && head->args[1]->type != SqlType::Date) {
+                chain.push_back(head->args[1].get());
+                head = head->args[0].get();
+            }
             const char* fn = op == "+" ? "ora_add(" : op == "-" ? "ora_sub(" : op == "*" ? "ora_mul(" : "ora_div(";
-            return fn + asNumber(a) + ", " + asNumber(b) + ")";
+            std::string out = fn + asNumber(*head);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) out += ", " + asNumber(**it);
+            return out + ")";
         }
         SqlType t = meet(a.type, b.type, e.pos);
         if (a.kind == ExprKind::String && b.kind == ExprKind::String && !a.text.empty() && !b.text.empty())
