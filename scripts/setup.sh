@@ -3,8 +3,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev libgl-dev libsqlite3-dev libxlsxwriter-dev
-      libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-liberation poppler-utils unzip)
+      libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+      fonts-liberation poppler-utils unzip qt6-translations-l10n)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
