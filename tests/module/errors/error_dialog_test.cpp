@@ -108,6 +108,8 @@ TEST_F(ErrorDialogTest, EnterAndOkCloseEscDoesNot) {
          [](TF_Erro& d) { QTest::keyClick(d.Memo1, Qt::Key_Enter, Qt::KeypadModifier); }},
         {"&OK", [](TF_Erro& d) { QTest::mouseClick(d.SpeedButton1, Qt::LeftButton); }},
     };
+    EXPECT_EQ(erro->Fechar1->shortcut().toString(QKeySequence::NativeText), "Enter")
+        << "the menu names the key as it is labelled";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool openAfterEsc = false;
