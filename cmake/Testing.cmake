@@ -1,10 +1,18 @@
 # add_unittest(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI])
-# One GoogleTest executable per area; tests link the libraries, never their sources.
+# One GoogleTest executable per area; tests link the libraries, never their sources. CTest lists
+# every test case as NAME.Suite.Case; `ctest -R NAME` still selects the whole program.
+include(GoogleTest)
+
 function(add_unittest name)
   cmake_parse_arguments(UT "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${UT_SOURCES})
   target_link_libraries(${name} PRIVATE ${UT_LIBS} GTest::gtest GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  # Discovery runs when CTest starts, so building never runs a test program. The programs
+  # only list their tests when asked to (no application object, no display needed).
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()

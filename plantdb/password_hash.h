@@ -1,5 +1,6 @@
 #pragma once
-// Salted password hashes of the database users and roles: PBKDF2 with HMAC-SHA-256. The stored
+// Salted password hashes of the database users and roles: PBKDF2 with HMAC-SHA-256, computed by
+// OpenSSL's libcrypto. The stored
 // row keeps salt, hash and iteration count, so the count can be raised for new passwords
 // without breaking old ones. Passwords are never stored, logged or put in error texts.
 
@@ -18,7 +19,8 @@ struct PasswordHash {
     int iterations = 0;
 };
 
-// PBKDF2-HMAC-SHA-256 (RFC 8018) with `keyLength` bytes of output.
+// PBKDF2-HMAC-SHA-256 (RFC 8018) with `keyLength` bytes of output. Throws
+// std::invalid_argument when `iterations` or `keyLength` is below 1.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations,
                         int keyLength);
 

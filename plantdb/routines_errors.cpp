@@ -9,7 +9,9 @@ namespace {
 
 std::string messageFor(sqlite3* db, std::string_view text) {
     const auto code = findOracleCode(text);
-    if (!code) return unknownErrorMessage(std::nullopt);
+    // A failure that is no database error (a missing folder, a bad number) already speaks to
+    // the user: it goes through as it came. Only an empty text has nothing to show.
+    if (!code) return text.empty() ? unknownErrorMessage(std::nullopt) : std::string(text);
     if (isUserDefinedError(code->code)) {
         std::string own = userErrorText(text, *code);
         return own.empty() ? unknownErrorMessage(code->code) : own;

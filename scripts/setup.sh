@@ -3,8 +3,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev libgl-dev libsqlite3-dev libxlsxwriter-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
-      fonts-liberation poppler-utils unzip
+      libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libssl-dev
+      fonts-liberation poppler-utils unzip qt6-translations-l10n
       clang libclang-rt-14-dev)  # libFuzzer and the sanitizers of scripts/fuzz.sh
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,11 +1,17 @@
 #pragma once
 // Built-in texts of the grid controls (captions such as "Hoje" of a date edit), translated from
 // an INI file: one section per language, in file order, each line ID=text. The module always
-// uses the file's second language (the last one when the file holds fewer).
+// uses the file's second language (the last one when the file holds fewer). The file is UTF-8
+// (a byte order mark is skipped) or, when it is not valid UTF-8, Windows-1252: the files come
+// from Windows hosts.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+
+// The text of a translation file's bytes: UTF-8 when they are valid UTF-8, else Windows-1252.
+QString decodeTranslationFile(const QByteArray& bytes);
 
 class Localizer {
 public:

@@ -141,7 +141,8 @@ TF_Erro::TF_Erro(QWidget* parent)
                    [this] { Copiarinformaestcnicas1Click(Copiarinformaestcnicas1); });
     Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
     Fechar1->setObjectName(QStringLiteral("Fechar1"));
-    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // The menu names the first shortcut: "Enter", as the key is labelled.
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
     // Enter is the menu's shortcut: it works while the memo has the focus.
     Fechar1->setShortcutContext(Qt::WidgetShortcut);
     Memo1->addAction(Fechar1);

@@ -132,7 +132,7 @@ bool AtalhosDeMenu::executa(QWidget* foco, QKeyCombination tecla) const {
     for (const QWidget* w = foco; w; w = w->parentWidget()) {
         if (QMenu* menu = menus_.value(w)) {
             for (QAction* action : menu->actions()) {
-                if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == sequence) {
+                if (action->isEnabled() && action->shortcuts().contains(sequence)) {
                     action->trigger();
                     return true;
                 }
@@ -231,7 +231,12 @@ QToolButton* criaBotaoBarra(QWidget* barra, const QString& nome, const QString& 
 QAction* criaComando(QMenu* menu, const QString& nome, const QString& texto, const QString& atalho) {
     QAction* action = menu->addAction(texto);
     action->setObjectName(nome);
-    if (!atalho.isEmpty()) action->setShortcut(QKeySequence(atalho));
+    if (atalho == QLatin1String("Enter")) {
+        // Both Enter keys run the command; the menu names the first, as "Enter".
+        action->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
+    } else if (!atalho.isEmpty()) {
+        action->setShortcut(QKeySequence(atalho));
+    }
     return action;
 }
 
@@ -321,11 +326,11 @@ MenusPesquisa criaMenus(QWidget* janela, const QString& textoPesquisar, const QS
     m.PopupMenu1->setObjectName("PopupMenu1");
     m.Pesquisar1 = criaComando(m.PopupMenu1, "Pesquisar1", textoPesquisar, "F3");
     m.PopupMenu1->addSeparator();
-    m.OK1 = criaComando(m.PopupMenu1, "OK1", "OK", "Return");
+    m.OK1 = criaComando(m.PopupMenu1, "OK1", "OK", "Enter");
     m.Cancela1 = criaComando(m.PopupMenu1, "Cancela1", "Cancela", "Esc");
     m.PopupMenu2 = new QMenu(janela);
     m.PopupMenu2->setObjectName("PopupMenu2");
-    m.Localizar = criaComando(m.PopupMenu2, nomeLocalizar, textoLocalizar, "Return");
+    m.Localizar = criaComando(m.PopupMenu2, nomeLocalizar, textoLocalizar, "Enter");
     return m;
 }
 

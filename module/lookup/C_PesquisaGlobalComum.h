@@ -196,9 +196,9 @@ platform::grid::DataGridView* criaGrade(QWidget* janela, const QString& nome,
                                          platform::grid::QueryTableModel* modelo);
 
 // The context menus of a lookup dialog. PopupMenu1, the grid's: Pesquisar1 (caption
-// `textoPesquisar`, F3), a separator, OK1 ("OK", Return) and Cancela1 ("Cancela", Esc).
+// `textoPesquisar`, F3), a separator, OK1 ("OK", Enter or Return) and Cancela1 ("Cancela", Esc).
 // PopupMenu2, the search panel's: one command named `nomeLocalizar`, caption `textoLocalizar`,
-// on Return.
+// on Enter or Return.
 struct MenusPesquisa {
     QMenu* PopupMenu1 = nullptr;
     QAction* Pesquisar1 = nullptr;

@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -110,7 +113,34 @@ void applyTranslation(QWidget& window, const TranslationTable& table, int langua
     }
 }
 
-LanguageDispatcher::LanguageDispatcher(QObject* parent) : QObject(parent) {}
+LanguageDispatcher::LanguageDispatcher(QObject* parent) : QObject(parent) { installQtTranslation(); }
+
+// The translator removes itself from the application when it is destroyed.
+LanguageDispatcher::~LanguageDispatcher() = default;
+
+void LanguageDispatcher::installQtTranslation() {
+    if (!QCoreApplication::instance() || qtTextsLanguage_ == active_) return;
+    qtTexts_.reset();
+    qtTextsLanguage_ = active_;
+    QLocale locale;
+    switch (active_) {
+        case Portuguese:
+            locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+            break;
+        case Spanish:
+            locale = QLocale(QLocale::Spanish, QLocale::Spain);
+            break;
+        default:
+            return;  // Qt's texts are English already
+    }
+    // qtbase_pt_BR.qm, else qtbase_pt.qm; qtbase_es_ES.qm, else qtbase_es.qm.
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get())) {
+        qtTexts_ = std::move(translator);
+    }
+}
 
 QString LanguageDispatcher::languageName(int number) {
     switch (knownLanguage(number)) {
@@ -125,8 +155,12 @@ QString LanguageDispatcher::languageName(int number) {
 
 void LanguageDispatcher::setActiveLanguage(int number) {
     number = knownLanguage(number);
-    if (number == active_) return;
+    if (number == active_) {
+        installQtTranslation();  // the application may have come after the dispatcher
+        return;
+    }
     active_ = number;
+    installQtTranslation();
     // Applying a table may destroy nothing, but a slot of languageChanged may; copy the
     // window pointers first so that the walk does not depend on links_ staying put.
     std::vector<std::pair<QPointer<QWidget>, TranslationTable>> snapshot;
@@ -139,6 +173,7 @@ void LanguageDispatcher::setActiveLanguage(int number) {
 
 void LanguageDispatcher::link(QWidget& window, TranslationTable table) {
     unlink(window);
+    installQtTranslation();
     applyTranslation(window, table, active_);
     links_.push_back({&window, std::move(table)});
     connect(&window, &QObject::destroyed, this, [this](QObject* gone) {

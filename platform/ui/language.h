@@ -11,13 +11,20 @@
 //   languages.link(*this, {{TextSection::Captions, "B_Sair", {"&Sair", "&Salir", "E&xit"}}});
 //   languages.setActiveLanguage(LanguageDispatcher::English);   // B_Sair now reads "E&xit"
 //
+// Qt's own texts (file and print dialogs, context menus of edit boxes, standard buttons, key
+// names) follow the active language too: the dispatcher keeps Qt's translation of Portuguese or
+// Spanish installed in the application, from Qt's translations folder (Debian's
+// qt6-translations-l10n). English needs none.
+//
 // UI thread only. The dispatcher does not own the windows it knows.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace platform::ui {
@@ -52,6 +59,7 @@ public:
     enum Language : int { Portuguese = 1, Spanish = 2, English = 3 };
 
     explicit LanguageDispatcher(QObject* parent = nullptr);
+    ~LanguageDispatcher() override;
 
     int activeLanguage() const { return active_; }
     // "Portuguese", "Spanish", "English"; a number outside 1..3 names Portuguese.
@@ -75,6 +83,10 @@ public:
     QString dialogText(DialogText row) const { return dialogText(row, active_); }
     static QString dialogText(DialogText row, int language);
 
+    // Whether Qt's translation of the active language is installed in the application (false
+    // for English, before a QCoreApplication exists, or when the translation is missing).
+    bool hasQtTranslation() const { return qtTexts_ != nullptr; }
+
 signals:
     void languageChanged(int number);
 
@@ -84,6 +96,12 @@ private:
         TranslationTable table;
     };
     const Link* find(const QWidget& window) const;
+    // Installs Qt's translation of the active language in the application, replacing the one
+    // installed before.
+    void installQtTranslation();
+
+    std::unique_ptr<QTranslator> qtTexts_;
+    int qtTextsLanguage_ = 0;  // language of qtTexts_; 0 when none was tried yet
 
     int active_ = Portuguese;
     std::vector<Link> links_;

@@ -17,6 +17,21 @@ TEST(Pbkdf2Sha256, MatchesPublishedVectors) {
               "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
 }
 
+TEST(PasswordHash, StoredRowsOfExistingPlantsStillVerify) {
+    // A row as plants store it: raw salt and the first 32 bytes of the derived key.
+    PasswordHash stored;
+    stored.salt = "salt";
+    stored.hash = QByteArray::fromHex(
+        "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    stored.iterations = 1;
+    EXPECT_TRUE(verifyPassword("passwd", stored));
+    EXPECT_FALSE(verifyPassword("passwd ", stored));
+    stored.iterations = 2;
+    EXPECT_FALSE(verifyPassword("passwd", stored));
+    stored.iterations = 0;
+    EXPECT_FALSE(verifyPassword("passwd", stored)) << "a damaged row refuses, never throws";
+}
+
 TEST(PasswordHash, SaltsDifferAndOnlyTheRightPasswordVerifies) {
     const PasswordHash first = hashPassword("segredo", 10);
     const PasswordHash second = hashPassword("segredo", 10);

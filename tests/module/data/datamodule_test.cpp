@@ -132,15 +132,19 @@ TEST_F(DataModule, TranslationFileNextToTheHostProgram) {
         const char* content;
         const char* expected;
     };
+    // Files from Windows hosts: UTF-8 with or without a byte order mark, or Windows-1252
+    // (where "€" is 0x80 and "“" 0x93, not Latin-1 control codes).
     for (Case c : {Case{"[English]\nHoje=Today\n[Portuguese]\nHoje=Hoje!\n[Spanish]\nHoje=Hoy\n", "Hoje!"},
-                   Case{"[Only]\nHoje=Only one\n", "Only one"}}) {
+                   Case{"[Only]\nHoje=Only one\n", "Only one"},
+                   Case{"\xEF\xBB\xBF[en]\r\nHoje=Today\r\n[pt]\r\nHoje=Ol\xC3\xA1 \xE2\x82\xAC\r\n", "Olá €"},
+                   Case{"[en]\r\nHoje=Today\r\n[pt]\r\nHoje=Ol\xE1 \x80 \x93x\x94\r\n", "Olá € “x”"}}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.content);
         f.close();
         TDataModule_Library dm;
         EXPECT_TRUE(dm.cxLocalizer.active());
-        EXPECT_EQ(dm.cxLocalizer.text("Hoje", "fallback"), c.expected);
+        EXPECT_EQ(dm.cxLocalizer.text("Hoje", "fallback"), QString::fromUtf8(c.expected));
     }
     QFile::remove(path);
     QDir().mkpath(path);  // a file that exists but cannot be read

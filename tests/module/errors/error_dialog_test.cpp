@@ -86,7 +86,13 @@ TEST_F(ErrorDialogTest, ShowsTheTranslationAndCopiesExactlyTheLastErrorsTexts) {
               "\r\n"
               "****** Mensagem Técnica ******\r\n" +
                   segundo + "\r\n");
-    ASSERT_EQ(ui.modalRuns().size(), 2u);
+
+    // A failure that is no database error shows its real cause, not the database fallback.
+    const QString pasta = "Pasta não encontrada: /srv/relatorios";
+    copiaEFechaComEnter(&memo);
+    falhaNoEvento(lanca(pasta));
+    EXPECT_EQ(memo, pasta + "\r\n");
+    ASSERT_EQ(ui.modalRuns().size(), 3u);
     EXPECT_EQ(ui.modalRuns()[1].className, "TF_Erro");
     EXPECT_TRUE(ui.messageBoxes().empty());
 }
@@ -102,6 +108,8 @@ TEST_F(ErrorDialogTest, EnterAndOkCloseEscDoesNot) {
          [](TF_Erro& d) { QTest::keyClick(d.Memo1, Qt::Key_Enter, Qt::KeypadModifier); }},
         {"&OK", [](TF_Erro& d) { QTest::mouseClick(d.SpeedButton1, Qt::LeftButton); }},
     };
+    EXPECT_EQ(erro->Fechar1->shortcut().toString(QKeySequence::NativeText), "Enter")
+        << "the menu names the key as it is labelled";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool openAfterEsc = false;

@@ -1,5 +1,7 @@
 // Language dispatcher: linking, switching, fallback, and the message box captions.
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -192,6 +194,36 @@ TEST(MessageBoxCaptionsTest, ShownBoxesUseTheApplicationsLanguage) {
     services().messageBox({{}, "Data/hora do servidor é muito diferente", MsgIcon::Warning, Ok});
     ASSERT_EQ(ui.messageBoxes().size(), 1u);
     EXPECT_EQ(ui.messageBoxes()[0].title, "Advertencia");
+}
+
+
+// Qt's own texts: standard buttons and key names as Qt's widgets and menus show them.
+TEST(QtTextsTest, FollowTheActiveLanguageAndLeaveWithTheDispatcher) {
+    const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    const auto enter = [] { return QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText); };
+    {
+        LanguageDispatcher languages;  // Portuguese from the start
+        struct Case {
+            int language;
+            const char* yes;
+            const char* enter;
+            bool translated;
+        };
+        const Case cases[] = {
+            {LanguageDispatcher::Portuguese, "&Sim", "Enter", true},
+            {LanguageDispatcher::Spanish, "&Sí", "Intro", true},
+            {LanguageDispatcher::English, "&Yes", "Enter", false},
+            {LanguageDispatcher::Portuguese, "&Sim", "Enter", true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.language);
+            languages.setActiveLanguage(c.language);
+            EXPECT_EQ(languages.hasQtTranslation(), c.translated);
+            EXPECT_EQ(yes(), QString::fromUtf8(c.yes));
+            EXPECT_EQ(enter(), QString::fromUtf8(c.enter));
+        }
+    }
+    EXPECT_EQ(yes(), "&Yes") << "a destroyed dispatcher leaves no translation behind";
 }
 
 }  // namespace
