@@ -254,7 +254,8 @@ TEST_F(Host, BadOptionsFailWithAMessageAndWriteNothing) {
     old.close();
     auto [code, output] = run({"--db", db, "--module", MODULE_LIBRARY, "--pdf", dir.filePath("sem/pasta.pdf")});
     EXPECT_NE(code, 0);
-    EXPECT_TRUE(output.contains("No such file or directory")) << qPrintable(output);
+    // The system's cause, in the module's language (Portuguese by default).
+    EXPECT_TRUE(output.contains(QString::fromUtf8("Não existe o arquivo ou pasta"))) << qPrintable(output);
     std::tie(code, output) = run({"--db", db, "--module", MODULE_LIBRARY, "--xlsx", "/dev/full"});
     EXPECT_NE(code, 0);
     EXPECT_TRUE(output.contains("not a regular file")) << qPrintable(output);

@@ -331,10 +331,11 @@ TEST_F(Exports, FailedExportKeepsTheOldFileAndTellsTheCause) {
             ASSERT_EQ(linhas.size(), 2) << ui.messageBoxes().back().text.toStdString();
             EXPECT_EQ(linhas[0], QString::fromUtf8("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
                                                    "programa: Office ou OpenOffice."));
-            EXPECT_TRUE(linhas[1].contains(c.cause)) << linhas[1].toStdString();
+            // The system's cause, in the words of the active language where Qt translates it.
+            EXPECT_TRUE(linhas[1].contains(QCoreApplication::translate("QIODevice", c.cause))) << linhas[1].toStdString();
             EXPECT_EQ(ui.messageBoxes().back().icon, MsgIcon::Information);
         } else {
-            EXPECT_TRUE(erro.contains(c.cause)) << erro.toStdString();
+            EXPECT_TRUE(erro.contains(QCoreApplication::translate("QIODevice", c.cause))) << erro.toStdString();
             for (const auto& box : ui.messageBoxes()) EXPECT_NE(box.text, kSucesso);
         }
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
