@@ -236,6 +236,10 @@ int daysInMonth(int year, int month) {
 }
 
 DateParts toParts(double dayNumber) {
+    // Far outside the server's calendar (4712 BC to 9999 AD spans about 5.4 million days), a
+    // stored value cannot be a date; refuse it before any conversion to an integer.
+    if (!std::isfinite(dayNumber) || std::fabs(dayNumber - kEpochOffset) > 4.0e6)
+        dateError(1841, "(full) year must be between -4713 and +9999, and not be 0");
     double whole = std::floor(dayNumber);
     int64_t secs = std::llround((dayNumber - whole) * 86400.0);
     int64_t days = static_cast<int64_t>(whole);
