@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/bench_plant.h"
 #include "forms/U_Preview.h"
 #include "library/Library.h"
 #include "plantdb/database.h"
@@ -32,8 +33,8 @@
 
 namespace {
 
-constexpr const char* kUser = "BENCH";
-constexpr const char* kPassword = "bench-password";
+using bench::kPassword;
+using bench::kUser;
 
 // Milliseconds of processor time of the whole process (the report window works on one thread;
 // the rest is Qt's own): on a shared machine a steadier measure than the wall clock.
@@ -59,20 +60,7 @@ int run(int argc, char** argv) {
     }
     plantdb::PlantServer server;
     platform::db::sqlite::setServerExtension(&server);
-    QString dir = qEnvironmentVariable("PALLET_BENCH_DATA");
-    if (dir.isEmpty()) dir = QDir::current().filePath("bench-data");
-    QDir().mkpath(dir);
-    const std::string path = QDir(dir).filePath(QStringLiteral("plant-%1.db").arg(pallets)).toStdString();
-    if (!QFileInfo::exists(QString::fromStdString(path))) {
-        std::printf("generating %s ...\n", path.c_str());
-        std::fflush(stdout);
-        plantdb::GeneratorOptions o;
-        o.pallets = pallets;
-        o.users = {{kUser, kPassword, {}}};
-        o.rolePassword = "BENCHROLEPASSWORD000000000001";
-        o.passwordIterations = 2;
-        plantdb::createDatabase(path, o);
-    }
+    const std::string path = bench::plantPath(pallets);
     auto connection = platform::db::openConnection({"ORACLE", path, kUser, kPassword});
     const platform::db::Handle handle = platform::db::publishConnection(connection);
 

@@ -33,6 +33,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/bench_plant.h"
 #include "data/U_DRAXO.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
@@ -44,8 +45,8 @@
 
 namespace {
 
-constexpr const char* kUser = "BENCH";
-constexpr const char* kPassword = "bench-password";
+using bench::kPassword;
+using bench::kUser;
 constexpr double kCompany = 1;
 constexpr const char* kStreet = "B";
 
@@ -62,20 +63,7 @@ struct Plant {
 
 Plant openPlant(int pallets) {
     platform::db::sqlite::setServerExtension(&server);
-    QString dir = qEnvironmentVariable("PALLET_BENCH_DATA");
-    if (dir.isEmpty()) dir = QDir::current().filePath("bench-data");
-    QDir().mkpath(dir);
-    const std::string path = QDir(dir).filePath(QStringLiteral("plant-%1.db").arg(pallets)).toStdString();
-    if (!QFileInfo::exists(QString::fromStdString(path))) {
-        std::printf("generating %s ...\n", path.c_str());
-        std::fflush(stdout);
-        plantdb::GeneratorOptions o;
-        o.pallets = pallets;
-        o.users = {{kUser, kPassword, {}}};
-        o.rolePassword = "BENCHROLEPASSWORD000000000001";
-        o.passwordIterations = 2;
-        plantdb::createDatabase(path, o);
-    }
+    const std::string path = bench::plantPath(pallets);
     Plant p;
     p.pallets = pallets;
     p.connection = platform::db::openConnection({"ORACLE", path, kUser, kPassword});

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_plant.h"
 #include "data/U_DRAXO.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
@@ -29,25 +30,11 @@
 
 namespace {
 
-constexpr const char* kUser = "BENCH";
-constexpr const char* kPassword = "bench-password";
+using bench::kPassword;
+using bench::kUser;
 plantdb::PlantServer server;
 
-std::string plantPath(int pallets) {
-    QString dir = qEnvironmentVariable("PALLET_BENCH_DATA");
-    if (dir.isEmpty()) dir = QDir::current().filePath("bench-data");
-    QDir().mkpath(dir);
-    std::string path = dir.toStdString() + "/plant-" + std::to_string(pallets) + ".db";
-    if (!QFileInfo::exists(QString::fromStdString(path))) {
-        plantdb::GeneratorOptions o;
-        o.pallets = pallets;
-        o.users = {{kUser, kPassword, {}}};
-        o.rolePassword = "BENCHROLEPASSWORD000000000001";
-        o.passwordIterations = 2;
-        plantdb::createDatabase(path, o);
-    }
-    return path;
-}
+std::string plantPath(int pallets) { return bench::plantPath(pallets); }
 
 // SQLite's own arithmetic in place of the dialect's decimal functions.
 std::string binaryTwin(std::string sql) {

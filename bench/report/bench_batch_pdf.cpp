@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_plant.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/database.h"
@@ -61,17 +62,10 @@ private:
     double start_ = 0;
 };
 
-constexpr const char* kUser = "BENCH";
-constexpr const char* kPassword = "bench-password";
+using bench::kPassword;
+using bench::kUser;
 
 plantdb::PlantServer server;
-
-std::string dataDir() {
-    QString dir = qEnvironmentVariable("PALLET_BENCH_DATA");
-    if (dir.isEmpty()) dir = QDir::current().filePath("bench-data");
-    QDir().mkpath(dir);
-    return dir.toStdString();
-}
 
 struct Plant {
     std::string path;
@@ -82,30 +76,13 @@ struct Plant {
 Plant openPlant(int pallets) {
     platform::db::sqlite::setServerExtension(&server);
     Plant p;
-    p.path = dataDir() + "/plant-" + std::to_string(pallets) + ".db";
-    if (!QFileInfo::exists(QString::fromStdString(p.path))) {
-        std::fprintf(stderr, "generating %s ...\n", p.path.c_str());
-        plantdb::GeneratorOptions o;
-        o.pallets = pallets;
-        o.users = {{kUser, kPassword, {}}};
-        o.rolePassword = "BENCHROLEPASSWORD000000000001";
-        o.passwordIterations = 2;
-        plantdb::createDatabase(p.path, o);
-    }
+    p.path = bench::plantPath(pallets);
     p.connection = platform::db::openConnection({"ORACLE", p.path, kUser, kPassword});
     // The host's session set-up: formats and current company 1.
     p.connection->execute("BEGIN DRAXO.SET_NLS_PARAMETERS; END;", {}, nullptr);
     p.connection->execute("BEGIN DRAXO.PKG_DRAXO.SET_EMPRESA(1); END;", {}, nullptr);
     p.handle = platform::db::publishConnection(p.connection);
     return p;
-}
-
-double statusMb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key))) / 1024.0;
-    return 0.0;
 }
 
 OpcoesLote options(char mode) {
@@ -221,7 +198,7 @@ int peakChild(int pallets, char mode) {
     database.adoptHandle(plant.handle);
     QTemporaryDir dir;
     executaLote(options(mode), dir.filePath("peak.pdf"), QString());
-    std::printf("%.1f\n", statusMb("VmHWM:"));
+    std::printf("%.1f\n", bench::statusMb("VmHWM:"));
     return 0;
 }
 
