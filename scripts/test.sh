@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite with CTest.
 # SANITIZE=1 builds into build-asan/ with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The server suites run against a throwaway PostgreSQL cluster started here and stopped on exit
+# (PALLET_PG_URI names an existing server instead; PALLET_PG=off leaves them skipped).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${SANITIZE:-0}" = 1 ]; then
@@ -13,4 +15,10 @@ else
   "$root/scripts/build.sh"
 fi
 cd "$BUILD_DIR"
+if [ "${PALLET_PG:-on}" != off ] && [ -z "${PALLET_PG_URI:-}" ]; then
+  pgdir=$(mktemp -d "${TMPDIR:-/tmp}/pallet-pg.XXXXXX")
+  trap '"$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
+  PALLET_PG_URI=$("$root/scripts/pg-cluster.sh" start "$pgdir")
+  export PALLET_PG_URI
+fi
 ctest --output-on-failure -j"$(nproc)"
