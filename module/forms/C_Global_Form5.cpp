@@ -25,9 +25,12 @@ void styleButton(QToolButton& button) {
     QFont font = button.font();
     font.setBold(true);
     button.setFont(font);
+    // Navy while enabled; a disabled button keeps the style's greyed text.
     QPalette palette = button.palette();
-    palette.setColor(QPalette::ButtonText, kNavy);
-    palette.setColor(QPalette::WindowText, kNavy);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::ButtonText, kNavy);
+        palette.setColor(group, QPalette::WindowText, kNavy);
+    }
     button.setPalette(palette);
 }
 

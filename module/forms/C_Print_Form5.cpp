@@ -247,8 +247,21 @@ void TF_Print_Form5::B_SairClick(QObject*) { close(); }
 void TF_Print_Form5::ToolButton6Click(QObject*) { close(); }
 
 void TF_Print_Form5::B_ConfiguraClick(QObject*) {
-    QPrinter printer;
-    services().printDialog(printer, PrintDialog1, this);
+    // The dialog starts from the last choice; cancelling it keeps that choice as it was.
+    auto escolha = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (impressora_) {
+        escolha->setPrinterName(impressora_->printerName());
+        escolha->setOutputFileName(impressora_->outputFileName());
+        escolha->setCopyCount(impressora_->copyCount());
+    }
+    if (services().printDialog(*escolha, PrintDialog1, this)) impressora_ = std::move(escolha);
+}
+
+bool TF_Print_Form5::printOnChosenPrinter(platform::report::Report& report,
+                                          const platform::report::Progress& progress) {
+    if (!impressora_ || report.device() != platform::report::Device::Printer)
+        return platform::report::printReport(report, this, progress);
+    return platform::report::printOnPrinter(report, *impressora_, this, progress);
 }
 
 bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* event) {

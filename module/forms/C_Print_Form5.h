@@ -35,10 +35,13 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+#include "platform/report/progress.h"
 #include "platform/ui/ui_services.h"
 
 class QFrame;
+class QPrinter;
 class QToolButton;
 
 namespace platform::db {
@@ -91,8 +94,14 @@ public:
     // Close the window.
     virtual void B_SairClick(QObject* sender);
     void ToolButton6Click(QObject* sender);
-    // Runs the print dialog (PrintDialog1); nothing else happens.
+    // Runs the print dialog (PrintDialog1); a confirmed choice is kept for the window's next
+    // prints (printOnChosenPrinter).
     void B_ConfiguraClick(QObject* sender);
+    // The printer B_ConfiguraClick chose last; nullptr while none was chosen.
+    QPrinter* chosenPrinter() const { return impressora_.get(); }
+    // Prints `report` as printReport does, but on the chosen printer when there is one (the print
+    // dialog, when the report shows it, starts from it). False when the user cancelled.
+    bool printOnChosenPrinter(platform::report::Report& report, const platform::report::Progress& progress = {});
 
     // Shows `report` in a preview window created for the purpose and released afterwards,
     // also when showing fails.
@@ -149,6 +158,7 @@ private:
     // Worksheets of the XLS writer's workbook: "Relatório" plus the appended empty ones.
     int planilhasXLS_ = 1;
     bool centred_ = false;
+    std::unique_ptr<QPrinter> impressora_;
 };
 
 // The module-wide reference to the hidden print window of the export window.

@@ -17,11 +17,13 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
 
 #include "module/forms/ProgressoSaida.h"
+#include "module/forms/TextFit.h"
 #include "module/lookup/NumEdit.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer/report_viewer.h"
@@ -72,7 +74,9 @@ QToolButton* makeSpeedButton(QWidget* parent, const QString& name, const QString
                              const QIcon& icon) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
+    // Picture-only buttons are known by their tool tip, which names their key.
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     button->setIcon(icon);
     button->setAutoRaise(true);
     // Speed buttons leave the focus where it was.
@@ -231,24 +235,25 @@ void TF_Preview::buildToolBar() {
     Panel2 = makeGroup(ToolBar1, QStringLiteral("Panel2"), 155, Label2, QStringLiteral("Label2"),
                        QStringLiteral("Paginação"), pages);
     SpeedButton3 =
-        makeSpeedButton(Panel2, QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"),
+        makeSpeedButton(Panel2, QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página (Ctrl+Home)"),
                         look->standardIcon(QStyle::SP_MediaSkipBackward));
     SpeedButton4 =
-        makeSpeedButton(Panel2, QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"),
+        makeSpeedButton(Panel2, QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior (Page Up)"),
                         look->standardIcon(QStyle::SP_MediaSeekBackward));
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setAccessibleName(QStringLiteral("Página"));
     NumEdit1->setFixedWidth(34);
     NumEdit1->setAlignment(Qt::AlignCenter);
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
     NumEdit1->setValue(1);
     SpeedButton5 =
-        makeSpeedButton(Panel2, QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"),
+        makeSpeedButton(Panel2, QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página (Page Down)"),
                         look->standardIcon(QStyle::SP_MediaSeekForward));
     SpeedButton6 =
-        makeSpeedButton(Panel2, QStringLiteral("SpeedButton6"), QStringLiteral("Última página"),
+        makeSpeedButton(Panel2, QStringLiteral("SpeedButton6"), QStringLiteral("Última página (Ctrl+End)"),
                         look->standardIcon(QStyle::SP_MediaSkipForward));
     for (QToolButton* button : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
         button->setFixedSize(kPageButtonSize, kPageButtonSize);
@@ -257,6 +262,7 @@ void TF_Preview::buildToolBar() {
     pages->addWidget(NumEdit1);
     pages->addWidget(SpeedButton5);
     pages->addWidget(SpeedButton6);
+    Label2->setBuddy(NumEdit1);
 
     QHBoxLayout* zoom = nullptr;
     Panel3 = makeGroup(ToolBar1, QStringLiteral("Panel3"), 138, Label3, QStringLiteral("Label3"),
@@ -264,11 +270,15 @@ void TF_Preview::buildToolBar() {
     AdrockComboBox1 = new QComboBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->setAccessibleName(QStringLiteral("Zoom"));
     AdrockComboBox1->setEditable(false);
     AdrockComboBox1->setFixedWidth(124);
     for (const ZoomEntry& entry : kZoomEntries)
         AdrockComboBox1->addItem(QString::fromUtf8(entry.text));
+    // The panel keeps its 7-pixel margins around a list widened to its longest entry.
+    Panel3->setFixedWidth(std::max(Panel3->width(), textfit::fitToItems(*AdrockComboBox1) + 14));
     zoom->addWidget(AdrockComboBox1);
+    Label3->setBuddy(AdrockComboBox1);
 
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);

@@ -7,9 +7,11 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "module/forms/C_Print_Form5.h"
+#include "module/forms/TextFit.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
@@ -25,16 +27,31 @@ const QString kSemCaminho =
 // included; the controls sit in the area under the strip.
 constexpr int kTopoDaArea = 37;
 
-QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int top) {
+// The caption of `campo`; a font wider than the stored positions were drawn for moves it left
+// rather than into the field.
+QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int top, QWidget* campo) {
     auto* label = new QLabel(QString::fromUtf8(texto), pai);
     label->setObjectName(QString::fromLatin1(nome));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->adjustSize();
-    label->move(left, top - kTopoDaArea);
+    textfit::placeCaption(*label, {left, top - kTopoDaArea}, campo);
     return label;
 }
 
+QString extensao(FormatoExportacao formato) {
+    return formato == FormatoExportacao::Pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx");
+}
+
 }  // namespace
+
+QString caminhoDoFormato(const QString& caminho, FormatoExportacao formato) {
+    if (caminho.isEmpty()) return caminho;
+    const QString desejada = extensao(formato);
+    const QString outra = extensao(formato == FormatoExportacao::Pdf ? FormatoExportacao::Excel : FormatoExportacao::Pdf);
+    const QString sufixo = QFileInfo(caminho).suffix();
+    if (sufixo.compare(desejada, Qt::CaseInsensitive) == 0) return caminho;
+    if (sufixo.compare(outra, Qt::CaseInsensitive) == 0) return caminho.left(caminho.size() - sufixo.size()) + desejada;
+    return caminho + u'.' + desejada;
+}
 
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(parent, Inherit) {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
@@ -50,16 +67,16 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     area->setObjectName(QStringLiteral("Painel"));
     clientLayout()->addWidget(area);
 
-    Label1 = rotulo(area, "Label1", "Formato", 24, 78);
     cxComboFormaExportar = new QComboBox(area);
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
     cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
     cxComboFormaExportar->setGeometry(75, 74 - kTopoDaArea, 219, 21);
+    Label1 = rotulo(area, "Label1", "Formato", 24, 78, cxComboFormaExportar);
 
-    Label11 = rotulo(area, "Label11", "Caminho", 23, 108);
     caminho = new QLineEdit(area);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setGeometry(75, 104 - kTopoDaArea, 331, 21);
+    Label11 = rotulo(area, "Label11", "Caminho", 23, 108, caminho);
 
     b_arquivo = new QToolButton(area);
     b_arquivo->setObjectName(QStringLiteral("b_arquivo"));
@@ -68,8 +85,16 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     b_arquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     b_arquivo->setGeometry(412, 103 - kTopoDaArea, 20, 22);
 
+    b_arquivo->setToolTip(QStringLiteral("Escolher o arquivo"));
+    b_arquivo->setAccessibleName(QStringLiteral("Escolher o arquivo"));
+
     setTabOrder(cxComboFormaExportar, caminho);
     guardedConnect(b_arquivo, &QToolButton::clicked, this, [this] { b_arquivoClick(b_arquivo); });
+    // The path follows the chosen format, so that the name says what the file holds.
+    connect(cxComboFormaExportar, &QComboBox::currentIndexChanged, this, [this](int formato) {
+        if (formato < 0 || caminho->text().isEmpty()) return;
+        caminho->setText(caminhoDoFormato(caminho->text(), static_cast<FormatoExportacao>(formato)));
+    });
 
     FormCreate(this);
 }
@@ -101,10 +126,13 @@ void TF_RelatorioExportar::FormDestroy(QObject* sender) {
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject*) {
-    QString escolhido = platform::ui::services().saveFileName(this, QString(), QString(), QString());
+    const auto formato = static_cast<FormatoExportacao>(std::max(0, cxComboFormaExportar->currentIndex()));
+    const QString filtro = formato == FormatoExportacao::Pdf ? QStringLiteral("PDF (*.pdf)")
+                                                             : QStringLiteral("Excel (*.xlsx)");
+    QString escolhido = platform::ui::services().saveFileName(this, QString(), QString(), filtro);
     if (escolhido.isEmpty()) return;
-    // The dialog's default extension: a name typed without one gets ".xlsx".
-    if (QFileInfo(escolhido).suffix().isEmpty()) escolhido += QStringLiteral(".xlsx");
+    // The dialog's default extension: a name chosen without one gets the format's.
+    if (QFileInfo(escolhido).suffix().isEmpty()) escolhido = caminhoDoFormato(escolhido, formato);
     caminho->setText(escolhido);
 }
 
@@ -121,6 +149,6 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender) {
         impressao_->exportar_excel2(*Q_Registro, caminho->text());
     } else {
         if (!ppRelatorio) throw std::logic_error("TF_RelatorioExportar: no report to export");
-        impressao_->exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+        impressao_->exportar_pdf(*ppRelatorio, caminhoDoFormato(caminho->text(), FormatoExportacao::Pdf));
     }
 }

@@ -3,7 +3,7 @@
 // path and presses "&Salvar"; the window stays open for further exports until it is closed.
 // The exports run on a hidden print window (F_Print_Form5) that the window creates for its
 // lifetime: the spreadsheet with exportar_excel2 on Q_Registro and the path as typed, the PDF
-// with exportar_pdf on ppRelatorio and the path followed by ".pdf".
+// with exportar_pdf on ppRelatorio and the path named for PDF (caminhoDoFormato).
 //
 //   auto* janela = app.create<TF_RelatorioExportar>();
 //   janela->Q_Registro = &query;  janela->ppRelatorio = &report;  janela->NumeroTotalColunas = 0;
@@ -22,6 +22,14 @@ class TF_Print_Form5;
 namespace platform::report {
 class Report;
 }
+
+// The export formats, in the order of the format list.
+enum class FormatoExportacao { Excel = 0, Pdf = 1 };
+
+// `caminho` named for `formato`: a name ending in the other format's extension (".xlsx", ".pdf",
+// letter case ignored) gets this format's instead; a name without it gets it appended. Empty
+// stays empty.
+QString caminhoDoFormato(const QString& caminho, FormatoExportacao formato);
 
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT
@@ -47,7 +55,9 @@ public:
     void FormShow(QObject* sender) override;
     // Releases the hidden print window.
     void FormDestroy(QObject* sender) override;
-    // The save-file dialog (default extension "xlsx"); a confirmed name goes into caminho.
+    // The save-file dialog, filtered to the chosen format, whose extension a name typed without
+    // one gets; a confirmed name goes into caminho. Choosing the other format renames the path in
+    // caminho to it.
     void b_arquivoClick(QObject* sender);
     // The save action ("&Salvar").
     void B_LocalizaClick(QObject* sender) override;

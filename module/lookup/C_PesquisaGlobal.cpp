@@ -82,6 +82,10 @@ void TF_PesquisaGlobal::criaComponentes() {
     RadioButton3->setFont(italic);
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName("Word_Search");
+    Word_Search->setAccessibleName("Texto a pesquisar");
+    // Room for a word or two however wide the radio buttons' font makes them.
+    Word_Search->setMinimumWidth(Word_Search->fontMetrics().horizontalAdvance(QString(10, u'M')));
+    modo->setBuddy(RadioButton1);
     B_Pesquisa = pesquisa::criaBotaoPainel(Panel1, "B_Pesquisa", "&Pesquisar");
     auto* linha = new QHBoxLayout(Panel1);
     linha->setContentsMargins(6, 4, 6, 4);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "module/forms/C_Global_Form5.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
 #include "platform/ui/wait_cursor.h"
@@ -41,10 +42,7 @@ TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
 void TF_PesquisaGlobal5Report::criaComponentes() {
     std::tie(pnlBarra, B_OK, B_Cancela) = pesquisa::criaBarraOkCancela(this).componentes();
-    auto* divisor = new QFrame(pnlBarra);
-    divisor->setFrameShape(QFrame::VLine);
-    divisor->setFrameShadow(QFrame::Sunken);
-    if (auto* barra = qobject_cast<QHBoxLayout*>(pnlBarra->layout())) barra->insertWidget(barra->count() - 1, divisor);
+    pesquisa::addToBar(pnlBarra, toolbar::makeDivider(pnlBarra, "ToolButton1"));
     B_Localiza = pesquisa::criaBotaoBarra(pnlBarra, "B_Localiza", "&Localizar");
     B_Localiza->setEnabled(false);
 
@@ -76,7 +74,7 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     cxGrid1->setSortingByTitle(true);
     cxGrid1->setQueryModel(&cxGrid1DBTableView1);
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    cxGrid1->setColumnWidth(grdColunSelecionado, 41);
+    cxGrid1->setFixedColumnWidth(grdColunSelecionado, 41);
     cxGrid1->setColumnHidden(grdAtivo, true);
     cxGrid1->setCellColors([this](int row, bool selected) { return cxGrid1DBTableView1CustomDrawCell(row, selected); });
 
@@ -193,11 +191,15 @@ void TF_PesquisaGlobal5Report::preparaGrade() {
     for (int c = PrimeiraColunaDados; c <= UltimaColunaDados; ++c) cxGrid1->setColumnHidden(c, c > dados);
     cxGrid1->setColumnHidden(grdAtivo, true);
 
+    // Few columns share the grid's width (the check column keeping its 41 pixels); more are sized
+    // to their content.
     if (ComboBox1->count() <= 3) {
         cxGrid1->setColumnsShareWidth(true);
+        cxGrid1->fitColumns();
     } else {
         cxGrid1->setColumnsShareWidth(false);
         cxGrid1->resizeColumnsToContents();
+        cxGrid1->setColumnWidth(grdColunSelecionado, 41);
         if (cxGrid1->columnWidth(PrimeiraColunaDados) < 50) cxGrid1->setColumnWidth(PrimeiraColunaDados, 50);
     }
 

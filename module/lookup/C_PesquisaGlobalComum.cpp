@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "module/forms/C_Global_Form5.h"
 #include "platform/grid/query_table_model.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
@@ -199,32 +200,37 @@ bool SelecaoAoMostrar::eventFilter(QObject* watched, QEvent* event) {
 // ---- layout --------------------------------------------------------------------------------
 
 QFrame* criaBarraSuperior(QWidget* janela) {
+    // The look of the window bases' tool bar: white, the buttons in a row, the sunken rule under.
     auto* barra = new QFrame(janela);
     barra->setObjectName("pnlBarra");
-    barra->setAutoFillBackground(true);
-    QPalette white = barra->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    barra->setPalette(white);
     barra->setFrameShape(QFrame::NoFrame);
-    barra->setStyleSheet("#pnlBarra { background: white; border-bottom: 1px solid gray; }");
-    barra->setFixedHeight(37);
-    auto* layout = new QHBoxLayout(barra);
-    layout->setContentsMargins(4, 4, 4, 5);
+    barra->setFixedHeight(toolbar::kStripHeight);
+    toolbar::paintWhite(*barra);
+    auto* coluna = new QVBoxLayout(barra);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
+    auto* linha = new QWidget(barra);
+    linha->setObjectName("pnlBotoes");
+    toolbar::paintWhite(*linha);
+    auto* layout = new QHBoxLayout(linha);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
     layout->addStretch();
+    coluna->addWidget(linha, 1);
+    coluna->addWidget(toolbar::makeBevel(barra));
     return barra;
 }
 
+void addToBar(QWidget* barra, QWidget* controle) {
+    auto* linha = barra->findChild<QWidget*>("pnlBotoes", Qt::FindDirectChildrenOnly);
+    auto* layout = linha ? qobject_cast<QHBoxLayout*>(linha->layout()) : nullptr;
+    if (!layout) throw std::logic_error("addToBar: not a lookup tool bar");
+    layout->insertWidget(layout->count() - 1, controle);
+}
+
 QToolButton* criaBotaoBarra(QWidget* barra, const QString& nome, const QString& texto) {
-    auto* botao = new QToolButton(barra);
-    botao->setObjectName(nome);
-    botao->setText(texto);
-    botao->setAutoRaise(true);
-    botao->setFocusPolicy(Qt::NoFocus);
-    botao->setFixedSize(65, 26);
-    botao->setStyleSheet("QToolButton { color: navy; font-weight: bold; }");
-    if (auto* layout = qobject_cast<QHBoxLayout*>(barra->layout()))
-        layout->insertWidget(layout->count() - 1, botao);
+    QToolButton* botao = toolbar::makeButton(barra, nome, texto, QString());
+    addToBar(barra, botao);
     return botao;
 }
 
@@ -274,6 +280,10 @@ PainelPesquisa criaPainelPesquisa(QWidget* janela, const QStringList& operadores
     p.ComboBox2->addItems(operadores);
     p.Word_Search = new QLineEdit(p.Panel1);
     p.Word_Search->setObjectName("Word_Search");
+    // The panel has no captions; the names say what each field holds.
+    p.ComboBox1->setAccessibleName("Coluna");
+    p.ComboBox2->setAccessibleName("Operador");
+    p.Word_Search->setAccessibleName("Texto a pesquisar");
     p.caixa = criaRadiosCaixa(p.Panel1);
     auto* grade = new QGridLayout(p.Panel1);
     grade->setContentsMargins(6, 4, 6, 4);

@@ -148,7 +148,9 @@ private:
 
 // The white tool bar along the top of a dialog, with a rule at its bottom.
 QFrame* criaBarraSuperior(QWidget* janela);
-// A tool bar button that never takes the focus: flat, navy bold caption.
+// Adds `controle` after the controls already on a tool bar made by criaBarraSuperior.
+void addToBar(QWidget* barra, QWidget* controle);
+// A tool bar button with the window bases' look (toolbar::makeButton), added to the bar.
 QToolButton* criaBotaoBarra(QWidget* barra, const QString& nome, const QString& texto);
 // A menu command with a name, a caption and a shortcut.
 QAction* criaComando(QMenu* menu, const QString& nome, const QString& texto, const QString& atalho);

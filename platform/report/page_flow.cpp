@@ -9,6 +9,9 @@ namespace platform::report {
 namespace {
 
 constexpr double kEpsilon = 1e-6;  // millimetres
+// The largest square a check box draws, about the height of a 10-point line: a taller or wider
+// box only gives it room, and its caption beside it stays clear of it.
+constexpr double kCheckBoxSide = 4.0;  // millimetres
 
 int resolveField(const DataPipeline& pipeline, const QString& field, const QString& owner) {
     const int index = pipeline.fieldIndex(field);
@@ -257,7 +260,7 @@ void PageFlow::placeBand(const Band& band, double top, const Context& context, P
             }
             case ElementKind::CheckBox: {
                 const auto& check = static_cast<const CheckBox&>(element);
-                const double side = std::min(box.width(), box.height());
+                const double side = std::min({box.width(), box.height(), kCheckBoxSide});
                 item.rect = QRectF(box.left(), box.top() + (box.height() - side) / 2, side, side);
                 item.weight = 0.75;
                 item.penColor = check.color();

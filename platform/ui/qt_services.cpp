@@ -121,7 +121,10 @@ int QtServices::runModal(QWidget& window) {
 
 QString QtServices::saveFileName(QWidget* parent, const QString& caption,
                                  const QString& directory, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+    // The caller asks its own question before replacing a file; a second one here would ask
+    // twice, or contradict it.
+    return QFileDialog::getSaveFileName(parent, caption, directory, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 bool QtServices::printDialog(QPrinter& printer, const PrintDialogOptions& options,

@@ -61,7 +61,8 @@ public:
     // Rejected, or what the window set). Works for QDialog and plain top-level QWidgets.
     virtual int runModal(QWidget& window) = 0;
 
-    // Save-file dialog; returns the chosen path, empty when cancelled.
+    // Save-file dialog; returns the chosen path, empty when cancelled. It asks no question about
+    // an existing file: whoever writes the file asks before replacing it.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& directory,
                                  const QString& filter) = 0;
 

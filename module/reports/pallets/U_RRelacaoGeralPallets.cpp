@@ -11,11 +11,15 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QValidator>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "data/U_DRAXO.h"
+#include "forms/DateField.h"
 #include "forms/ProgressoSaida.h"
+#include "forms/TextFit.h"
 #include "forms/U_Preview.h"
 #include "data/ModuleClock.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
@@ -61,11 +65,11 @@ W* controle(QWidget* pai, const char* nome, int left, int top, int width, int he
     return w;
 }
 
-QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int top) {
+// The caption of `campo`, at its stored place unless a wider font would run it into the field.
+QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int top, QWidget* campo) {
     auto* label = new QLabel(QString::fromUtf8(texto), pai);
     label->setObjectName(QString::fromLatin1(nome));
-    label->adjustSize();
-    label->move(left, top);
+    textfit::placeCaption(*label, {left, top}, campo);
     return label;
 }
 
@@ -76,6 +80,7 @@ QLabel* descricao(QWidget* pai, const char* nome, const QString& texto, int left
     QFont fonte = label->font();
     fonte.setBold(true);
     label->setFont(fonte);
+    label->resize(label->width(), std::max(label->height(), label->fontMetrics().height()));
     QPalette paleta = label->palette();
     paleta.setColor(QPalette::WindowText, QColor(0, 0, 128));
     label->setPalette(paleta);
@@ -91,8 +96,11 @@ TNumEdit* campoCodigo(QWidget* pai, const char* nome, int top) {
     return edit;
 }
 
-QToolButton* botaoPesquisa(QWidget* pai, const char* nome, int top) {
+// A picture-only button: its tool tip and accessible name say what it does and its key.
+QToolButton* botaoPesquisa(QWidget* pai, const char* nome, int top, const char* dica) {
     QToolButton* b = controle<QToolButton>(pai, nome, 270, top, 21, 21);
+    b->setToolTip(QString::fromUtf8(dica));
+    b->setAccessibleName(QString::fromUtf8(dica));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setIcon(pai->style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -108,6 +116,7 @@ QCheckBox* caixa(QWidget* pai, const char* nome, const char* texto, int left, in
     QPalette paleta = c->palette();
     paleta.setColor(QPalette::WindowText, Qt::black);
     c->setPalette(paleta);
+    textfit::fitToText(*c);
     return c;
 }
 
@@ -115,6 +124,7 @@ QDateEdit* campoData(QWidget* pai, const char* nome, int left, int top) {
     QDateEdit* d = controle<QDateEdit>(pai, nome, left, top, 101, 21);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);
+    selectSectionOnClick(*d);
     return d;
 }
 
@@ -161,22 +171,22 @@ TF_RRelacaoGeralPallets::TF_RRelacaoGeralPallets(QWidget* parent) : TF_Print_For
 TF_RRelacaoGeralPallets::~TF_RRelacaoGeralPallets() = default;
 
 void TF_RRelacaoGeralPallets::criaControles() {
-    Label1 = rotulo(this, "Label1", "Empresa", 122, 74);
     DBLookupComboBox1 = controle<QComboBox>(this, "DBLookupComboBox1", 168, 70, 342, 21);
+    Label1 = rotulo(this, "Label1", "Empresa", 122, 74, DBLookupComboBox1);
 
-    Label2 = rotulo(this, "Label2", "Produto", 126, 101);
     edtProduto = campoCodigo(this, "edtProduto", 97);
-    btnProduto = botaoPesquisa(this, "btnProduto", 97);
+    Label2 = rotulo(this, "Label2", "Produto", 126, 101, edtProduto);
+    btnProduto = botaoPesquisa(this, "btnProduto", 97, "Pesquisar produto (F3)");
     lblProduto = descricao(this, "lblProduto", kTodos, 297, 101);
 
-    Label4 = rotulo(this, "Label4", "Câmara", 127, 128);
     edtCamara = campoCodigo(this, "edtCamara", 124);
-    btnCamara = botaoPesquisa(this, "btnCamara", 124);
+    Label4 = rotulo(this, "Label4", "Câmara", 127, 128, edtCamara);
+    btnCamara = botaoPesquisa(this, "btnCamara", 124, "Pesquisar câmara (F3)");
     lblCamara = descricao(this, "lblCamara", kTodas, 297, 128);
 
-    Label6 = rotulo(this, "Label6", "Status", 133, 155);
     ComboBox1 = controle<QComboBox>(this, "ComboBox1", 168, 151, 140, 21);
     ComboBox1->addItems(statusItens());
+    Label6 = rotulo(this, "Label6", "Status", 133, 155, ComboBox1);
 
     chkProducao = caixa(this, "chkProducao", "Data Produção", 72, 181, 97);
     chkValidade = caixa(this, "chkValidade", "Data Validade", 72, 207, 97);
@@ -192,14 +202,14 @@ void TF_RRelacaoGeralPallets::criaControles() {
     edtEstante = textoMaiusculo(this, "edtEstante", 258);
     edtNivel = textoMaiusculo(this, "edtNivel", 285);
 
-    Label3 = rotulo(this, "Label3", "Opção", 131, 324);
     grbOpcao = new TRadioGroupValores(this, QStringLiteral("grbOpcao"), 2, itensOpcao());
     grbOpcao->setGeometry(163, 306, 379, 34);
     grbOpcao->setItemIndex(1);
-    Label5 = rotulo(this, "Label5", "Listar Endereços", 84, 347);
+    Label3 = rotulo(this, "Label3", "Opção", 131, 324, grbOpcao);
     rdgEnderecos = new TRadioGroupValores(this, QStringLiteral("rdgEnderecos"), 2, itensEnderecos());
     rdgEnderecos->setGeometry(163, 330, 379, 34);
     rdgEnderecos->setItemIndex(0);
+    Label5 = rotulo(this, "Label5", "Listar Endereços", 84, 347, rdgEnderecos);
     chkEtiquetasAtivas = caixa(this, "chkEtiquetasAtivas", "Listar apenas Etiquetas Ativas", 168, 372, 207);
     chkEtiquetasAtivas->setChecked(true);
 
@@ -211,6 +221,14 @@ void TF_RRelacaoGeralPallets::criaControles() {
                                    edtNivel,               grbOpcao->button(0),  grbOpcao->button(1),
                                    rdgEnderecos->button(0), rdgEnderecos->button(1), chkEtiquetasAtivas};
     for (qsizetype i = 1; i < ordem.size(); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+
+    // Fields named by the check box before them rather than by a label.
+    const std::pair<QWidget*, const char*> nomes[] = {
+        {edtDataProducaoInicial, "Data Produção inicial"}, {edtDataProducaoFinal, "Data Produção final"},
+        {edtDataValidadeInicial, "Data Validade inicial"}, {edtDataValidadeFinal, "Data Validade final"},
+        {edtRua, "Rua"}, {edtEstante, "Estante"}, {edtNivel, "Nível"},
+    };
+    for (const auto& [campo, nome] : nomes) campo->setAccessibleName(QString::fromUtf8(nome));
 }
 
 void TF_RRelacaoGeralPallets::ligaEventos() {
@@ -382,7 +400,7 @@ void TF_RRelacaoGeralPallets::B_VisualizaClick(QObject* sender) {
         Q_Relatorio.open();
         ppReport1.setDevice(rpt::Device::Printer);
         try {
-            rpt::printReport(ppReport1, this, progresso.funcao());
+            printOnChosenPrinter(ppReport1, progresso.funcao());
         } catch (const rpt::Cancelled&) {
             // Stopped by the user: no file, nothing more to say.
         }

@@ -150,6 +150,10 @@ bool printOnPrinter(Report& report, QWidget* parent, const Progress& progress) {
     return printThrough(report, printer, parent, progress);
 }
 
+bool printOnPrinter(Report& report, QPrinter& printer, QWidget* parent, const Progress& progress) {
+    return printThrough(report, printer, parent, progress);
+}
+
 bool printReport(Report& report, QWidget* parent, const Progress& progress) {
     switch (report.device()) {
         case Device::Printer:

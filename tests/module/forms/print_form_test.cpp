@@ -423,6 +423,29 @@ TEST_F(Exports, PdfExportWritesTheFileWithoutAPrintDialog) {
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
 }
 
+TEST_F(Exports, TheConfiguredPrinterIsTheOneTheNextPrintUses) {
+    platform::report::Report report;
+    report.header().setHeight(10);
+    report.header().add<platform::report::Label>("titulo", {0, 0, 50, 5}).setCaption("Pallets");
+    report.setDevice(platform::report::Device::Printer);
+    EXPECT_EQ(janela.chosenPrinter(), nullptr);
+
+    ScriptedServices::PrintAnswer configurada;
+    configurada.outputFileName = arquivo("configurada.pdf");
+    ui.answerPrintDialog(configurada);
+    janela.B_ConfiguraClick(&janela);
+    ScriptedServices::PrintAnswer cancelada;
+    cancelada.accepted = false;
+    ui.answerPrintDialog(cancelada);
+    janela.B_ConfiguraClick(&janela);  // cancelling keeps the choice
+    ASSERT_NE(janela.chosenPrinter(), nullptr);
+
+    ui.answerPrintDialog({});  // the print's own dialog, confirmed as it comes
+    EXPECT_TRUE(janela.printOnChosenPrinter(report));
+    EXPECT_TRUE(QFileInfo::exists(arquivo("configurada.pdf"))) << "printed where the configuration said";
+    EXPECT_EQ(ui.printDialogs().size(), 3u);
+}
+
 // ---- export window --------------------------------------------------------------------------
 
 TEST_F(Exports, ExportWindowSavesInTheChosenFormatAndStaysOpen) {
@@ -447,13 +470,16 @@ TEST_F(Exports, ExportWindowSavesInTheChosenFormatAndStaysOpen) {
         QTest::mouseClick(janelaExportar.B_Localiza, Qt::LeftButton);
         EXPECT_TRUE(QFileInfo::exists(lista)) << "the spreadsheet under the name exactly as typed";
 
-        // PDF: a name picked in the file dialog gets the default extension, then ".pdf".
+        // PDF: the path follows the format, and a name picked in the file dialog without an
+        // extension gets the format's.
         janelaExportar.cxComboFormaExportar->setCurrentIndex(1);
+        EXPECT_EQ(janelaExportar.caminho->text(), arquivo("lista.pdf"));
         ui.answerSaveFileName(arquivo("lista"));
         QTest::mouseClick(janelaExportar.b_arquivo, Qt::LeftButton);
-        EXPECT_EQ(janelaExportar.caminho->text(), arquivo("lista.xlsx"));
+        EXPECT_EQ(ui.saveFileRequests().back().filter, "PDF (*.pdf)");
+        EXPECT_EQ(janelaExportar.caminho->text(), arquivo("lista.pdf"));
         QTest::mouseClick(janelaExportar.B_Localiza, Qt::LeftButton);
-        pdfEscolhido = QFileInfo::exists(arquivo("lista.xlsx.pdf"));
+        pdfEscolhido = QFileInfo::exists(arquivo("lista.pdf")) && !QFileInfo::exists(arquivo("lista.pdf.pdf"));
         ui.answerNext(platform::ui::No);
         QTest::mouseClick(janelaExportar.B_Localiza, Qt::LeftButton);  // the same PDF again
         EXPECT_EQ(ui.messageBoxes().back().text, kSobrescrever);
@@ -465,6 +491,28 @@ TEST_F(Exports, ExportWindowSavesInTheChosenFormatAndStaysOpen) {
     EXPECT_EQ(F_Print_Form5, nullptr) << "released with the export window";
     ASSERT_EQ(ui.modalRuns().size(), 1u);
     EXPECT_EQ(ui.modalRuns()[0].objectName, "F_RelatorioExportar");
+}
+
+TEST(ExportPath, TheNameFollowsTheFormat) {
+    struct Case {
+        const char* name;
+        const char* path;
+        FormatoExportacao format;
+        const char* want;
+    } cases[] = {
+        {"no extension gets the format's", "/tmp/lista", FormatoExportacao::Pdf, "/tmp/lista.pdf"},
+        {"the other format's extension is replaced", "/tmp/lista.xlsx", FormatoExportacao::Pdf, "/tmp/lista.pdf"},
+        {"and back", "/tmp/lista.pdf", FormatoExportacao::Excel, "/tmp/lista.xlsx"},
+        {"letter case ignored", "/tmp/LISTA.XLSX", FormatoExportacao::Pdf, "/tmp/LISTA.pdf"},
+        {"the right extension stays", "/tmp/lista.PDF", FormatoExportacao::Pdf, "/tmp/lista.PDF"},
+        {"another extension is kept before it", "/tmp/lista.2024", FormatoExportacao::Excel, "/tmp/lista.2024.xlsx"},
+        {"a dotted folder is not an extension", "/tmp/a.pdf/lista", FormatoExportacao::Excel, "/tmp/a.pdf/lista.xlsx"},
+        {"empty stays empty", "", FormatoExportacao::Pdf, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(caminhoDoFormato(QString::fromUtf8(c.path), c.format), QString::fromUtf8(c.want));
+    }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // validation, and the report request's blocks, parameters and header texts.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 #include <tuple>
 
 #include "data/U_Datamodule_Library.h"
@@ -114,6 +116,34 @@ TEST_F(PalletWindow, CheckBoxesEnableTheirEditsAndTakeTheCursorThere) {
     EXPECT_TRUE(janela->chkEtiquetasAtivas->hasFocus());
 }
 
+TEST_F(PalletWindow, DateFieldsTakeTypedDigitsAfterASingleClick) {
+    moduletest::clica(janela->chkValidade);
+    QDateEdit* campo = janela->edtDataValidadeInicial;
+    QLineEdit* texto = campo->findChild<QLineEdit*>();
+    ASSERT_NE(texto, nullptr);
+    struct Case {
+        const char* section;
+        int inside;  // a caret position inside the section of "25/12/2024"
+        const char* typed;
+        QDate want;
+    } cases[] = {
+        {"day", 1, "01", QDate(2024, 12, 1)},
+        {"month", 4, "06", QDate(2024, 6, 25)},
+        {"year", 8, "2023", QDate(2023, 12, 25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        campo->setDate(QDate(2024, 12, 25));
+        janela->edtRua->setFocus();  // the click brings the focus, as a clerk's would
+        int x = 0;
+        while (x < texto->width() && texto->cursorPositionAt(QPoint(x, texto->height() / 2)) < c.inside) ++x;
+        QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(x, texto->height() / 2));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(texto, c.typed);
+        EXPECT_EQ(campo->date(), c.want);
+    }
+}
+
 TEST_F(PalletWindow, CodesOfZeroOrLessNeedNoDatabase) {
     digitaCodigo(janela->edtProduto, janela->edtCamara, "1001");
     digitaCodigo(janela->edtCamara, janela->ComboBox1, "1");
@@ -177,6 +207,20 @@ TEST_F(PalletWindow, UnknownCodesAreRefusedAndTheFieldReset) {
 }
 
 TEST_F(PalletWindow, F3AndTheButtonsOpenTheLookups) {
+    for (QToolButton* botao : {janela->btnProduto, janela->btnCamara}) {
+        EXPECT_TRUE(botao->toolTip().contains("(F3)")) << botao->toolTip().toStdString();
+        EXPECT_EQ(botao->accessibleName(), botao->toolTip());
+    }
+    struct Rotulo {
+        QLabel* label;
+        QWidget* field;
+    } rotulos[] = {{janela->Label1, janela->DBLookupComboBox1}, {janela->Label2, janela->edtProduto},
+                   {janela->Label4, janela->edtCamara},         {janela->Label6, janela->ComboBox1}};
+    for (const Rotulo& r : rotulos) {
+        SCOPED_TRACE(r.label->text().toStdString());
+        EXPECT_EQ(r.label->buddy(), r.field);
+        EXPECT_EQ(r.field->accessibleName(), r.label->text());
+    }
     QString codigo, nome;
     janela->edtProduto->setFocus();
     ui.onNextModal([&](QWidget& w) {
