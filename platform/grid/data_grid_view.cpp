@@ -6,6 +6,9 @@
 #include <QPolygon>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/grid/query_table_model.h"
 
@@ -122,7 +125,10 @@ void DataGridView::attachModel() {
         setModel(model_);
         horizontalHeader()->setSortIndicatorShown(false);
     }
+    QObject::disconnect(fitConnection_);
     if (model_) followConnection_ = connect(model_, &QueryTableModel::queryOpened, this, &DataGridView::followQuery);
+    if (model_) fitConnection_ = connect(model_, &QueryTableModel::queryOpened, this, &DataGridView::fitColumns);
+    fitColumns();
 }
 
 int DataGridView::displayRowCount() const { return model() ? model()->rowCount() : 0; }
@@ -151,7 +157,48 @@ void DataGridView::followQuery() {
 }
 
 void DataGridView::setColumnsShareWidth(bool on) {
-    horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+    shareWidth_ = on;
+    fitColumns();
+}
+
+void DataGridView::setFixedColumnWidth(int column, int pixels) {
+    fixedWidths_.insert(column, pixels);
+    setColumnWidth(column, pixels);
+}
+
+void DataGridView::fitColumns() {
+    if (!shareWidth_ || !model()) return;
+    QHeaderView* titles = horizontalHeader();
+    std::vector<std::pair<int, int>> fitted;  // column, width its title and content need
+    int room = viewport()->width();
+    int needed = 0;
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        if (fixedWidths_.contains(c)) {
+            setColumnWidth(c, fixedWidths_.value(c));
+            room -= fixedWidths_.value(c);
+            continue;
+        }
+        const int width = std::max(titles->sectionSizeHint(c), sizeHintForColumn(c));
+        fitted.emplace_back(c, width);
+        needed += width;
+    }
+    // The room left over goes to the columns in proportion to their needs; the last one takes
+    // what rounding leaves.
+    const int extra = std::max(0, room - needed);
+    int given = 0;
+    for (size_t i = 0; i < fitted.size(); ++i) {
+        const auto [column, width] = fitted[i];
+        int share = needed > 0 ? static_cast<int>(static_cast<long long>(extra) * width / needed) : 0;
+        if (i + 1 == fitted.size()) share = extra - given;
+        given += share;
+        setColumnWidth(column, width + share);
+    }
+}
+
+void DataGridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
 }
 
 void DataGridView::setCellColors(CellColorRule rule) {

@@ -14,6 +14,7 @@
 // 0-based. UI thread only.
 
 #include <QColor>
+#include <QHash>
 #include <QTableView>
 #include <functional>
 #include <optional>
@@ -56,9 +57,16 @@ public:
     // Makes the query's current row the grid's current row.
     void followQuery();
 
-    // true: the columns share the grid's width; false: the user sizes them (resizeColumnsToContents()
-    // fits them to their content).
+    // true (the default): whenever rows are read or the grid changes size, every visible column
+    // is sized to its title and content, and the room left over is shared among them in
+    // proportion to those widths; fixed columns keep theirs. false: the user sizes the columns
+    // (resizeColumnsToContents() fits them to their content).
     void setColumnsShareWidth(bool on);
+    bool columnsShareWidth() const { return shareWidth_; }
+    // Column `column` keeps `pixels` whatever the sharing does.
+    void setFixedColumnWidth(int column, int pixels);
+    // Sizes the columns as described above now (nothing when sharing is off).
+    void fitColumns();
 
     void setCellColors(CellColorRule rule);
     const CellColorRule& cellColors() const { return colors_; }
@@ -75,6 +83,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void attachModel();
@@ -83,6 +92,9 @@ private:
     QSortFilterProxyModel* proxy_ = nullptr;
     CellColorRule colors_;
     QMetaObject::Connection followConnection_;
+    QMetaObject::Connection fitConnection_;
+    bool shareWidth_ = true;
+    QHash<int, int> fixedWidths_;
 };
 
 }  // namespace platform::grid

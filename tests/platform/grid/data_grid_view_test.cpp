@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "grid_fixture.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
@@ -112,11 +114,34 @@ TEST_F(GridTest, KeyHookSeesKeysFirstAndDoubleClickSignals) {
     EXPECT_EQ(query.recNo(), 3);
 }
 
-TEST_F(GridTest, ColumnsShareTheWidthOrAreSizedByTheUser) {
+TEST_F(GridTest, ColumnsFitTheirContentAndShareTheRestOrAreSizedByTheUser) {
+    grid.setFixedColumnWidth(0, 41);
+    grid.resize(700, 300);
     query.open();
-    grid.setColumnsShareWidth(true);
-    EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    const int room = grid.viewport()->width();
+    int total = 0;
+    for (int c = 0; c < grid.model()->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        int widest = grid.horizontalHeader()->sectionSizeHint(c);
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            widest = std::max(widest, grid.fontMetrics().horizontalAdvance(
+                                          grid.model()->index(row, c).data().toString()));
+        EXPECT_GE(grid.columnWidth(c), widest) << "no text is cut";
+        total += grid.columnWidth(c);
+    }
+    EXPECT_EQ(grid.columnWidth(0), 41) << "a fixed column keeps its width";
+    EXPECT_EQ(total, room) << "the columns fill the grid";
+
+    grid.resize(1000, 300);
+    EXPECT_EQ(grid.columnWidth(0), 41);
+    int wider = 0;
+    for (int c = 0; c < grid.model()->columnCount(); ++c) wider += grid.columnWidth(c);
+    EXPECT_EQ(wider, grid.viewport()->width()) << "and follow the grid's width";
+
     grid.setColumnsShareWidth(false);
+    grid.setColumnWidth(1, 30);
+    grid.resize(700, 300);
+    EXPECT_EQ(grid.columnWidth(1), 30) << "sized by the user, the columns stay";
     EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_TRUE(grid.horizontalHeader()->font().bold());
 }
