@@ -3,11 +3,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer/print_output.h"
+#include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 
 namespace platform::report {
@@ -18,6 +21,27 @@ constexpr int kSliceMilliseconds = 20;
 constexpr int kRowsPerStep = 200;
 constexpr int kLineIncrement = 20;  // pixels
 constexpr double kMinimumZoom = 0.02;
+constexpr int kZoomStep = 10;  // percent per wheel notch with Ctrl
+constexpr int kMinimumZoomPercent = 10;
+constexpr int kMaximumZoomPercent = 400;
+
+// The status line's texts, in the module's language (English without one).
+enum class Status { Generating, GeneratingPercent, Cancelled, Failed, Page };
+
+QString localStatus(Status status) {
+    // Columns in the dispatcher's language order: Portuguese, Spanish, English.
+    static const char* const kTexts[][3] = {
+        {"Gerando a página %1", "Generando la página %1", "Generating page %1"},
+        {"Gerando a página %1 (%2%)", "Generando la página %1 (%2%)", "Generating page %1 (%2%)"},
+        {"Geração cancelada após %1 páginas", "Generación cancelada tras %1 páginas",
+         "Generation cancelled after %1 pages"},
+        {"Geração falhou após %1 páginas", "La generación falló tras %1 páginas", "Generation failed after %1 pages"},
+        {"Página %1 de %2", "Página %1 de %2", "Page %1 of %2"},
+    };
+    const ui::LanguageDispatcher* languages = ui::activeLanguages();
+    const int language = languages ? languages->activeLanguage() : ui::LanguageDispatcher::English;
+    return QString::fromUtf8(kTexts[static_cast<int>(status)][std::clamp(language, 1, 3) - 1]);
+}
 }  // namespace
 
 ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -51,14 +75,14 @@ void ReportViewer::generate() {
     imageKey_ = {};
     viewport()->update();
     document_ = report_->start();
-    setStatus(tr("Generating page %1").arg(1));
+    setStatus(localStatus(Status::Generating).arg(1));
     sliceTimer_.start();
 }
 
 void ReportViewer::cancel() {
     if (!isGenerating()) return;
     sliceTimer_.stop();
-    setStatus(tr("Generation cancelled after %1 pages").arg(pageCount()));
+    setStatus(localStatus(Status::Cancelled).arg(pageCount()));
 }
 
 int ReportViewer::pageCount() const { return document_ ? document_->pageCount() : 0; }
@@ -75,20 +99,20 @@ void ReportViewer::paginateSlice() {
                  (pageIndex_ >= 0 || pageCount() == 0));
     } catch (...) {
         sliceTimer_.stop();
-        setStatus(tr("Generation failed after %1 pages").arg(pageCount()));
+        setStatus(localStatus(Status::Failed).arg(pageCount()));
         throw;
     }
     if (pageIndex_ < 0 && pageCount() > 0) showPage(0);
     if (done) {
         sliceTimer_.stop();
-        setStatus(tr("Page %1 of %2").arg(pageNumber()).arg(pageCount()));
+        setStatus(localStatus(Status::Page).arg(pageNumber()).arg(pageCount()));
         viewport()->update();  // the page count printed on the page is final now
         emit generated();
         return;
     }
     const int rows = std::max(1, document_->rowCount());
     const int percent = static_cast<int>(100LL * document_->rowsPaginated() / rows);
-    setStatus(tr("Generating page %1 (%2%)").arg(pageCount() + 1).arg(percent));
+    setStatus(localStatus(Status::GeneratingPercent).arg(pageCount() + 1).arg(percent));
 }
 
 void ReportViewer::setStatus(const QString& text) {
@@ -105,7 +129,7 @@ void ReportViewer::showPage(int index) {
     verticalScrollBar()->setValue(0);
     updateScrollBars();
     viewport()->update();
-    if (!isGenerating()) setStatus(tr("Page %1 of %2").arg(pageNumber()).arg(pageCount()));
+    if (!isGenerating()) setStatus(localStatus(Status::Page).arg(pageNumber()).arg(pageCount()));
     emit pageChanged(pageNumber());
 }
 
@@ -210,6 +234,36 @@ void ReportViewer::resizeEvent(QResizeEvent* event) {
 }
 
 void ReportViewer::scrollContentsBy(int, int) { viewport()->update(); }
+
+void ReportViewer::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int now = static_cast<int>(std::lround(zoomFactor() * 100));
+        // To the next multiple of the step, so that a fitted zoom lands on a round percentage.
+        const int next = delta > 0 ? (now / kZoomStep + 1) * kZoomStep : ((now - 1) / kZoomStep) * kZoomStep;
+        setZoomPercentage(std::clamp(next, kMinimumZoomPercent, kMaximumZoomPercent));
+        event->accept();
+        return;
+    }
+    // At the page's edge the wheel turns the page, as the Page keys do.
+    QScrollBar& vertical = *verticalScrollBar();
+    if (delta < 0 && vertical.value() == vertical.maximum() && pageIndex_ + 1 < pageCount()) {
+        nextPage();
+        event->accept();
+        return;
+    }
+    if (delta > 0 && vertical.value() == 0 && pageIndex_ > 0) {
+        priorPage();
+        vertical.setValue(vertical.maximum());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
 
 bool ReportViewer::print(const Progress& progress) {
     if (!report_) return false;

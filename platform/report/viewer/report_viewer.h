@@ -9,7 +9,7 @@
 //
 // Generation counts the pages in short slices from the event loop, so the window stays
 // responsive; the first page shows as soon as it is counted, and the status text tells the
-// progress. Page numbers here are 1-based absolute page numbers. The scroll bars are the
+// progress, in the module's language. Page numbers here are 1-based absolute page numbers. The scroll bars are the
 // widget's own (verticalScrollBar(), horizontalScrollBar()): their single step is the line
 // increment, and their maximum is the scroll range minus the visible part, so the bottom of the
 // page is the vertical maximum. UI thread only.
@@ -90,6 +90,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // The wheel scrolls the page and, at its top or bottom edge, turns to the previous or next
+    // page; with Ctrl it zooms in or out by 10 percent (10 to 400).
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void paginateSlice();

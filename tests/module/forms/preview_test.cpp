@@ -9,12 +9,16 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <functional>
 
 #include "forms/U_Preview.h"
 #include "lookup/NumEdit.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer/report_viewer.h"
+#include "platform/ui/application.h"
+#include "platform/ui/language.h"
 #include "platform/ui/testing/scripted_services.h"
 
 using platform::report::DataField;
@@ -204,6 +208,90 @@ TEST_F(PreviewTest, KeysOfThePageBoxMoveThroughPagesAndScroll) {
             EXPECT_EQ(horizontal().value(), c.wantHorizontalSteps * horizontal().singleStep());
         }
     });
+}
+
+TEST_F(PreviewTest, TheWheelTurnsPagesAtThePageEdgesAndZoomsWithCtrl) {
+    execute([&] {
+        ReportViewer& viewer = *preview.ppViewer1;
+        auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            const QPointF at = viewer.viewport()->rect().center();
+            QWheelEvent event(at, viewer.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewer.viewport(), &event);
+        };
+        ASSERT_GT(vertical().maximum(), 0) << "at page width the page is taller than the window";
+
+        wheel(-120);
+        EXPECT_EQ(viewer.pageNumber(), 1) << "inside the page the wheel scrolls";
+        EXPECT_GT(vertical().value(), 0);
+        vertical().setValue(vertical().maximum());
+        wheel(-120);
+        EXPECT_EQ(viewer.pageNumber(), 2) << "at the bottom edge it turns to the next page";
+        EXPECT_EQ(vertical().value(), 0);
+        wheel(120);
+        EXPECT_EQ(viewer.pageNumber(), 1) << "at the top edge back to the previous page";
+        EXPECT_EQ(vertical().value(), vertical().maximum()) << "showing its bottom";
+        viewer.lastPage();
+        vertical().setValue(vertical().maximum());
+        wheel(-120);
+        EXPECT_EQ(viewer.pageNumber(), kPages) << "nothing after the last page";
+        EXPECT_EQ(preview.NumEdit1->Value(), kPages);
+
+        viewer.setZoomPercentage(100);
+        wheel(120, Qt::ControlModifier);
+        EXPECT_EQ(viewer.zoomPercentage(), 110);
+        wheel(-120, Qt::ControlModifier);
+        wheel(-120, Qt::ControlModifier);
+        EXPECT_EQ(viewer.zoomPercentage(), 90);
+        EXPECT_EQ(viewer.pageNumber(), kPages) << "zooming turns no page";
+        for (int i = 0; i < 20; ++i) wheel(-120, Qt::ControlModifier);
+        EXPECT_EQ(viewer.zoomPercentage(), 10) << "down to 10%";
+    });
+}
+
+TEST_F(PreviewTest, TheStatusLineSpeaksTheModulesLanguage) {
+    using platform::ui::LanguageDispatcher;
+    struct Case {
+        int language;
+        const char* generating;
+        const char* page;
+    } cases[] = {
+        {LanguageDispatcher::Portuguese, "Gerando a página 1", "Página 1 de 4"},
+        {LanguageDispatcher::Spanish, "Generando la página 1", "Página 1 de 4"},
+        {LanguageDispatcher::English, "Generating page 1", "Page 1 of 4"},
+    };
+    platform::ui::Application app;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(LanguageDispatcher::languageName(c.language).toStdString());
+        app.languages().setActiveLanguage(c.language);
+        QStringList statuses;
+        const auto seen = QObject::connect(preview.ppViewer1, &ReportViewer::statusChanged,
+                                           [&](const QString& text) { statuses << text; });
+        execute([&] { EXPECT_EQ(preview.L_Status->text(), QString::fromUtf8(c.page)); });
+        QObject::disconnect(seen);
+        statuses.removeAll(QString());  // attaching the report clears the line
+        ASSERT_FALSE(statuses.isEmpty());
+        EXPECT_EQ(statuses.front(), QString::fromUtf8(c.generating));
+    }
+}
+
+TEST_F(PreviewTest, PictureButtonsNameTheirKeyAndCaptionsTheirField) {
+    struct Case {
+        QToolButton* button;
+        const char* key;
+    } cases[] = {
+        {preview.SpeedButton3, "Ctrl+Home"},
+        {preview.SpeedButton4, "Page Up"},
+        {preview.SpeedButton5, "Page Down"},
+        {preview.SpeedButton6, "Ctrl+End"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(c.button->toolTip().contains(QString::fromLatin1(c.key))) << c.button->toolTip().toStdString();
+        EXPECT_FALSE(c.button->accessibleName().isEmpty());
+    }
+    EXPECT_EQ(preview.Label2->buddy(), preview.NumEdit1);
+    EXPECT_EQ(preview.Label3->buddy(), preview.AdrockComboBox1);
 }
 
 TEST_F(PreviewTest, TypedPageIsShownOnEnterAndWhenTheBoxIsLeft) {
