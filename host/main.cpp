@@ -3,6 +3,7 @@
 // hand-over once, without windows of its own, and says what it did.
 
 #include <QApplication>
+#include <QLocale>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
         return fail(2, "unexpected argument " + cli.positionalArguments().first() + " (see --help).");
     const host::CheckedOptions checked = host::checkOptions(cli);
     if (!checked.error.isEmpty()) return fail(2, checked.error);
+    // The formats of numbers and dates, as a desktop host takes them from the user's settings.
+    const host::LocaleChoice formats = host::hostLocale(cli.value("locale"), QLocale::system());
+    if (!formats.error.isEmpty()) return fail(2, formats.error);
+    QLocale::setDefault(formats.locale);
     const QString pdf = cli.value("pdf");
     const QString xlsx = cli.value("xlsx");
     const bool report = !pdf.isEmpty() || !xlsx.isEmpty();

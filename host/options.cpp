@@ -46,11 +46,38 @@ void declareOptions(QCommandLineParser& parser) {
     parser.addOption({"module", "Report module library (default: libpalletreport.so beside this program).", "file"});
     parser.addOption({"language", "LANGUAGE handed to the module: 1 Portuguese, 2 Spanish, 3 English.", "1-3", "1"});
     parser.addOption({"company", "DEFAULT COMPANY handed to the module (0 to 999999999).", "code", "1"});
+    parser.addOption({"locale",
+                      "Number and date formats, e.g. pt_BR or en_US (default: the system's; pt_BR when the system "
+                      "has none).",
+                      "name"});
     parser.addOption({"batch", "Hand the session over once and exit, without windows of the host."});
     parser.addOption({"pdf", "Write the general pallet list as PDF to this file.", "file"});
     parser.addOption({"xlsx", "Write the rows of the general pallet list as an xlsx workbook to this file.", "file"});
     for (const FilterOption& f : filterOptions())
         parser.addOption({QString::fromLatin1(f.name), QString::fromLatin1(f.description), QString::fromLatin1(f.valueName)});
+}
+
+LocaleChoice hostLocale(const QString& given, const QLocale& system) {
+    LocaleChoice choice;
+    const QLocale fallback = system.language() == QLocale::C ? QLocale(QLocale::Portuguese, QLocale::Brazil) : system;
+    choice.locale = fallback;
+    if (given.isEmpty()) return choice;
+    if (given == QLatin1String("C") || given == QLatin1String("POSIX")) {
+        choice.locale = QLocale::c();
+        return choice;
+    }
+    // QLocale takes any text and answers C for what it does not know: the language code must be
+    // one, and the locale must speak it.
+    static const QRegularExpression shape(QStringLiteral("^([a-z]{2,3})([_-][A-Za-z0-9]+)*$"));
+    const QRegularExpressionMatch m = shape.match(given);
+    const QLocale named(given);
+    const QLocale::Language language = m.hasMatch() ? QLocale::codeToLanguage(m.captured(1)) : QLocale::AnyLanguage;
+    if (language == QLocale::AnyLanguage || named.language() != language) {
+        choice.error = "unknown locale " + given + " (e.g. pt_BR, es_ES, en_US).";
+        return choice;
+    }
+    choice.locale = named;
+    return choice;
 }
 
 std::optional<long long> wholeNumber(const QString& text, long long min, long long max) {

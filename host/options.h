@@ -4,6 +4,7 @@
 // application object exists. Qt Core only; no display needed.
 
 #include <QCommandLineParser>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -35,6 +36,16 @@ bool needsNoDisplay(const QStringList& arguments);
 // The module's path: a relative path that exists is made absolute (dlopen would search the
 // library path for it); an empty one is libpalletreport.so in `programDir`.
 QString modulePath(const QString& given, const QString& programDir);
+
+// The locale of the number and date formats of the host and the module: `given` (--locale) when
+// not empty; otherwise `system`, unless the system has none (C/POSIX), then the plant's country's,
+// Brazilian Portuguese. "C" and "POSIX" given name the plain C formats. `error` tells of a name
+// that is no locale (the locale is then the one without the option).
+struct LocaleChoice {
+    QLocale locale;
+    QString error;
+};
+LocaleChoice hostLocale(const QString& given, const QLocale& system);
 
 struct CheckedOptions {
     QString error;  // empty when every value is valid

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "host/host_session.h"
+#include "host/options.h"
 #include "host/module_loader.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
@@ -238,6 +239,7 @@ TEST_F(Host, BadOptionsFailWithAMessageAndWriteNothing) {
         {{"--validade", "2024-01-01:2024-01-31"}, "Data de Validade inválida!"},
         {{"--empresa", "77"}, "Empresa 77"},
         {{"--cor", "azul"}, "Unknown option 'cor'"},
+        {{"--locale", "xx_QQ"}, "unknown locale xx_QQ"},
     };
     const QStringList before = filesInDir();
     for (const Case& c : cases) {
@@ -259,6 +261,34 @@ TEST_F(Host, BadOptionsFailWithAMessageAndWriteNothing) {
     std::tie(code, output) = run({"--db", db, "--module", MODULE_LIBRARY, "--xlsx", "/dev/full"});
     EXPECT_NE(code, 0);
     EXPECT_TRUE(output.contains("not a regular file")) << qPrintable(output);
+}
+
+TEST(HostLocale, TheOptionThenTheSystemThenBrazilianPortuguese) {
+    struct Case {
+        const char* name;
+        const char* given;
+        QLocale system;
+        const char* want;  // locale name; empty: an error
+    } cases[] = {
+        {"the system's formats", "", QLocale(QLocale::German, QLocale::Germany), "de_DE"},
+        {"a system without formats gets the plant's country's", "", QLocale::c(), "pt_BR"},
+        {"the option wins over the system", "en_US", QLocale(QLocale::German, QLocale::Germany), "en_US"},
+        {"and over a system without formats", "es_ES", QLocale::c(), "es_ES"},
+        {"C on purpose", "C", QLocale(QLocale::German, QLocale::Germany), "C"},
+        {"an unknown language", "xx_QQ", QLocale::c(), ""},
+        {"not a locale name at all", "pt_BR; rm -rf", QLocale::c(), ""},
+        {"a language code alone", "pt", QLocale::c(), "pt_BR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const host::LocaleChoice got = host::hostLocale(QString::fromUtf8(c.given), c.system);
+        if (*c.want) {
+            EXPECT_TRUE(got.error.isEmpty()) << qPrintable(got.error);
+            EXPECT_EQ(got.locale.name().toStdString(), c.want);
+        } else {
+            EXPECT_FALSE(got.error.isEmpty());
+        }
+    }
 }
 
 TEST_F(Host, HelpAndVersionNeedNoDisplay) {
