@@ -7,24 +7,29 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace toolbar {
 
 namespace {
 
 const QColor kNavy(0, 0, 128);
+constexpr int kCaptionAir = 12;  // pixels around a caption, both sides together
 
 }  // namespace
 
 void styleButton(QToolButton& button) {
     button.setAutoRaise(true);
     button.setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button.setFixedSize(kButtonWidth, kButtonHeight);
     // Speed buttons: clicking one leaves the focus where it was.
     button.setFocusPolicy(Qt::NoFocus);
     QFont font = button.font();
     font.setBold(true);
     button.setFont(font);
+    // A caption wider in this machine's font than the design's widens its button, keeping
+    // some air between neighbouring captions.
+    const int caption = button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width();
+    button.setFixedSize(std::max(kButtonWidth, caption + kCaptionAir), kButtonHeight);
     // Navy while enabled; a disabled button keeps the style's greyed text.
     QPalette palette = button.palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {

@@ -22,8 +22,9 @@ class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
 
-// The tool bar look shared by consult and report windows: flat speed buttons 65 x 26 with
-// bold navy captions that never take the focus.
+// The tool bar look shared by consult and report windows and the lookups: flat speed buttons
+// 65 x 26 (wider when the caption needs it) with bold navy captions, greyed when disabled, that
+// never take the focus.
 namespace toolbar {
 
 inline constexpr int kStripHeight = 37;

@@ -2,6 +2,8 @@
 // "&Sair", B_LocalizaClick, and sorting a query by a column title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -182,7 +184,10 @@ TEST(ToolBar, ConsultButtonsStandInOrderWithTheStripLook) {
         SCOPED_TRACE(captions[i]);
         const QToolButton& button = *order[i];
         EXPECT_EQ(button.text(), captions[i]);
-        EXPECT_EQ(button.size(), QSize(65, 26));
+        EXPECT_EQ(button.height(), 26);
+        // 65 wide, or wider when this machine's font needs it for the caption.
+        EXPECT_EQ(button.width(),
+                  std::max(65, button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width() + 12));
         EXPECT_TRUE(button.font().bold());
         EXPECT_EQ(button.palette().color(QPalette::ButtonText), QColor(0, 0, 128));
         EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);

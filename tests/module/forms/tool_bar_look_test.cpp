@@ -58,7 +58,8 @@ TEST_F(ToolBarLook, EnabledCaptionsAreNavyAndDisabledOnesAreNot) {
         SCOPED_TRACE(c.name);
         c.button->setEnabled(true);
         EXPECT_GT(navyPixels(*c.button), 10);
-        EXPECT_EQ(c.button->size(), print->B_Visualiza->size()) << "one size of tool bar button";
+        EXPECT_EQ(c.button->height(), 26) << "one size of tool bar button";
+        EXPECT_GE(c.button->width(), 65);
         EXPECT_EQ(c.button->font().bold(), true);
         c.button->setEnabled(false);
         EXPECT_EQ(navyPixels(*c.button), 0) << "drawn the same enabled or not";
