@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -133,8 +134,14 @@ QString tool(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// A number as the report prints it ("1,234.50" in the C locale), as a plain number.
-double printed(QString text) { return text.remove(',').toDouble(); }
+// A number as the report prints it, as a plain number. The host runs with LC_ALL=C, a system
+// without formats, so it prints Brazilian Portuguese ones: "1.234,50".
+double printed(const QString& text) {
+    bool ok = false;
+    const double value = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(text, &ok);
+    EXPECT_TRUE(ok) << qPrintable(text);
+    return value;
+}
 
 }  // namespace
 
@@ -183,7 +190,7 @@ TEST_F(Host, BatchPdfAndWorkbookOfTheReport) {
         "and e.codigo_almoxarifado = a.codigo_almoxarifado(+) and nvl(a.codigo_empresa, 1) = 1 "
         "group by pa.id_pallet)",
         {}, &rows);
-    const QRegularExpression total(R"(TOTAL\s+([-\d,]+)\s+([-\d,.]+))");
+    const QRegularExpression total(R"(TOTAL\s+([-\d.]+)\s+([-\d,.]+))");
     QRegularExpressionMatch last;
     for (auto it = total.globalMatch(text); it.hasNext();) last = it.next();
     ASSERT_TRUE(last.hasMatch()) << qPrintable(text.left(3000));
