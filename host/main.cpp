@@ -11,13 +11,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 #include "host/host_session.h"
 #include "host/module_loader.h"
@@ -123,15 +123,19 @@ int main(int argc, char** argv) {
     QString db = cli.value("db");
     if (db.isEmpty()) return fail(2, "give the plant database with --db FILE (scripts/demo.sh creates one).");
     if (!QFileInfo(db).isFile()) return fail(2, "no plant database at " + db + ".");
-    QSettings config(plantdb::logonSettingsPath(), QSettings::IniFormat);
+    plantdb::LogonSettings logon;
+    try {
+        logon = plantdb::loadLogonSettings(plantdb::logonSettingsPath(), plantdb::NeededValues::Login);
+    } catch (const std::runtime_error& e) {
+        return fail(2, "no logon in " + plantdb::logonSettingsPath() + " (database/default_user); run scripts/demo.sh.\n" +
+                           QString::fromStdString(e.what()));
+    }
     HostOptions options;
     options.database = QFileInfo(db).absoluteFilePath();
-    options.user = config.value("database/default_user").toString();
-    options.password = config.value("database/default_password").toString();
+    options.user = QString::fromStdString(logon.defaultUser);
+    options.password = QString::fromStdString(logon.defaultPassword);
     options.language = checked.language;
     options.company = checked.company;
-    if (options.user.isEmpty())
-        return fail(2, "no logon in " + plantdb::logonSettingsPath() + " (database/default_user); run scripts/demo.sh.");
     const QString modulePath = host::modulePath(cli.value("module"), QCoreApplication::applicationDirPath());
 
     plantdb::PlantServer server;

@@ -102,7 +102,7 @@ const char* const kHowToMake =
 
 }  // namespace
 
-LogonSettings loadLogonSettings(const QString& path) {
+LogonSettings loadLogonSettings(const QString& path, NeededValues needed) {
     const QFileInfo info(path);
     if (!info.exists()) fail(path, QString("settings file not found") + kHowToMake);
     if (!info.isFile() || !info.isReadable()) fail(path, QString("settings file cannot be read") + kHowToMake);
@@ -111,9 +111,10 @@ LogonSettings loadLogonSettings(const QString& path) {
     const LogonSettings values = readValues(settings);
     checkValues(path, values);
     QStringList missing;
-    if (values.rolePassword.empty()) missing << kRolePasswordKey;
+    const bool all = needed == NeededValues::All;
+    if (all && values.rolePassword.empty()) missing << kRolePasswordKey;
     if (values.defaultUser.empty()) missing << kUserKey;
-    if (values.defaultPassword.empty()) missing << kPasswordKey;
+    if (all && values.defaultPassword.empty()) missing << kPasswordKey;
     if (!missing.isEmpty()) fail(path, "settings file lacks " + missing.join(", ") + kHowToMake);
     return values;
 }

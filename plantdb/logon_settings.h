@@ -33,10 +33,14 @@ bool isValidRolePassword(std::string_view password);
 // is invalid or the file cannot be written.
 LogonSettings loadOrCreateLogonSettings(const QString& path);
 
+// The values a reader cannot do without: all three, or only the login of a connection (a host
+// logging on; the role's password is read by whoever enables the role).
+enum class NeededValues { All, Login };
+
 // Reads the settings and changes nothing. Throws std::runtime_error naming the file and saying
-// how to make one when the file is missing, unreadable, garbled or lacks a value, and naming
-// the key (never the value) when a value is invalid.
-LogonSettings loadLogonSettings(const QString& path);
+// how to make one when the file is missing, unreadable, garbled or lacks a needed value, and
+// naming the key (never the value) when a value is invalid.
+LogonSettings loadLogonSettings(const QString& path, NeededValues needed = NeededValues::All);
 
 // A warning to show when users other than the owner may read the settings file; empty if not.
 std::string exposureWarning(const QString& path);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer into build-fuzz/ and runs each for SECONDS
-# (default 60): scripts/fuzz.sh [SECONDS] [TARGET...]. Targets: dialect, formats.
+# (default 60): scripts/fuzz.sh [SECONDS] [TARGET...]. Targets: dialect, formats, numbers.
 # Any finding (crash, sanitizer report, leak of time or memory) fails the run; its input is
 # copied to fuzz/regressions/TARGET/, where the fuzz_replay_TARGET test keeps replaying it.
 set -euo pipefail
@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dialect formats)
+[ ${#targets[@]} -gt 0 ] || targets=(dialect formats numbers)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 
 "$root/scripts/setup.sh"

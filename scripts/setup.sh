@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev libgl-dev libsqlite3-dev libxlsxwriter-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libssl-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libmpfr-dev libssl-dev
       fonts-liberation poppler-utils unzip qt6-translations-l10n
       xvfb xauth imagemagick  # screenshots of the windows (WINDOW_SHOTS, see README)
       clang libclang-rt-14-dev  # libFuzzer and the sanitizers of scripts/fuzz.sh

@@ -298,6 +298,37 @@ TEST(HostLocale, TheOptionThenTheSystemThenBrazilianPortuguese) {
     }
 }
 
+// The host reads its login through the plant's one reader of the settings file, and says why
+// there is none, without ever writing the file.
+TEST_F(Host, SettingsWithoutALoginFailWithTheCause) {
+    struct Case {
+        const char* name;
+        QByteArray ini;  // nullptr: no file at all
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"no file", QByteArray(), "settings file not found"},
+        {"no user", "[database]\ndefault_password=x\n", "lacks database/default_user"},
+        {"a user name the server cannot have", "[database]\ndefault_user=1 drop\n", "is not a valid user name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(config);
+        if (!c.ini.isNull()) {
+            QFile file(config);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.ini);
+        }
+        const QByteArray before = c.ini;
+        auto [code, output] = run({"--db", db, "--batch", "--module", MODULE_LIBRARY});
+        EXPECT_EQ(code, 2) << qPrintable(output);
+        EXPECT_TRUE(output.contains("no logon in " + config)) << qPrintable(output);
+        EXPECT_TRUE(output.contains(c.cause)) << qPrintable(output);
+        QFile file(config);
+        EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), before) << "the file as it was";
+    }
+}
+
 TEST_F(Host, HelpAndVersionNeedNoDisplay) {
     auto [code, output] = run({"--help"}, true);
     EXPECT_EQ(code, 0) << qPrintable(output);

@@ -34,6 +34,16 @@ protected:
         plantPath = dir->filePath("plant.db");
         Result created = tool({"create", plantPath, "--pallets", "30", "--lots-per-pallet", "12", "--seed", "7"});
         ASSERT_EQ(created.exitCode, 0) << created.output;
+        // Numbers of more than 15 digits kept in a NUMBER column declared without precision.
+        Result stored = tool({"sql", plantPath,
+                              "begin insert into draxo.draxo_session (name, n_value) select 'N1', 1/3 from dual; "
+                              "insert into draxo.draxo_session (name, n_value) values ('N2', 0.3334); "
+                              "insert into draxo.draxo_session (name, n_value) values ('N3', 0.3); "
+                              "insert into draxo.draxo_session (name, n_value) values ('N4', -1/3); "
+                              "insert into draxo.draxo_session (name, n_value) values ('N5', 2/3); "
+                              "insert into draxo.draxo_session (name, n_value) values ('N6', .33333333333333333334); "
+                              "commit; end;"});
+        ASSERT_EQ(stored.exitCode, 0) << stored.output;
         const LogonSettings logon = loadOrCreateLogonSettings(configPath);
         platform::db::sqlite::setServerExtension(&server);
         connection = new std::shared_ptr<platform::db::Connection>(platform::db::openConnection(
@@ -140,6 +150,8 @@ TEST_F(OracleCases, DecimalArithmetic) {
         {"a product of two 10-digit integers is exact", "select 1234567891 * 9876543211 from dual",
          "12193263122374638001"},
         {"beyond 64-bit integers", "select 12345678901234567890 + 0.5 from dual", "12345678901234567890.5"},
+        {"a sum stored as a 15-digit number beyond 64 bits reads back as that number",
+         "select (-75652424500000400001 + 1) - 1 from dual", "-75652424500000400001"},
         {"FLOOR and CEIL of products of decimals", "select floor(0.7 * 100), ceil(0.07 * 100), 4.35 * 100 from dual",
          "70\t7\t435"},
         {"ROUND and TRUNC on the decimal",
@@ -166,6 +178,21 @@ TEST_F(OracleCases, DecimalArithmetic) {
          "select x from (select -1/3 x from dual union all select -0.3 from dual union all select -10/3 from dual) "
          "order by x",
          "-3.33333333333333333333333333333333333333\n-.3333333333333333333333333333333333333333\n-.3"},
+        {"a column without precision orders its long values among the short ones",
+         "select name from draxo.draxo_session where name like 'N_' order by n_value, name", "N4\nN3\nN1\nN6\nN2\nN5"},
+        {"... and compares them as decimals",
+         "select count(*) from draxo.draxo_session where name like 'N_' and 0.3334 < n_value", "1"},
+        {"... also within BETWEEN, with short and with long bounds",
+         "select (select count(*) from draxo.draxo_session where name like 'N_' and n_value between 0.3 and 0.3334), "
+         "(select count(*) from draxo.draxo_session where name like 'N_' and n_value between 0.3 and 1/3) from dual",
+         "4\t2"},
+        {"... and in MIN and MAX",
+         "select min(n_value), max(n_value) from draxo.draxo_session where name like 'N_'",
+         "-.3333333333333333333333333333333333333333\t.6666666666666666666666666666666666666667"},
+        {"ORDER BY position over a UNION of long values",
+         "select n_value from draxo.draxo_session where name in ('N1', 'N2') union select 1/3 - 0.1 from dual "
+         "order by 1 desc",
+         ".3334\n.3333333333333333333333333333333333333333\n.2333333333333333333333333333333333333333"},
         {"DISTINCT sees one value for one decimal",
          "select count(distinct x) from (select 1/3 x from dual union all select 2/6 from dual)", "1"},
         {"|| and TO_CHAR print the exact decimal", "select 'v' || (0.1 + 0.2), to_char(1/3) from dual",
@@ -198,6 +225,21 @@ TEST_F(OracleCases, DateModelsAndUnits) {
          "to_char(round(" AT "), 'DD/MM/YYYY') from dual",
          "01/01/2027\t01/12/2026\t16/12/2026"},
         {"an unknown unit", "select trunc(" AT ", 'XX') from dual", "ORA-01898"},
+        {"TO_DATE of a Julian day and the seconds of the day",
+         "select to_char(to_date('2461390 47109', 'J SSSSS'), 'DD/MM/YYYY HH24:MI:SS') from dual", "15/12/2026 13:05:09"},
+        {"a Julian day with the year and day it falls on",
+         "select to_char(to_date('2026 2461390 15', 'YYYY J DD'), 'DD/MM/YYYY') from dual", "15/12/2026"},
+        {"the first and the last Julian day",
+         "select to_char(to_date('5373484', 'J'), 'DD/MM/YYYY'), to_char(to_date('1', 'J'), 'J') from dual",
+         "31/12/9999\t0000001"},
+        {"Julian day 0", "select to_date('0', 'J') from dual", "ORA-01854"},
+        {"a Julian day against another month", "select to_date('11 2461390', 'MM J') from dual", "ORA-01833"},
+        {"a Julian day against another day", "select to_date('2461390 14', 'J DD') from dual", "ORA-01834"},
+        {"seconds of the day past the last second", "select to_date('86400', 'SSSSS') from dual", "ORA-01853"},
+        {"seconds of the day against another hour", "select to_date('12 47109', 'HH24 SSSSS') from dual", "ORA-01836"},
+        {"seconds of the day with the matching minute",
+         "select to_char(to_date('05 47109', 'MI SSSSS'), 'HH24:MI:SS') from dual", "13:05:09"},
+        {"the quarter is for printing only", "select to_date('4 2026', 'Q YYYY') from dual", "ORA-01820"},
         {"trailing S, MI and PR number models",
          "select to_char(-12.5, '99D9S'), to_char(12.5, '99D9S'), to_char(-12.5, '99D9PR'), to_char(-12.5, '99D9MI') "
          "from dual",
@@ -330,6 +372,16 @@ TEST_F(OracleCases, AddedFunctions) {
          "18446744073709551616\t2.25\t.25"},
         {"SQRT to the server's digits", "select sqrt(2), sqrt(16) from dual", "1.41421356237309504880168872420969807857\t4"},
         {"LN, EXP and LOG of exact cases", "select ln(1), exp(0), log(10, 1000) from dual", "0\t1\t3"},
+        {"EXP, LN, LOG and a fractional POWER to the server's digits",
+         "select exp(1), ln(2), log(10, 2), power(1.5, 2.5) from dual",
+         "2.71828182845904523536028747135266249776\t.6931471805599453094172321214581765680755\t"
+         ".3010299956639811952137388947244930267682\t2.75567596063107536047194458404412781596"},
+        {"EXP of a negative and of a long argument", "select exp(-1), exp(1/3) - exp(.3333333333333333333333333333333333333333) from dual",
+         ".3678794411714423215955237701614608674458\t0"},
+        {"EXP far below the range is zero", "select exp(-1000), power(10, -0.5) * 0 from dual", "0\t0"},
+        {"EXP beyond the range", "select exp(300) from dual", "ORA-01426"},
+        {"a fractional POWER beyond the range", "select power(10, 126.5) from dual", "ORA-01426"},
+        {"a fractional POWER of a negative", "select power(-8, 1/3) from dual", "ORA-01428"},
         {"LN of zero", "select ln(0) from dual", "ORA-01428"},
         {"TRANSLATE maps and drops", "select translate('abc-123', 'abc-', 'xy') from dual", "xy123"},
         {"INITCAP", "select initcap('the plant ANA') from dual", "The Plant Ana"},

@@ -125,8 +125,10 @@ Decimal Decimal::fromDouble(double v) {
             return make(std::move(c), -s);
         }
     }
+    // Scientific: the plain shortest form of a large double spells out its binary digits
+    // (7.56524245000004e19 as 75652424500000407552), not the shortest decimal that maps to it.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     return *parse(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
 }
 

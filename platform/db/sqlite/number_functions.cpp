@@ -1,11 +1,14 @@
 // NUMBER arithmetic, comparison and aggregates on decimals (see number_value.h for how a number
 // travels through SQLite). Values of up to 15 significant digits take a path on 64/128-bit
-// integers; anything else goes through Decimal.
+// integers; anything else goes through Decimal, and the transcendental functions through MPFR.
 
+#include <mpfr.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/function_impls.h"
@@ -262,29 +265,54 @@ ORA_FN(number) {
     unary(ctx, argv, [](const Decimal& x) { return x; });
 }
 
+namespace {
+
+// The sort key of ±digits × 10^(lead - digits + 1), digits without trailing zeros: byte order
+// equals numeric order. Class, then the leading digit's power, then the digits; a negative
+// complements all of it and ends high so that a longer one sorts first.
+void resultSortKey(sqlite3_context* ctx, int sign, int lead, std::string_view digits) {
+    char key[80];
+    size_t n = 0;
+    key[n++] = static_cast<char>(sign + 1);
+    if (sign != 0) {
+        const size_t body = n;
+        const int biased = lead + 1000;
+        key[n++] = static_cast<char>(biased >> 8);
+        key[n++] = static_cast<char>(biased & 0xFF);
+        for (char d : digits.substr(0, sizeof key - 5)) key[n++] = d;
+        if (sign < 0) {
+            for (size_t k = body; k < n; ++k) key[k] = static_cast<char>(~static_cast<unsigned char>(key[k]));
+            key[n++] = '\xFF';
+        }
+    }
+    sqlite3_result_blob(ctx, key, static_cast<int>(n), SQLITE_TRANSIENT);
+}
+
+// A short value's key straight from its 64-bit coefficient: no decimal is built for the
+// common row.
+void resultShortKey(sqlite3_context* ctx, const Short& v) {
+    if (v.coef == 0) return resultSortKey(ctx, 0, 0, {});
+    uint64_t mag = v.coef < 0 ? 0 - static_cast<uint64_t>(v.coef) : static_cast<uint64_t>(v.coef);
+    while (mag % 10 == 0) mag /= 10;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, mag).ptr;
+    const int count = static_cast<int>(end - digits);
+    int power = -v.scale;  // of the last digit before the zeros were dropped
+    for (int64_t c = v.coef; c % 10 == 0; c /= 10) ++power;
+    resultSortKey(ctx, v.coef < 0 ? -1 : 1, power + count - 1, std::string_view(digits, static_cast<size_t>(count)));
+}
+
+}  // namespace
+
 ORA_FN(sortKey) {
     (void)argc;
     guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        Short s;
+        if (shortOf(argv[0], s)) return resultShortKey(ctx, s);
         auto x = decimalOf(argv[0]);
         if (!x) return sqlite3_result_null(ctx);
-        // Byte order equals numeric order: class, then the leading digit's power, then the
-        // digits; a negative complements all of it and ends high so a longer one sorts first.
-        std::string key;
-        const int s = x->sign();
-        key += static_cast<char>(s + 1);
-        if (s != 0) {
-            int lead = x->exponent() + x->digitCount() - 1 + 1000;
-            std::string body;
-            body += static_cast<char>(lead >> 8);
-            body += static_cast<char>(lead & 0xFF);
-            body += x->digits();
-            if (s < 0) {
-                for (char& c : body) c = static_cast<char>(~static_cast<unsigned char>(c));
-                body += '\xFF';
-            }
-            key += body;
-        }
-        sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        resultSortKey(ctx, x->sign(), x->exponent() + x->digitCount() - 1, x->digits());
     });
 }
 
@@ -446,10 +474,45 @@ namespace {
     throw DbError::oracle(1428, "argument '" + x.text() + "' is out of range");
 }
 
-// A transcendental result: the double's decimal (about 17 significant digits).
-void resultReal(sqlite3_context* ctx, long double v) {
-    if (!std::isfinite(v)) throw DbError::oracle(1426, "numeric overflow");
-    resultDecimal(ctx, Decimal::fromDouble(static_cast<double>(v)));
+// A binary float of 300 bits (about 90 decimal digits) for the transcendental functions: the
+// server's 40 digits come out correctly rounded after a few operations on it.
+class Real {
+public:
+    Real() { mpfr_init2(v_, 300); }
+    explicit Real(const Decimal& d) : Real() {
+        const std::string text = (d.sign() < 0 ? "-" : "") + d.digits() + "e" + std::to_string(d.exponent());
+        mpfr_set_str(v_, text.c_str(), 10, MPFR_RNDN);
+    }
+    ~Real() { mpfr_clear(v_); }
+    Real(const Real&) = delete;
+    Real& operator=(const Real&) = delete;
+    mpfr_ptr get() { return v_; }
+
+    // The nearest NUMBER: ORA-01426 beyond its range, zero below it.
+    Decimal decimal() const {
+        if (mpfr_nan_p(v_) || mpfr_inf_p(v_)) throw DbError::oracle(1426, "numeric overflow");
+        if (mpfr_zero_p(v_)) return Decimal();
+        mpfr_exp_t point = 0;
+        char* digits = mpfr_get_str(nullptr, &point, 10, 60, v_, MPFR_RNDN);
+        std::string text(digits);
+        mpfr_free_str(digits);
+        const long long count = static_cast<long long>(text.size()) - (text[0] == '-');
+        // 0.d1d2...d60 × 10^point
+        return *Decimal::parse(text + "e" + std::to_string(static_cast<long long>(point) - count));
+    }
+
+private:
+    mpfr_t v_;
+};
+
+void resultReal(sqlite3_context* ctx, const Real& r) { resultDecimal(ctx, r.decimal()); }
+
+// e^x, zero far below the NUMBER range and ORA-01426 far above it, before MPFR works on it.
+void expInto(Real& out, const Decimal& x) {
+    if (x.compare(Decimal::fromInt(1000)) > 0) throw DbError::oracle(1426, "numeric overflow");
+    if (x.compare(Decimal::fromInt(-1000)) < 0) return mpfr_set_zero(out.get(), 1);
+    Real in(x);
+    mpfr_exp(out.get(), in.get(), MPFR_RNDN);
 }
 
 }  // namespace
@@ -472,7 +535,18 @@ ORA_FN(power) {
             return resultDecimal(ctx, e < 0 ? Decimal::fromInt(1).divide(result) : result);
         }
         if (m->sign() < 0) outOfRange(*m);
-        resultReal(ctx, std::pow(static_cast<long double>(m->toDouble()), static_cast<long double>(n->toDouble())));
+        if (m->isZero()) {
+            if (n->sign() < 0) outOfRange(*m);
+            return sqlite3_result_int(ctx, 0);
+        }
+        // m^n = e^(n ln m), the exponent checked against the range before it is raised.
+        Real base(*m), exponent(*n), r;
+        mpfr_log(r.get(), base.get(), MPFR_RNDN);
+        mpfr_mul(r.get(), r.get(), exponent.get(), MPFR_RNDN);
+        if (mpfr_cmp_si(r.get(), 1000) > 0) throw DbError::oracle(1426, "numeric overflow");
+        if (mpfr_cmp_si(r.get(), -1000) < 0) return sqlite3_result_int(ctx, 0);
+        mpfr_pow(r.get(), base.get(), exponent.get(), MPFR_RNDN);
+        resultReal(ctx, r);
     });
 }
 
@@ -502,7 +576,9 @@ ORA_FN(expFn) {
     guarded(ctx, [&] {
         auto x = decimalOf(argv[0]);
         if (!x) return sqlite3_result_null(ctx);
-        resultReal(ctx, std::exp(static_cast<long double>(x->toDouble())));
+        Real r;
+        expInto(r, *x);
+        resultReal(ctx, r);
     });
 }
 
@@ -512,7 +588,9 @@ ORA_FN(ln) {
         auto x = decimalOf(argv[0]);
         if (!x) return sqlite3_result_null(ctx);
         if (x->sign() <= 0) outOfRange(*x);
-        resultReal(ctx, std::log(static_cast<long double>(x->toDouble())));
+        Real in(*x), r;
+        mpfr_log(r.get(), in.get(), MPFR_RNDN);
+        resultReal(ctx, r);
     });
 }
 
@@ -524,15 +602,11 @@ ORA_FN(logFn) {
         if (!base || !x) return sqlite3_result_null(ctx);
         if (base->sign() <= 0 || base->compare(Decimal::fromInt(1)) == 0) outOfRange(*base);
         if (x->sign() <= 0) outOfRange(*x);
-        long double r = std::log(static_cast<long double>(x->toDouble())) / std::log(static_cast<long double>(base->toDouble()));
-        // Exact powers come out exact: LOG(10, 1000) = 3.
-        long double nearest = std::round(r);
-        if (std::fabs(r - nearest) < 1e-15L) {
-            Decimal p = Decimal::fromInt(1);
-            for (long long k = 0; k < std::llabs(static_cast<long long>(nearest)) && k < 400; ++k) p = p.times(*base);
-            if (nearest < 0) p = Decimal::fromInt(1).divide(p);
-            if (p.compare(*x) == 0) return sqlite3_result_int64(ctx, static_cast<long long>(nearest));
-        }
+        // An exact power comes out exact: the quotient is within 1e-80 of the integer.
+        Real b(*base), in(*x), lnBase, r;
+        mpfr_log(lnBase.get(), b.get(), MPFR_RNDN);
+        mpfr_log(r.get(), in.get(), MPFR_RNDN);
+        mpfr_div(r.get(), r.get(), lnBase.get(), MPFR_RNDN);
         resultReal(ctx, r);
     });
 }

@@ -37,6 +37,7 @@ void civilFromDays(int64_t z, int& y, int& m, int& d) {
 }
 
 constexpr int64_t kEpochOffset = 25569;  // 1970-01-01 as a day number
+constexpr int kJulianOfDayZero = 2415019;  // the Julian day (J) of day number 0, 1899-12-30
 
 // Month and day names of each date language, upper case, UTF-8; the short forms the server uses.
 struct LanguageNames {
@@ -610,7 +611,7 @@ std::string formatDate(double dayNumber, const std::string& format, const Nls& n
         else if (n == "DDD") value = dayOfYear, width = 3;
         else if (n == "DD") value = d.day, width = 2;
         else if (n == "D") value = wd + 1, width = 1;
-        else if (n == "J") value = static_cast<int>(day) + 2415019, width = 7;
+        else if (n == "J") value = static_cast<int>(day) + kJulianOfDayZero, width = 7;
         else if (n == "HH24") value = d.hour, width = 2;
         else if (n == "HH" || n == "HH12") value = d.hour % 12 == 0 ? 12 : d.hour % 12, width = 2;
         else if (n == "MI") value = d.minute, width = 2;
@@ -657,6 +658,9 @@ double parseDate(const std::string& text, const std::string& format, double now,
     d.month = nowParts.month;
     d.day = 1;
     bool pm = false, hasMeridian = false;
+    // Elements that name a part, for the checks of J and SSSSS against them.
+    bool hasYear = false, hasMonth = false, hasDay = false, hasHour = false, hasMinute = false, hasSecond = false;
+    int julian = -1, secondsOfDay = -1;
     size_t i = 0;
     auto skipBlanks = [&] { while (i < text.size() && text[i] == ' ') ++i; };
     auto number = [&](int maxDigits) {
@@ -678,6 +682,12 @@ double parseDate(const std::string& text, const std::string& format, double now,
             continue;
         }
         if (n == "FM") continue;
+        hasYear = hasYear || n == "YYYY" || n == "RRRR" || n == "YY" || n == "RR";
+        hasMonth = hasMonth || n == "MM" || n == "MON" || n == "MONTH";
+        hasDay = hasDay || n == "DD";
+        hasHour = hasHour || n == "HH24" || n == "HH" || n == "HH12";
+        hasMinute = hasMinute || n == "MI";
+        hasSecond = hasSecond || n == "SS";
         if (n == "YYYY" || n == "RRRR") d.year = number(4);
         else if (n == "YY" || n == "RR") {
             int y = number(2);
@@ -689,6 +699,10 @@ double parseDate(const std::string& text, const std::string& format, double now,
         else if (n == "HH" || n == "HH12") d.hour = number(2);
         else if (n == "MI") d.minute = number(2);
         else if (n == "SS") d.second = number(2);
+        else if (n == "J") julian = number(7);
+        else if (n == "SSSSS") secondsOfDay = number(5);
+        else if (n == "Q" || n == "CC" || n == "WW" || n == "IW" || n == "W" || n == "YEAR")
+            dateError(1820, "format code cannot appear in date input format");
         else if (n == "AM" || n == "PM") {
             skipBlanks();
             std::string word = upper(text.substr(i, 2));
@@ -716,6 +730,27 @@ double parseDate(const std::string& text, const std::string& format, double now,
     if (hasMeridian) {
         if (d.hour < 1 || d.hour > 12) dateError(1849, "hour must be between 1 and 12");
         d.hour = d.hour % 12 + (pm ? 12 : 0);
+    }
+    if (secondsOfDay >= 0) {
+        if (secondsOfDay > 86399) dateError(1853, "seconds in day must be between 0 and 86399");
+        const int hour = secondsOfDay / 3600, minute = secondsOfDay / 60 % 60, second = secondsOfDay % 60;
+        if (hasHour && d.hour != hour) dateError(1836, "hour conflicts with seconds in day");
+        if (hasMinute && d.minute != minute) dateError(1837, "minutes of hour conflicts with seconds in day");
+        if (hasSecond && d.second != second) dateError(1838, "seconds of minute conflicts with seconds in day");
+        d.hour = hour, d.minute = minute, d.second = second;
+    }
+    if (julian >= 0) {
+        // The Julian day fixes the whole date; a year, month or day also given must agree.
+        if (julian < 1 || julian > 5373484) dateError(1854, "julian date must be between 1 and 5373484");
+        const DateParts j = toParts(julian - kJulianOfDayZero);
+        if (hasYear && d.year != j.year) dateError(1831, "year conflicts with Julian date");
+        if (hasMonth && d.month != j.month) dateError(1833, "month conflicts with Julian date");
+        if (hasDay && d.day != j.day) dateError(1834, "day of month conflicts with Julian date");
+        d.year = j.year, d.month = j.month, d.day = j.day;
+        if (d.hour > 23) dateError(1850, "hour must be between 0 and 23");
+        if (d.minute > 59) dateError(1851, "minutes must be between 0 and 59");
+        if (d.second > 59) dateError(1852, "seconds must be between 0 and 59");
+        return fromParts(d);
     }
     if (d.month < 1 || d.month > 12) dateError(1843, "not a valid month");
     if (d.day < 1 || d.day > 31) dateError(1847, "day of month must be between 1 and last day of month");

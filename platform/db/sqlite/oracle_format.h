@@ -49,8 +49,12 @@ Decimal parseNumber(const std::string& text, const std::string& format, const Nl
 
 // TO_CHAR(date, format) and TO_DATE(text, format), names in the NLS date language; TO_CHAR
 // knows YYYY YYY YY Y RR RRRR CC Q MM MON MONTH RM WW IW W DDD DD D DY DAY J HH HH12 HH24 MI SS
-// SSSSS AM PM YEAR FM and the TH, SP, SPTH suffixes. Throw DbError (ORA-01821 unknown format,
-// ORA-01843 bad month, ORA-01847 bad day, ORA-01858 non-numeric, ORA-01830 text left over, ...).
+// SSSSS AM PM YEAR FM and the TH, SP, SPTH suffixes. TO_DATE reads YYYY RRRR YY RR MM MON MONTH
+// DD HH HH12 HH24 MI SS AM PM, the Julian day J and the seconds of the day SSSSS (each checked
+// against the other elements that name the same part, as the server checks them), and refuses
+// the elements the server only prints (Q CC WW IW W YEAR) with ORA-01820. Throw DbError
+// (ORA-01821 unknown format, ORA-01843 bad month, ORA-01847 bad day, ORA-01858 non-numeric,
+// ORA-01830 text left over, ORA-01854 Julian day out of range, ...).
 std::string formatDate(double dayNumber, const std::string& format, const Nls& nls = {});
 double parseDate(const std::string& text, const std::string& format, double now, const Nls& nls = {});
 

@@ -564,31 +564,72 @@ private:
             if (k) out += " " + q.setOps[k - 1] + " ";
             out += emitSelect(*q.selects[k]);
         }
-        if (!q.orderBy.empty()) {
-            out += " ORDER BY ";
-            for (size_t k = 0; k < q.orderBy.size(); ++k) {
-                OrderItem& item = q.orderBy[k];
-                Expr& e = *item.expr;
-                if (k) out += ", ";
-                if (e.kind == ExprKind::Number) out += e.text;
-                else if (e.kind == ExprKind::Column && e.parts.size() == 1 && !e.source && !e.routine && e.pseudo.empty()) {
-                    int idx = outputIndex(q, e.parts[0].text);
-                    const ColumnInfo& c = q.output[static_cast<size_t>(idx)];
-                    if (q.selects.size() > 1) out += std::to_string(idx + 1);
-                    else if (c.type == SqlType::Number && c.longNumber) out += "ora_sort_key(" + quoteIdent(c.name) + ")";
-                    else out += quoteIdent(c.name);
-                } else if (e.type == SqlType::Number && mayBeLong(e)) {
-                    out += "ora_sort_key(" + emit(e) + ")";
+        if (q.orderBy.empty()) return out;
+        const bool compound = q.selects.size() > 1;
+        bool wrap = false;  // a compound ordered by a long NUMBER column: see below
+        std::string keys;
+        for (size_t k = 0; k < q.orderBy.size(); ++k) {
+            OrderItem& item = q.orderBy[k];
+            Expr& e = *item.expr;
+            if (k) keys += ", ";
+            const int pos = outputPosition(q, e);
+            if (pos >= 0) {
+                const ColumnInfo& c = q.output[static_cast<size_t>(pos)];
+                const bool decimal = c.type == SqlType::Number && c.longNumber;
+                if (decimal && compound) {
+                    wrap = true;
+                    keys += "ora_sort_key(" + wrappedColumn(static_cast<size_t>(pos)) + ")";
+                } else if (decimal) {
+                    keys += "ora_sort_key(" + outputSql(*q.selects.front(), static_cast<size_t>(pos)) + ")";
+                } else if (e.kind == ExprKind::Number || compound) {
+                    keys += std::to_string(pos + 1);
                 } else {
-                    out += emit(e);
+                    keys += quoteIdent(c.name);
                 }
-                out += item.desc ? " DESC" : " ASC";
-                // The server puts NULLs last when ascending and first when descending.
-                int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
-                out += nulls == 1 ? " NULLS FIRST" : " NULLS LAST";
+            } else if (e.type == SqlType::Number && mayBeLong(e)) {
+                keys += "ora_sort_key(" + emit(e) + ")";
+            } else {
+                keys += emit(e);
             }
+            keys += item.desc ? " DESC" : " ASC";
+            // The server puts NULLs last when ascending and first when descending.
+            int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
+            keys += nulls == 1 ? " NULLS FIRST" : " NULLS LAST";
         }
-        return out;
+        if (!wrap) return out + " ORDER BY " + keys;
+        // SQLite orders a compound only by its result columns as they are; a key computed from
+        // one needs the compound as a named table first, its columns named by position.
+        std::string names, select;
+        for (size_t k = 0; k < q.output.size(); ++k) {
+            names += (k ? ", " : "") + wrappedColumn(k);
+            select += (k ? ", " : "") + wrappedColumn(k) + " AS " + quoteIdent(q.output[k].name);
+        }
+        return "WITH \"_u\"(" + names + ") AS (" + out + ") SELECT " + select + " FROM \"_u\" ORDER BY " + keys;
+    }
+
+    static std::string wrappedColumn(size_t k) { return "\"_c" + std::to_string(k + 1) + "\""; }
+
+    // The output column an ORDER BY item names by position or by its name; -1 for an expression.
+    static int outputPosition(const Query& q, const Expr& e) {
+        if (e.kind == ExprKind::Number) return std::atoi(e.text.c_str()) - 1;
+        if (e.kind == ExprKind::Column && e.parts.size() == 1 && !e.source && !e.routine && e.pseudo.empty())
+            return outputIndex(q, e.parts[0].text);
+        return -1;
+    }
+
+    // The expression behind output column `pos` of a select, stars expanded.
+    std::string outputSql(Select& sel, size_t pos) {
+        size_t k = 0;
+        for (SelectItem& item : sel.items) {
+            if (!item.star) {
+                if (k++ == pos) return emit(*item.expr);
+                continue;
+            }
+            for (Source& src : starSources(sel, item))
+                for (const ColumnInfo& c : src.columns)
+                    if (k++ == pos) return quoteIdent(src.emitAlias) + "." + quoteIdent(c.name);
+        }
+        throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression");
     }
 
     std::string emitSource(Source& s) {
@@ -726,9 +767,18 @@ private:
             case ExprKind::Between: {
                 SqlType t = meet(meet(e.args[0]->type, e.args[1]->type, e.pos), e.args[2]->type, e.pos);
                 if (t == SqlType::Number && (mayBeLong(*e.args[0]) || mayBeLong(*e.args[1]) || mayBeLong(*e.args[2]))) {
-                    std::string x = emitAs(*e.args[0], t);
-                    return std::string(e.negated ? "(NOT " : "(") + "(ora_cmp(" + x + ", " + emitAs(*e.args[1], t) +
-                           ") >= 0 AND ora_cmp(" + x + ", " + emitAs(*e.args[2], t) + ") <= 0))";
+                    Expr& x = *e.args[0];
+                    std::string lo = emitAs(*e.args[1], t), hi = emitAs(*e.args[2], t);
+                    std::string exact;
+                    if (isTableColumn(x) && !mayBeLong(*e.args[1]) && !mayBeLong(*e.args[2])) {
+                        const std::string c = emit(x);
+                        exact = shortOrLong(c, c + " BETWEEN " + lo + " AND " + hi,
+                                            "ora_cmp(" + c + ", " + lo + ") >= 0 AND ora_cmp(" + c + ", " + hi + ") <= 0");
+                    } else {
+                        const std::string v = emitAs(x, t);
+                        exact = "(ora_cmp(" + v + ", " + lo + ") >= 0 AND ora_cmp(" + v + ", " + hi + ") <= 0)";
+                    }
+                    return e.negated ? "(NOT " + exact + ")" : exact;
                 }
                 return "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + emitAs(*e.args[1], t) +
                        " AND " + emitAs(*e.args[2], t) + ")";
@@ -801,9 +851,30 @@ private:
         if (a.kind == ExprKind::String && b.kind == ExprKind::String && !a.text.empty() && !b.text.empty())
             return "(" + quoteString(withoutTrailingBlanks(a.text)) + " " + op + " " + quoteString(withoutTrailingBlanks(b.text)) + ")";
         const bool ordering = op != "=" && op != "<>" && op != "!=" && op != "^=";
-        if (t == SqlType::Number && ordering && (mayBeLong(a) || mayBeLong(b)))
+        if (t == SqlType::Number && ordering && (mayBeLong(a) || mayBeLong(b))) {
+            // A table column against a short value: written with the column first.
+            const bool flip = !isTableColumn(a) && isTableColumn(b) && !mayBeLong(a);
+            if ((isTableColumn(a) && !mayBeLong(b)) || flip) {
+                Expr& column = flip ? b : a;
+                const std::string c = emit(column), v = emitAs(flip ? a : b, t);
+                std::string o = op;
+                if (flip) o = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : "<=";
+                return shortOrLong(c, c + " " + o + " " + v, "ora_cmp(" + c + ", " + v + ") " + o + " 0");
+            }
             return "(ora_cmp(" + emitAs(a, t) + ", " + emitAs(b, t) + ") " + op + " 0)";
+        }
         return "(" + emitAs(a, t) + " " + op + " " + emitAs(b, t) + ")";
+    }
+
+    // SQLite compares short NUMBERs (INTEGER, REAL) exactly but orders every long one (a
+    // BLOB) after them. A column's short rows keep the native comparison, so that an index on
+    // the column still serves the range; its long rows are compared as decimals.
+    static std::string shortOrLong(const std::string& column, const std::string& native, const std::string& decimal) {
+        return "((" + native + " AND " + column + " < x'') OR (" + column + " >= x'' AND " + decimal + "))";
+    }
+
+    static bool isTableColumn(const Expr& e) {
+        return e.kind == ExprKind::Column && e.source && !e.source->query && !e.source->isDual && e.column != "ROWID";
     }
 
     std::string emitCase(Expr& e) {
@@ -847,9 +918,9 @@ private:
         switch (e.kind) {
             case ExprKind::Number: return literalIsLong(e.text);
             case ExprKind::Column: {
-                if (!e.source || !e.source->query) return false;
+                if (!e.source || e.source->isDual) return false;
                 for (const ColumnInfo& c : e.source->columns)
-                    if (c.name == e.column) return c.longNumber;
+                    if (c.name == e.column) return e.source->query ? c.longNumber : mayHoldLong(c);
                 return false;
             }
             case ExprKind::Unary: return e.text != "NOT" && mayBeLong(*e.args[0]);
@@ -870,6 +941,12 @@ private:
             }
             default: return false;
         }
+    }
+
+    // A table's NUMBER column without a precision of at most 15 digits: what is written to it
+    // is not rounded to fewer digits, so it may hold a long value.
+    static bool mayHoldLong(const ColumnInfo& c) {
+        return c.type == SqlType::Number && (c.precision == 0 || c.precision > 15);
     }
 
     static bool literalIsLong(const std::string& text) {

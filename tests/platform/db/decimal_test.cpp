@@ -26,6 +26,7 @@ TEST(Decimal, DoublesReadBackAsTheDecimalTheyWereStoredFrom) {
         {123456789012345.0, "123456789012345"},
         {0.1 + 0.2, ".30000000000000004"},  // not from a decimal of 15 digits: its shortest text
         {1e20, "100000000000000000000"},
+        {-7.56524245000004e19, "-75652424500000400000"},  // beyond 64 bits: not the binary digits
         {1.5e-120, "1.5E-120"},        // too wide for positional text
         {0.0, "0"},
     };
