@@ -1,11 +1,15 @@
-// The Oracle dialect on SQLite: each statement runs verbatim and must give the server's rows.
+// The Oracle dialect on both backends, from one table of cases: each statement runs verbatim
+// and must give Oracle's rows, on the embedded file and on the server.
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "pg_fixture.h"
 #include "platform/db/db_error.h"
+#include "platform/db/postgresql/pg_connection.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 
 using namespace platform::db;
+using platform::db::postgresql::PgConnection;
 using platform::db::sqlite::SqliteConnection;
 namespace ora = platform::db::sqlite::ora;
 
@@ -37,14 +41,37 @@ ParamValue num(const char* name, double v) { return {name, FieldType::Float, v};
 ParamValue txt(const char* name, const char* v) { return {name, FieldType::String, QString::fromUtf8(v)}; }
 ParamValue date(const char* name, double v) { return {name, FieldType::DateTime, v}; }
 
-class Dialect : public ::testing::Test {
+enum class Backend { File, Server };
+
+class Dialect : public ::testing::TestWithParam<Backend> {
 protected:
-    fixture::SmallDb db;
-    SqliteConnection conn{db.path(), "tester", ""};
+    std::unique_ptr<fixture::SmallDb> file;
+    std::unique_ptr<fixture::PgDatabase> server;
+    std::shared_ptr<Connection> session;
+
+    void SetUp() override {
+        if (GetParam() == Backend::File) {
+            file = std::make_unique<fixture::SmallDb>();
+            session = std::make_shared<SqliteConnection>(file->path(), "tester", "");
+        } else {
+            server = std::make_unique<fixture::PgDatabase>(fixture::smallSchemaSql());
+            if (!server->available()) GTEST_SKIP() << fixture::PgDatabase::skipReason();
+            session = std::make_shared<PgConnection>(server->uri(), "", "");
+        }
+    }
+    bool onServer() const { return GetParam() == Backend::Server; }
+    // The expected value: the server's where the backends differ, else the shared one.
+    const char* expected(const char* both, const char* serverOnly) const {
+        return onServer() && serverOnly ? serverOnly : both;
+    }
+    size_t cachedTranslations() const {
+        if (auto* s = dynamic_cast<SqliteConnection*>(session.get())) return s->cachedTranslations();
+        return dynamic_cast<PgConnection&>(*session).cachedTranslations();
+    }
 
     std::string run(const std::string& sql, const std::vector<ParamValue>& params = {}) {
         RowCache rows;
-        ExecResult r = conn.execute(sql, params, &rows);
+        ExecResult r = session->execute(sql, params, &rows);
         return render(r, rows);
     }
     int errorCode(const std::string& sql, std::string* text = nullptr) {
@@ -60,12 +87,13 @@ protected:
 
 }  // namespace
 
-TEST_F(Dialect, QueriesGiveTheServersRows) {
+TEST_P(Dialect, QueriesGiveTheServersRows) {
     struct Case {
         const char* name;
         const char* sql;
         std::vector<ParamValue> params;
         const char* rows;
+        const char* serverRows = nullptr;  // where the server backend's answer differs
     };
     const double jan5 = fixture::day(2024, 1, 5);
     const Case cases[] = {
@@ -122,16 +150,16 @@ TEST_F(Dialect, QueriesGiveTheServersRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            EXPECT_EQ(run(c.sql, c.params), c.rows);
+            EXPECT_EQ(run(c.sql, c.params), expected(c.rows, c.serverRows));
         } catch (const DbError& e) {
             ADD_FAILURE() << e.what();
         }
     }
 }
 
-TEST_F(Dialect, ResultColumnsKeepTheirTypes) {
+TEST_P(Dialect, ResultColumnsKeepTheirTypes) {
     RowCache rows;
-    auto r = conn.execute(
+    auto r = session->execute(
         "select d, min(d) over_min, amount, name, rowid from t where 1 = 0 group by d, amount, name, rowid", {}, &rows);
     ASSERT_EQ(r.columns.size(), 5u);
     EXPECT_EQ(r.columns[0].type, FieldType::DateTime);
@@ -141,7 +169,7 @@ TEST_F(Dialect, ResultColumnsKeepTheirTypes) {
     EXPECT_EQ(r.columns[4].name, "ROWID");
 }
 
-TEST_F(Dialect, ErrorsNameTheProblem) {
+TEST_P(Dialect, ErrorsNameTheProblem) {
     struct Case {
         const char* name;
         const char* sql;
@@ -175,29 +203,34 @@ TEST_F(Dialect, ErrorsNameTheProblem) {
     }
 }
 
-TEST_F(Dialect, DmlAndBlocks) {
-    EXPECT_EQ(conn.execute("delete u where t_id = 9", {}, nullptr).rowsAffected, 1);
-    EXPECT_TRUE(conn.inTransaction()) << "DML opens the session's transaction";
+TEST_P(Dialect, DmlAndBlocks) {
+    EXPECT_EQ(session->execute("delete u where t_id = 9", {}, nullptr).rowsAffected, 1);
+    EXPECT_TRUE(session->inTransaction()) << "DML opens the session's transaction";
     // A failing statement undoes what its block did before it.
-    EXPECT_THROW(conn.execute("BEGIN DELETE u WHERE id = 10; INSERT INTO u (id) VALUES (11); END;", {}, nullptr),
+    EXPECT_THROW(session->execute("BEGIN DELETE u WHERE id = 10; INSERT INTO u (id) VALUES (11); END;", {}, nullptr),
                  DbError);
     EXPECT_EQ(run("select count(*) c from u"), "C\n2");
-    EXPECT_EQ(conn.execute("BEGIN  DELETE u WHERE id = 10;  UPDATE t SET name = :n WHERE id = 3;END;",
+    EXPECT_EQ(session->execute("BEGIN  DELETE u WHERE id = 10;  UPDATE t SET name = :n WHERE id = 3;END;",
                            {txt("N", "Zé")}, nullptr)
                   .rowsAffected,
               2);
-    conn.execute("ROLLBACK", {}, nullptr);
-    EXPECT_FALSE(conn.inTransaction());
+    session->execute("ROLLBACK", {}, nullptr);
+    EXPECT_FALSE(session->inTransaction());
     EXPECT_EQ(run("select count(*) c from u"), "C\n3");
-    conn.execute("insert into t (id, name, d) values (4, 'Novo', to_date('31/12/2024', 'DD/MM/YYYY'))", {}, nullptr);
-    conn.execute("commit", {}, nullptr);
+    session->execute("insert into t (id, name, d) values (4, 'Novo', to_date('31/12/2024', 'DD/MM/YYYY'))", {}, nullptr);
+    session->execute("commit", {}, nullptr);
     EXPECT_EQ(run("select to_char(d, 'DD/MM/YYYY') x from t where id = 4"), "X\n31/12/2024");
 }
 
-TEST_F(Dialect, TranslatesEachTextOnce) {
+TEST_P(Dialect, TranslatesEachTextOnce) {
     run("select id from t where id = :k", {num("K", 1)});
     run("select id from t where id = :k", {num("K", 2)});
-    EXPECT_EQ(conn.cachedTranslations(), 1u);
+    EXPECT_EQ(cachedTranslations(), 1u);
     run("select id from t where id = :k", {txt("K", "2")});
-    EXPECT_EQ(conn.cachedTranslations(), 2u) << "another parameter type is another translation";
+    EXPECT_EQ(cachedTranslations(), 2u) << "another parameter type is another translation";
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Dialect, ::testing::Values(Backend::File, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::File ? "File" : "Server";
+                         });
