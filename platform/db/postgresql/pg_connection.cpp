@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,8 +77,13 @@ double dayNumberOf(const QVariant& v) {
     return v.toDouble();
 }
 
-// A day number as the server's timestamp text (years before 1 AD as "... BC").
+// A day number as the server's timestamp text (years before 1 AD as "... BC"). Oracle's
+// calendar runs from 4712 BC to 9999 AD; anything outside is refused before converting.
 std::string timestampText(double day) {
+    static const double first = ora::fromParts({-4711, 1, 1, 0, 0, 0});
+    static const double last = ora::fromParts({9999, 12, 31, 23, 59, 59});
+    if (!std::isfinite(day) || day < first || day >= last + 1)
+        throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
     ora::DateParts p = ora::toParts(day);
     char buf[64];
     const bool bc = p.year <= 0;
@@ -356,7 +362,10 @@ void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& para
         const QVariant& v = p->value;
         if (v.isNull() || !v.isValid()) continue;
         switch (p->type) {
-            case FieldType::Float: texts[i] = sqlite::Decimal::fromDouble(v.toDouble()).text(); break;
+            case FieldType::Float:
+                if (!std::isfinite(v.toDouble())) throw DbError::oracle(1426, "numeric overflow (:" + p->name + ")");
+                texts[i] = sqlite::Decimal::fromDouble(v.toDouble()).text();
+                break;
             case FieldType::Integer: texts[i] = std::to_string(v.toLongLong()); break;
             case FieldType::DateTime: texts[i] = timestampText(dayNumberOf(v)); break;
             case FieldType::Blob:

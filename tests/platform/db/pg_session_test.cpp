@@ -66,7 +66,7 @@ TEST_F(ServerSession, ServerErrorsAreOracleCodes) {
         {"division by zero", "select 1 / 0 from dual", 1476, "divisor is equal to zero"},
         {"precision of the column", "insert into c (id, t_id, qty) values (2, 1, 12345)", 1438, "precision"},
         {"two rows for a scalar sub-query", "select (select id from t) from dual", 1427, "more than one row"},
-        {"routine's own Oracle error", "begin pkg_teste.falha(20001); end;", 20001, "ORA-20001: falhou"},
+        {"routine's own Oracle error", "begin draxo_ven.pkg_teste.falha(20001); end;", 20001, "ORA-20001: falhou"},
         {"bad number at run time", "select to_number(name) from t where id = 2", 1722, "invalid number"},
         {"function the server has no form of", "select soundex(name) from t", 3001, "SOUNDEX"},
     };
@@ -171,4 +171,29 @@ TEST_F(ServerSession, LogonsAndRoles) {
     EXPECT_EQ(text.find("wrongsecret"), std::string::npos);
     EXPECT_NO_THROW(clerk->execute("SET ROLE " + role + " IDENTIFIED BY ROLEPW1", {}, nullptr));
     EXPECT_EQ(scalar(*clerk, "select user from dual"), user) << "USER stays the logon's user";
+}
+
+TEST_F(ServerSession, StatementsArePreparedOncePerTextAndTypesWithinABound) {
+    auto preparedOnServer = [&] {
+        PGresult* r = PQexec(conn->handle(), "SELECT count(*) FROM pg_prepared_statements");
+        int n = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return n;
+    };
+    for (int k = 0; k < 3; ++k) conn->execute("select id from t where id = :k", {{"K", FieldType::Float, k}}, nullptr);
+    EXPECT_EQ(conn->cachedStatements(), 1u);
+    conn->execute("select id from t where id = :k", {{"K", FieldType::String, "1"}}, nullptr);
+    EXPECT_EQ(conn->cachedStatements(), 2u) << "another parameter type is another statement";
+    const int texts = static_cast<int>(PgConnection::kCachedStatements) + 40;
+    for (int k = 0; k < texts; ++k) conn->execute("select " + std::to_string(k) + " x from dual", {}, nullptr);
+    EXPECT_EQ(conn->cachedStatements(), PgConnection::kCachedStatements);
+    EXPECT_EQ(preparedOnServer(), static_cast<int>(PgConnection::kCachedStatements))
+        << "statements dropped from the cache are released on the server";
+}
+
+TEST_F(ServerSession, DialectSupportInstallsAgain) {
+    EXPECT_NO_THROW(platform::db::postgresql::installDialectSupport(conn->handle()));
+    RowCache rows;
+    conn->execute("select 'v' || amount x from t where id = 3", {}, &rows);
+    EXPECT_EQ(rows.text(0, 0), "v-.5");
 }
