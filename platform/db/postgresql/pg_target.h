@@ -51,6 +51,8 @@ public:
     std::string fromSeparator() const override { return " CROSS JOIN "; }
     std::string likeWithoutEscape() const override { return " ESCAPE ''"; }
     bool dictionaryViews() const override { return false; }
+    bool reducedGroupBy() const override { return false; }
+    bool wholeCharacterNames() const override { return true; }
     std::string call(const OracleFunction& f, ArgEmitter& out, Expr& e) const override;
 };
 

@@ -370,7 +370,18 @@ private:
             if (!inString && !inQuoted && std::isspace(static_cast<unsigned char>(c))) continue;
             out += (inQuoted || inString) ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
-        return out.substr(0, 30);
+        out = out.substr(0, 30);
+        if (target_.wholeCharacterNames()) {
+            // Back to the start of the last character; drop it unless it is complete.
+            size_t lead = out.size();
+            while (lead > 0 && (static_cast<unsigned char>(out[lead - 1]) & 0xC0) == 0x80) --lead;
+            if (lead > 0) {
+                const unsigned char c = static_cast<unsigned char>(out[lead - 1]);
+                const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                if (out.size() - (lead - 1) < length) out.erase(lead - 1);
+            }
+        }
+        return out;
     }
 
     static bool sourceMatches(const Source& s, const std::vector<Name>& qualifier) {
@@ -634,9 +645,14 @@ private:
             out += " WHERE ";
             for (size_t c = 0; c < plan.where.size(); ++c) out += (c ? " AND " : "") + emit(*plan.where[c]);
         }
-        if (!plan.groupBy.empty()) {
+        std::vector<Expr*> groupBy = plan.groupBy;
+        if (!target_.reducedGroupBy()) {
+            groupBy.clear();
+            for (auto& g : sel.groupBy) groupBy.push_back(g.get());
+        }
+        if (!groupBy.empty()) {
             out += " GROUP BY ";
-            for (size_t k = 0; k < plan.groupBy.size(); ++k) out += (k ? ", " : "") + emit(*plan.groupBy[k]);
+            for (size_t k = 0; k < groupBy.size(); ++k) out += (k ? ", " : "") + emit(*groupBy[k]);
         }
         if (sel.having) out += " HAVING " + emit(*sel.having);
         return out;

@@ -78,6 +78,11 @@ public:
     virtual std::string fromSeparator() const { return ", "; }
     // A LIKE without ESCAPE: appended so that no character escapes by default.
     virtual std::string likeWithoutEscape() const { return ""; }
+    // Whether GROUP BY may leave out what primary keys and join equalities determine (the
+    // embedded engine accepts it; a server that checks functional dependency itself may not).
+    virtual bool reducedGroupBy() const { return true; }
+    // Whether names must be whole UTF-8 (a heading cut to 30 bytes then drops a partial character).
+    virtual bool wholeCharacterNames() const { return false; }
     // Whether the server's dictionary views (USER_TABLES, ...) are served.
     virtual bool dictionaryViews() const { return true; }
     // A built-in function call through its row.

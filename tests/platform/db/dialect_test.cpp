@@ -2,11 +2,8 @@
 // and must give Oracle's rows, on the embedded file and on the server.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
-#include "pg_fixture.h"
+#include "backends.h"
 #include "platform/db/db_error.h"
-#include "platform/db/postgresql/pg_connection.h"
-#include "platform/db/sqlite/sqlite_connection.h"
 
 using namespace platform::db;
 using platform::db::postgresql::PgConnection;
@@ -41,7 +38,7 @@ ParamValue num(const char* name, double v) { return {name, FieldType::Float, v};
 ParamValue txt(const char* name, const char* v) { return {name, FieldType::String, QString::fromUtf8(v)}; }
 ParamValue date(const char* name, double v) { return {name, FieldType::DateTime, v}; }
 
-enum class Backend { File, Server };
+using fixture::Backend;
 
 class Dialect : public ::testing::TestWithParam<Backend> {
 protected:
@@ -50,14 +47,8 @@ protected:
     std::shared_ptr<Connection> session;
 
     void SetUp() override {
-        if (GetParam() == Backend::File) {
-            file = std::make_unique<fixture::SmallDb>();
-            session = std::make_shared<SqliteConnection>(file->path(), "tester", "");
-        } else {
-            server = std::make_unique<fixture::PgDatabase>(fixture::smallSchemaSql());
-            if (!server->available()) GTEST_SKIP() << fixture::PgDatabase::skipReason();
-            session = std::make_shared<PgConnection>(server->uri(), "", "");
-        }
+        session = fixture::openSmall(GetParam(), file, server);
+        if (!session) GTEST_SKIP() << fixture::PgDatabase::skipReason();
     }
     bool onServer() const { return GetParam() == Backend::Server; }
     // The expected value: the server's where the backends differ, else the shared one.
@@ -262,7 +253,4 @@ TEST_P(Dialect, TranslatesEachTextOnce) {
     EXPECT_EQ(cachedTranslations(), 2u) << "another parameter type is another translation";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Dialect, ::testing::Values(Backend::File, Backend::Server),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                             return info.param == Backend::File ? "File" : "Server";
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, Dialect, fixture::kBackends, fixture::backendName);

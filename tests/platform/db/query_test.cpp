@@ -3,8 +3,7 @@
 
 #include <QLocale>
 
-#include "fixture.h"
-#include "pg_fixture.h"
+#include "backends.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
@@ -13,7 +12,7 @@ using namespace platform::db;
 
 namespace {
 
-enum class Backend { File, Server };
+using fixture::Backend;
 
 // The same components on the embedded file and on the server.
 class Components : public ::testing::TestWithParam<Backend> {
@@ -186,7 +185,4 @@ TEST_P(Components, UnknownDatabaseAndStatementErrors) {
     EXPECT_FALSE(bad.active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Components, ::testing::Values(Backend::File, Backend::Server),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                             return info.param == Backend::File ? "File" : "Server";
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, Components, fixture::kBackends, fixture::backendName);
