@@ -233,9 +233,12 @@ PgConnection::PgConnection(const std::string& server, const std::string& user, c
     }
     try {
         // ISO dates are what the rows are read in; the join limits let the planner reorder
-        // the report query's joins as a whole.
+        // the report query's joins as a whole. Plans are made for the bound values each time:
+        // the module's optional filters (DECODE(:x, 0, col, :x)) fold away only for known values,
+        // and a generic plan would scan for every one of them.
         exec("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET extra_float_digits = 3; "
-             "SET join_collapse_limit = 16; SET from_collapse_limit = 16; SET standard_conforming_strings = on");
+             "SET join_collapse_limit = 16; SET from_collapse_limit = 16; SET standard_conforming_strings = on; "
+             "SET plan_cache_mode = force_custom_plan");
         setLockWaitMs(kLockWaitMs);
         user_ = upperCase(PQuser(conn_));
         catalog_ = std::make_unique<PgCatalog>(conn_);
