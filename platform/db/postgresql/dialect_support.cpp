@@ -14,10 +14,17 @@ const char* const kScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS ora_support;
 GRANT USAGE ON SCHEMA ora_support TO PUBLIC;
 
--- A number as TO_CHAR(n) prints it: no trailing zeros, no leading zero before the point.
+-- The session's decimal character (the first of NLS_NUMERIC_CHARACTERS).
+CREATE OR REPLACE FUNCTION ora_support.nls_decimal() RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT coalesce(nullif(left(current_setting('ora.nls_numeric_characters', true), 1), ''), '.')
+$$;
+
+-- A number as TO_CHAR(n) prints it: no trailing zeros, no leading zero before the point, the
+-- session's decimal character.
 CREATE OR REPLACE FUNCTION ora_support.num_text(n numeric) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-  SELECT regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.')
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
+  SELECT replace(regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.'), '.', ora_support.nls_decimal())
 $$;
 
 -- An Oracle date format as the server's to_char/to_timestamp read it.
@@ -31,14 +38,22 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
   SELECT coalesce(nullif(current_setting('ora.nls_date_format', true), ''), 'DD-MON-RR')
 $$;
 
--- ALTER SESSION SET <name> = <value> for the settings the conversions follow.
+-- ALTER SESSION SET <name> = <value> for the settings the conversions follow; the settings
+-- the conversions do not read are accepted and ignored, as on the embedded backend.
 CREATE OR REPLACE FUNCTION ora_support.nls_set(name text, value text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-  IF upper(name) = 'NLS_DATE_FORMAT' THEN
+  IF name IS NULL OR value IS NULL THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-00912: NLS parameter value is missing', ERRCODE = 'P0001';
+  ELSIF upper(name) = 'NLS_DATE_FORMAT' THEN
     PERFORM set_config('ora.nls_date_format', value, false);
-  ELSE
-    RAISE EXCEPTION USING MESSAGE = 'ORA-02248: invalid option for ALTER SESSION', ERRCODE = 'P0001';
+  ELSIF upper(name) = 'NLS_NUMERIC_CHARACTERS' THEN
+    IF length(value) <> 2 OR left(value, 1) = right(value, 1) OR value ~ '[0-9+<>-]' THEN
+      RAISE EXCEPTION USING MESSAGE = 'ORA-12705: invalid or unknown NLS parameter value specified', ERRCODE = 'P0001';
+    END IF;
+    PERFORM set_config('ora.nls_numeric_characters', value, false);
+  ELSIF upper(name) NOT IN ('NLS_DATE_LANGUAGE', 'NLS_TERRITORY', 'NLS_SORT', 'NLS_COMP') THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-00922: missing or invalid option: ' || upper(name), ERRCODE = 'P0001';
   END IF;
 END
 $$;
@@ -57,11 +72,17 @@ BEGIN
 END
 $$;
 
--- TO_NUMBER(text): blanks around allowed, anything else not a number is ORA-01722.
+-- TO_NUMBER(text): blanks around allowed, the session's decimal character reads as the point
+-- (and a point is then none), anything else not a number is ORA-01722.
 CREATE OR REPLACE FUNCTION ora_support.to_number(t text) RETURNS numeric
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-  SELECT CASE WHEN t ~ '^\s*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?\s*$'
-              THEN btrim(t)::numeric ELSE ora_support.invalid_number() END
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
+  SELECT CASE WHEN d = '.' AND t ~ '^\s*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?\s*$'
+              THEN btrim(t)::numeric
+              WHEN d <> '.' AND position('.' IN t) = 0
+                   AND replace(t, d, '.') ~ '^\s*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?\s*$'
+              THEN btrim(replace(t, d, '.'))::numeric
+              ELSE ora_support.invalid_number() END
+  FROM (SELECT ora_support.nls_decimal() AS d) s
 $$;
 
 -- TO_DATE(text [, format]): the session's date format when none is given.

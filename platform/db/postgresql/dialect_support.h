@@ -8,9 +8,11 @@
 //   PQexec(c, "CREATE EXTENSION IF NOT EXISTS orafce");
 //   platform::db::postgresql::installDialectSupport(c);   // throws DbError on failure
 //
-// Session settings the functions read (set_config, per session):
-//   ora.nls_date_format   the session's date format (default DD-MON-RR), set through
-//                         ora_support.nls_set('NLS_DATE_FORMAT', value)
+// Session settings the functions read (set_config, per session), set through
+// ora_support.nls_set(name, value), the server side of ALTER SESSION SET name = value:
+//   ora.nls_date_format          NLS_DATE_FORMAT (default DD-MON-RR)
+//   ora.nls_numeric_characters   NLS_NUMERIC_CHARACTERS (default '.,'): the decimal character
+//                                numbers print with and TO_NUMBER reads
 
 typedef struct pg_conn PGconn;
 

@@ -29,7 +29,9 @@ protected:
             " \"QTY\" NUMERIC(5,2));"
             "CREATE FUNCTION \"DRAXO\".pkg_teste_falha(codigo numeric) RETURNS void LANGUAGE plpgsql AS $$ BEGIN"
             " RAISE EXCEPTION USING MESSAGE = 'ORA-' || lpad(codigo::text, 5, '0') || ': falhou', ERRCODE = 'P0001';"
-            " END $$;");
+            " END $$;"
+            "CREATE FUNCTION \"DRAXO\".pkg_teste_nls(nome text, valor text) RETURNS void LANGUAGE sql AS"
+            " $$ SELECT ora_support.nls_set(nome, valor) $$;");
         if (!db->available()) GTEST_SKIP() << fixture::PgDatabase::skipReason();
         conn = std::make_unique<PgConnection>(db->uri(), "", "");
     }
@@ -196,4 +198,16 @@ TEST_F(ServerSession, DialectSupportInstallsAgain) {
     RowCache rows;
     conn->execute("select 'v' || amount x from t where id = 3", {}, &rows);
     EXPECT_EQ(rows.text(0, 0), "v-.5");
+}
+
+TEST_F(ServerSession, NlsSettingsBelongToTheSession) {
+    conn->execute("begin pkg_teste.nls('NLS_NUMERIC_CHARACTERS', ',.'); pkg_teste.nls('NLS_DATE_FORMAT', 'DD/MM/YYYY'); end;",
+                  {}, nullptr);
+    EXPECT_EQ(scalar(*conn, "select 'v' || amount || ' ' || d x from t where id = 1"), "v1,5 05/01/2024");
+    EXPECT_EQ(scalar(*conn, "select to_char(to_number('-0,25') * 2) x from dual"), "-,5");
+    std::string text;
+    EXPECT_EQ(codeOf(*conn, "select to_number('1.5') from dual", &text), 1722) << "a point is no decimal character now";
+    EXPECT_EQ(codeOf(*conn, "begin pkg_teste.nls('NLS_NUMERIC_CHARACTERS', '..'); end;", &text), 12705) << text;
+    PgConnection other(db->uri(), "", "");
+    EXPECT_EQ(scalar(other, "select 'v' || amount || ' ' || d x from t where id = 1"), "v1.5 05-JAN-24");
 }
