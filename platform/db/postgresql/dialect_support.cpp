@@ -129,6 +129,8 @@ BEGIN
 END
 $$;
 
+-- Oracle's rounding points: the 16th of a month, July of a year, the 16th of a quarter's second
+-- month, noon, half past the hour, 30 seconds.
 CREATE OR REPLACE FUNCTION ora_support.round_date(d timestamp, fmt text DEFAULT NULL) RETURNS timestamp(0)
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE unit text := ora_support.date_unit(fmt);
@@ -139,10 +141,14 @@ BEGIN
     RAISE EXCEPTION USING MESSAGE = 'ORA-01898: too many precision specifiers', ERRCODE = 'P0001';
   END IF;
   start := date_trunc(unit, d);
-  IF d - start >= (start + ('1 ' || unit)::interval - start) / 2 THEN
-    RETURN start + ('1 ' || unit)::interval;
-  END IF;
-  RETURN start;
+  RETURN CASE unit
+    WHEN 'year' THEN CASE WHEN extract(month FROM d) >= 7 THEN start + interval '1 year' ELSE start END
+    WHEN 'quarter' THEN CASE WHEN d >= start + interval '1 month 15 days' THEN start + interval '3 months' ELSE start END
+    WHEN 'month' THEN CASE WHEN extract(day FROM d) >= 16 THEN start + interval '1 month' ELSE start END
+    WHEN 'day' THEN CASE WHEN extract(hour FROM d) >= 12 THEN start + interval '1 day' ELSE start END
+    WHEN 'hour' THEN CASE WHEN extract(minute FROM d) >= 30 THEN start + interval '1 hour' ELSE start END
+    ELSE CASE WHEN extract(second FROM d) >= 30 THEN start + interval '1 minute' ELSE start END
+  END;
 END
 $$;
 )SQL";
