@@ -56,7 +56,12 @@ public:
         if (!opts) throw std::runtime_error("PALLET_PG_URI is not a connection string");
         for (PQconninfoOption* o = opts; o->keyword; ++o) {
             if (!o->val || std::string(o->keyword) == "dbname") continue;
-            out += std::string(o->keyword) + "='" + o->val + "' ";
+            std::string value;
+            for (const char* c = o->val; *c; ++c) {
+                if (*c == '\'' || *c == '\\') value += '\\';
+                value += *c;
+            }
+            out += std::string(o->keyword) + "='" + value + "' ";
         }
         PQconninfoFree(opts);
         return out + "dbname='" + name_ + "'";
