@@ -54,7 +54,7 @@ public:
 
 struct ConnectionParams {
     std::string driver = "ORACLE";  // the embedded backend serves the ORACLE driver
-    std::string server;             // database file of the embedded backend
+    std::string server;             // database file of the embedded backend, or a server URI (postgresql://...)
     std::string user;
     std::string password;
 };

@@ -28,14 +28,15 @@ SqlType typeOfDeclared(const std::string& declared);
 class Catalog {
 public:
     Catalog(sqlite3* db, std::vector<Routine> routines);
+    virtual ~Catalog() = default;
 
     // Table by its upper-case name; nullptr when there is none.
-    const TableInfo* table(const std::string& name);
+    virtual const TableInfo* table(const std::string& name);
     // Routine by its dotted upper-case name without schema ("PKG_DRAXO.GET_EMPRESA").
-    const Routine* routine(const std::string& name) const;
+    virtual const Routine* routine(const std::string& name) const;
 
     // Current schema version; the translator's cache is keyed on it.
-    long long schemaVersion();
+    virtual long long schemaVersion();
 
 private:
     void reloadIfChanged();

@@ -76,8 +76,8 @@ std::string withoutTrailingBlanks(const std::string& s) {
 
 class Translator : public ArgEmitter {
 public:
-    Translator(const std::string& sql, Catalog& catalog, const ParamTypes& types)
-        : sql_(sql), catalog_(catalog), paramTypes_(types) {}
+    Translator(const std::string& sql, Catalog& catalog, const ParamTypes& types, const EmitTarget& target)
+        : sql_(sql), catalog_(catalog), paramTypes_(types), target_(target) {}
 
     Translation run() {
         StatementPtr st = parseStatement(sql_);
@@ -104,6 +104,7 @@ private:
     const std::string& sql_;
     Catalog& catalog_;
     const ParamTypes& paramTypes_;
+    const EmitTarget& target_;
     std::vector<std::string> params_;
     int subqueryCount_ = 0;
     std::map<const Source*, const DictionaryView*> dictionary_;  // FROM items that are dictionary views
@@ -195,6 +196,7 @@ private:
                                       st.query->output.size() > cols.size() ? "too many values" : "not enough values", st.pos);
             bool anyScale = false;
             for (const ColumnInfo& c : cols) anyScale = anyScale || (c.type == SqlType::Number && c.precision > 0);
+            if (target_.exactNumbers()) anyScale = false;
             if (!anyScale) return out + emitQuery(*st.query);
             // The selected rows by position, each value fitted to its column as VALUES are.
             std::string with = "WITH \"_ins\"(";
@@ -204,7 +206,7 @@ private:
                 with += (k ? ", " : "") + c;
                 std::string v = c;
                 if (cols[k].type == SqlType::Number && cols[k].precision > 0)
-                    v = "ora_store(" + c + ", " + std::to_string(cols[k].precision) + ", " + std::to_string(cols[k].scale) + ")";
+                    v = target_.store(c, cols[k].precision, cols[k].scale);
                 select += (k ? ", " : "") + v;
             }
             return with + ") AS (" + emitQuery(*st.query) + ") " + out + select + " FROM \"_ins\"";
@@ -225,7 +227,7 @@ private:
     std::string stored(Expr& value, const ColumnInfo& col) {
         std::string s = emitAs(value, col.type);
         if (col.type != SqlType::Number || col.precision == 0) return s;
-        return "ora_store(" + s + ", " + std::to_string(col.precision) + ", " + std::to_string(col.scale) + ")";
+        return target_.store(s, col.precision, col.scale);
     }
 
     std::string emitUpdate(Statement& st) {
@@ -255,7 +257,7 @@ private:
             src.columns = {ColumnInfo{"DUMMY", SqlType::Text}};
         } else {
             const TableInfo* info = catalog_.table(name);
-            const DictionaryView* view = info ? nullptr : dictionaryView(name);
+            const DictionaryView* view = info || !target_.dictionaryViews() ? nullptr : dictionaryView(name);
             if (view) {
                 src.tableName = view->name;
                 src.columns = view->columns;
@@ -368,7 +370,18 @@ private:
             if (!inString && !inQuoted && std::isspace(static_cast<unsigned char>(c))) continue;
             out += (inQuoted || inString) ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
-        return out.substr(0, 30);
+        out = out.substr(0, 30);
+        if (target_.wholeCharacterNames()) {
+            // Back to the start of the last character; drop it unless it is complete.
+            size_t lead = out.size();
+            while (lead > 0 && (static_cast<unsigned char>(out[lead - 1]) & 0xC0) == 0x80) --lead;
+            if (lead > 0) {
+                const unsigned char c = static_cast<unsigned char>(out[lead - 1]);
+                const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                if (out.size() - (lead - 1) < length) out.erase(lead - 1);
+            }
+        }
+        return out;
     }
 
     static bool sourceMatches(const Source& s, const std::vector<Name>& qualifier) {
@@ -561,7 +574,7 @@ private:
     std::string emitQuery(Query& q) {
         std::string out;
         for (size_t k = 0; k < q.selects.size(); ++k) {
-            if (k) out += " " + q.setOps[k - 1] + " ";
+            if (k) out += " " + target_.setOperator(q.setOps[k - 1]) + " ";
             out += emitSelect(*q.selects[k]);
         }
         if (q.orderBy.empty()) return out;
@@ -575,7 +588,7 @@ private:
             const int pos = outputPosition(q, e);
             if (pos >= 0) {
                 const ColumnInfo& c = q.output[static_cast<size_t>(pos)];
-                const bool decimal = c.type == SqlType::Number && c.longNumber;
+                const bool decimal = c.type == SqlType::Number && c.longNumber && !target_.exactNumbers();
                 if (decimal && compound) {
                     wrap = true;
                     keys += "ora_sort_key(" + wrappedColumn(static_cast<size_t>(pos)) + ")";
@@ -586,7 +599,7 @@ private:
                 } else {
                     keys += quoteIdent(c.name);
                 }
-            } else if (e.type == SqlType::Number && mayBeLong(e)) {
+            } else if (e.type == SqlType::Number && !target_.exactNumbers() && mayBeLong(e)) {
                 keys += "ora_sort_key(" + emit(e) + ")";
             } else {
                 keys += emit(e);
@@ -666,16 +679,21 @@ private:
                 out += " LEFT JOIN " + emitSource(*item.source) + " ON ";
                 for (size_t c = 0; c < item.on.size(); ++c) out += (c ? " AND " : "") + emit(*item.on[c]);
             } else {
-                out += (k ? ", " : "") + emitSource(*item.source);
+                out += (k ? target_.fromSeparator() : "") + emitSource(*item.source);
             }
         }
         if (!plan.where.empty()) {
             out += " WHERE ";
             for (size_t c = 0; c < plan.where.size(); ++c) out += (c ? " AND " : "") + emit(*plan.where[c]);
         }
-        if (!plan.groupBy.empty()) {
+        std::vector<Expr*> groupBy = plan.groupBy;
+        if (!target_.reducedGroupBy()) {
+            groupBy.clear();
+            for (auto& g : sel.groupBy) groupBy.push_back(g.get());
+        }
+        if (!groupBy.empty()) {
             out += " GROUP BY ";
-            for (size_t k = 0; k < plan.groupBy.size(); ++k) out += (k ? ", " : "") + emit(*plan.groupBy[k]);
+            for (size_t k = 0; k < groupBy.size(); ++k) out += (k ? ", " : "") + emit(*groupBy[k]);
         }
         if (sel.having) out += " HAVING " + emit(*sel.having);
         return out;
@@ -691,9 +709,9 @@ private:
     std::string param(const std::string& raw) {
         std::string name = foldParam(raw);
         for (size_t k = 0; k < params_.size(); ++k)
-            if (params_[k] == name) return "?" + std::to_string(k + 1);
+            if (params_[k] == name) return target_.placeholder(k + 1);
         params_.push_back(name);
-        return "?" + std::to_string(params_.size());
+        return target_.placeholder(params_.size());
     }
 
     // The expression converted to `target` as the server converts implicitly.
@@ -701,10 +719,9 @@ private:
         std::string s = emit(e);
         SqlType from = e.type;
         if (from == target || from == SqlType::Unknown || target == SqlType::Unknown) return s;
-        if (target == SqlType::Number && from == SqlType::Text) return "ora_to_number(" + s + ")";
-        if (target == SqlType::Date && from == SqlType::Text) return "ora_to_date(" + s + ")";
-        if (target == SqlType::Text && from == SqlType::Number) return "ora_num_text(" + s + ")";
-        if (target == SqlType::Text && from == SqlType::Date) return "ora_date_text(" + s + ")";
+        if ((target == SqlType::Number && from == SqlType::Text) || (target == SqlType::Date && from == SqlType::Text) ||
+            (target == SqlType::Text && from == SqlType::Number) || (target == SqlType::Text && from == SqlType::Date))
+            return target_.convert(s, from, target);
         inconsistent(target, from, e.pos);
     }
 
@@ -719,14 +736,13 @@ private:
 
     std::string asText(Expr& e) override {
         std::string s = emit(e);
-        if (e.type == SqlType::Number) return "ora_num_text(" + s + ")";
-        if (e.type == SqlType::Date) return "ora_date_text(" + s + ")";
+        if (e.type == SqlType::Number || e.type == SqlType::Date) return target_.convert(s, e.type, SqlType::Text);
         return s;
     }
 
     std::string asNumber(Expr& e) override {
         std::string s = emit(e);
-        if (e.type == SqlType::Text) return "ora_to_number(" + s + ")";
+        if (e.type == SqlType::Text) return target_.convert(s, SqlType::Text, SqlType::Number);
         return s;
     }
 
@@ -749,24 +765,24 @@ private:
             case ExprKind::Column:
                 if (e.source) {
                     if (e.column == "ROWID" && !e.source->query && !e.source->isDual)
-                        return "CAST(" + quoteIdent(e.source->emitAlias) + ".rowid AS TEXT)";
+                        return target_.rowid(quoteIdent(e.source->emitAlias));
                     return quoteIdent(e.source->emitAlias) + "." + quoteIdent(e.column);
                 }
-                if (e.pseudo == "USER") return "ora_user()";
-                if (e.pseudo == "SYSDATE") return "ora_sysdate()";
+                if (e.pseudo == "USER") return target_.user();
+                if (e.pseudo == "SYSDATE") return target_.sysdate();
                 if (e.routine) return e.routine->sqlName + "()";
                 throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
             case ExprKind::Unary:
                 if (e.text == "NOT") return "(NOT " + emit(*e.args[0]) + ")";
                 if (e.text == "+") return asNumber(*e.args[0]);
                 if (e.args[0]->kind == ExprKind::Number) return numberLiteral("-" + e.args[0]->text);
-                return "ora_neg(" + asNumber(*e.args[0]) + ")";
+                return target_.negate(asNumber(*e.args[0]));
             case ExprKind::Binary: return emitBinary(e);
             case ExprKind::IsNull:
                 return "(" + emit(*e.args[0]) + (e.negated ? " IS NOT NULL)" : " IS NULL)");
             case ExprKind::Between: {
                 SqlType t = meet(meet(e.args[0]->type, e.args[1]->type, e.pos), e.args[2]->type, e.pos);
-                if (t == SqlType::Number && (mayBeLong(*e.args[0]) || mayBeLong(*e.args[1]) || mayBeLong(*e.args[2]))) {
+                if (t == SqlType::Number && !target_.exactNumbers() && (mayBeLong(*e.args[0]) || mayBeLong(*e.args[1]) || mayBeLong(*e.args[2]))) {
                     Expr& x = *e.args[0];
                     std::string lo = emitAs(*e.args[1], t), hi = emitAs(*e.args[2], t);
                     std::string exact;
@@ -795,8 +811,7 @@ private:
             case ExprKind::Exists: return "EXISTS (" + emitQuery(*e.query) + ")";
             case ExprKind::Subquery: {
                 // The server refuses a second row (ORA-01427); SQLite would take the first.
-                const std::string col = quoteIdent(e.query->output[0].name);
-                return "(SELECT ora_scalar(" + col + ", COUNT(*) OVER ()) FROM (" + emitQuery(*e.query) + " LIMIT 2))";
+                return target_.scalarSubquery(emitQuery(*e.query), quoteIdent(e.query->output[0].name));
             }
             case ExprKind::Case: return emitCase(e);
             case ExprKind::Func: return emitFunction(e);
@@ -812,25 +827,23 @@ private:
         if (op == "||") {
             std::vector<Expr*> parts;
             flattenConcat(e, parts);
-            std::string out = "ora_concat(";
-            for (size_t k = 0; k < parts.size(); ++k) {
-                Expr& p = *parts[k];
-                out += (k ? ", " : "") + (p.type == SqlType::Date ? "ora_date_text(" + emit(p) + ")" : emit(p));
-            }
-            return out + ")";
+            std::vector<std::pair<std::string, SqlType>> texts;
+            for (Expr* p : parts) texts.emplace_back(emit(*p), p->type);
+            return target_.concat(texts);
         }
         if (op == "LIKE") {
             std::string out = "(" + asText(a) + (e.negated ? " NOT LIKE " : " LIKE ") + asText(b);
             if (e.args.size() > 2) out += " ESCAPE " + asText(*e.args[2]);
+            else out += target_.likeWithoutEscape();
             return out + ")";
         }
         if ((op == "+" || op == "-") && (a.type == SqlType::Date || b.type == SqlType::Date)) {
             // Days between two dates, or a date moved by a number of days (to whole seconds,
             // within the server's calendar).
-            if (a.type == SqlType::Date && b.type == SqlType::Date) return "ora_date_diff(" + emit(a) + ", " + emit(b) + ")";
+            if (a.type == SqlType::Date && b.type == SqlType::Date) return target_.dateDiff(emit(a), emit(b));
             Expr& date = a.type == SqlType::Date ? a : b;
             Expr& days = a.type == SqlType::Date ? b : a;
-            return std::string(op == "+" ? "ora_date_add(" : "ora_date_sub(") + emit(date) + ", " + asNumber(days) + ")";
+            return target_.dateAdd(emit(date), asNumber(days), op == "-");
         }
         if (op == "+" || op == "-" || op == "*" || op == "/") {
             // A left-deep chain of one operator becomes one call: SQLite's parser has a small
@@ -842,16 +855,15 @@ private:
                 chain.push_back(head->args[1].get());
                 head = head->args[0].get();
             }
-            const char* fn = op == "+" ? "ora_add(" : op == "-" ? "ora_sub(" : op == "*" ? "ora_mul(" : "ora_div(";
-            std::string out = fn + asNumber(*head);
-            for (auto it = chain.rbegin(); it != chain.rend(); ++it) out += ", " + asNumber(**it);
-            return out + ")";
+            std::vector<std::string> operands{asNumber(*head)};
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) operands.push_back(asNumber(**it));
+            return target_.arithmetic(op, operands);
         }
         SqlType t = meet(a.type, b.type, e.pos);
         if (a.kind == ExprKind::String && b.kind == ExprKind::String && !a.text.empty() && !b.text.empty())
             return "(" + quoteString(withoutTrailingBlanks(a.text)) + " " + op + " " + quoteString(withoutTrailingBlanks(b.text)) + ")";
         const bool ordering = op != "=" && op != "<>" && op != "!=" && op != "^=";
-        if (t == SqlType::Number && ordering && (mayBeLong(a) || mayBeLong(b))) {
+        if (t == SqlType::Number && ordering && !target_.exactNumbers() && (mayBeLong(a) || mayBeLong(b))) {
             // A table column against a short value: written with the column first.
             const bool flip = !isTableColumn(a) && isTableColumn(b) && !mayBeLong(a);
             if ((isTableColumn(a) && !mayBeLong(b)) || flip) {
@@ -905,7 +917,7 @@ private:
 
     std::string emitFunction(Expr& e) {
         if (e.routine) return e.routine->sqlName + "(" + emitArgs(e) + ")";
-        return sqlite::emitCall(*builtin(e), *this, e);
+        return target_.call(*builtin(e), *this, e);
     }
 
     // ---- ArgEmitter ----------------------------------------------------------------------
@@ -955,19 +967,73 @@ private:
     }
 
     // A number literal in its one form: integers as they are, other values exactly.
-    static std::string numberLiteral(const std::string& text) {
+    std::string numberLiteral(const std::string& text) const {
         auto d = Decimal::parse(text);
         if (!d) throw DbError::oracle(1722, "invalid number");
         if (auto i = d->toInt64()) return std::to_string(*i);
-        return "ora_num('" + d->text() + "')";
+        return target_.decimalLiteral(d->text());
     }
 };
 
 }  // namespace
 
-Translation translate(const std::string& oracleSql, Catalog& catalog, const ParamTypes& paramTypes) {
-    Translator t(oracleSql, catalog, paramTypes);
+Translation translate(const std::string& oracleSql, Catalog& catalog, const ParamTypes& paramTypes,
+                      const EmitTarget& target) {
+    Translator t(oracleSql, catalog, paramTypes, target);
     return t.run();
+}
+
+// ---- the embedded engine's spelling ------------------------------------------------------------
+
+std::string EmitTarget::placeholder(size_t index) const { return "?" + std::to_string(index); }
+
+std::string EmitTarget::convert(const std::string& value, SqlType from, SqlType to) const {
+    if (to == SqlType::Number) return "ora_to_number(" + value + ")";
+    if (to == SqlType::Date) return "ora_to_date(" + value + ")";
+    return (from == SqlType::Number ? "ora_num_text(" : "ora_date_text(") + value + ")";
+}
+
+std::string EmitTarget::decimalLiteral(const std::string& decimalText) const { return "ora_num('" + decimalText + "')"; }
+
+std::string EmitTarget::negate(const std::string& number) const { return "ora_neg(" + number + ")"; }
+
+std::string EmitTarget::arithmetic(const std::string& op, const std::vector<std::string>& operands) const {
+    std::string out = op == "+" ? "ora_add(" : op == "-" ? "ora_sub(" : op == "*" ? "ora_mul(" : "ora_div(";
+    for (size_t k = 0; k < operands.size(); ++k) out += (k ? ", " : "") + operands[k];
+    return out + ")";
+}
+
+std::string EmitTarget::concat(const std::vector<std::pair<std::string, SqlType>>& parts) const {
+    std::string out = "ora_concat(";
+    for (size_t k = 0; k < parts.size(); ++k)
+        out += (k ? ", " : "") + (parts[k].second == SqlType::Date ? "ora_date_text(" + parts[k].first + ")" : parts[k].first);
+    return out + ")";
+}
+
+std::string EmitTarget::dateAdd(const std::string& date, const std::string& days, bool subtract) const {
+    return std::string(subtract ? "ora_date_sub(" : "ora_date_add(") + date + ", " + days + ")";
+}
+
+std::string EmitTarget::dateDiff(const std::string& a, const std::string& b) const {
+    return "ora_date_diff(" + a + ", " + b + ")";
+}
+
+std::string EmitTarget::store(const std::string& value, int precision, int scale) const {
+    return "ora_store(" + value + ", " + std::to_string(precision) + ", " + std::to_string(scale) + ")";
+}
+
+std::string EmitTarget::scalarSubquery(const std::string& query, const std::string& column) const {
+    // The server refuses a second row (ORA-01427); SQLite would take the first.
+    return "(SELECT ora_scalar(" + column + ", COUNT(*) OVER ()) FROM (" + query + " LIMIT 2))";
+}
+
+std::string EmitTarget::rowid(const std::string& alias) const { return "CAST(" + alias + ".rowid AS TEXT)"; }
+
+std::string EmitTarget::call(const OracleFunction& f, ArgEmitter& out, Expr& e) const { return emitCall(f, out, e); }
+
+const EmitTarget& sqliteTarget() {
+    static const EmitTarget target;
+    return target;
 }
 
 }  // namespace platform::db::sqlite

@@ -1,11 +1,12 @@
-// The Oracle dialect on SQLite: each statement runs verbatim and must give the server's rows.
+// The Oracle dialect on both backends, from one table of cases: each statement runs verbatim
+// and must give Oracle's rows, on the embedded file and on the server.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "backends.h"
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/sqlite_connection.h"
 
 using namespace platform::db;
+using platform::db::postgresql::PgConnection;
 using platform::db::sqlite::SqliteConnection;
 namespace ora = platform::db::sqlite::ora;
 
@@ -37,14 +38,31 @@ ParamValue num(const char* name, double v) { return {name, FieldType::Float, v};
 ParamValue txt(const char* name, const char* v) { return {name, FieldType::String, QString::fromUtf8(v)}; }
 ParamValue date(const char* name, double v) { return {name, FieldType::DateTime, v}; }
 
-class Dialect : public ::testing::Test {
+using fixture::Backend;
+
+class Dialect : public ::testing::TestWithParam<Backend> {
 protected:
-    fixture::SmallDb db;
-    SqliteConnection conn{db.path(), "tester", ""};
+    std::unique_ptr<fixture::SmallDb> file;
+    std::unique_ptr<fixture::PgDatabase> server;
+    std::shared_ptr<Connection> session;
+
+    void SetUp() override {
+        session = fixture::openSmall(GetParam(), file, server);
+        if (!session) GTEST_SKIP() << fixture::PgDatabase::skipReason();
+    }
+    bool onServer() const { return GetParam() == Backend::Server; }
+    // The expected value: the server's where the backends differ, else the shared one.
+    const char* expected(const char* both, const char* serverOnly) const {
+        return onServer() && serverOnly ? serverOnly : both;
+    }
+    size_t cachedTranslations() const {
+        if (auto* s = dynamic_cast<SqliteConnection*>(session.get())) return s->cachedTranslations();
+        return dynamic_cast<PgConnection&>(*session).cachedTranslations();
+    }
 
     std::string run(const std::string& sql, const std::vector<ParamValue>& params = {}) {
         RowCache rows;
-        ExecResult r = conn.execute(sql, params, &rows);
+        ExecResult r = session->execute(sql, params, &rows);
         return render(r, rows);
     }
     int errorCode(const std::string& sql, std::string* text = nullptr) {
@@ -60,12 +78,13 @@ protected:
 
 }  // namespace
 
-TEST_F(Dialect, QueriesGiveTheServersRows) {
+TEST_P(Dialect, QueriesGiveTheServersRows) {
     struct Case {
         const char* name;
         const char* sql;
         std::vector<ParamValue> params;
         const char* rows;
+        const char* serverRows = nullptr;  // where the server backend's answer differs
     };
     const double jan5 = fixture::day(2024, 1, 5);
     const Case cases[] = {
@@ -118,20 +137,68 @@ TEST_F(Dialect, QueriesGiveTheServersRows) {
         {"correlated scalar sub-query", "select id, (select count(*) from u where u.t_id = t.id) n from t order by id",
          {}, "ID|N\n1|2\n2|0\n3|0"},
         {"division gives decimals", "select 7 / 2 q from dual", {}, "Q\n3.5"},
+        {"NVL2 and COALESCE", "select nvl2(name, 'y', 'n') a, coalesce(name, code, 'z') b from t order by id", {},
+         "A|B\ny|Ana\ny|josé\nn|7"},
+        {"bound empty text is NULL", "select count(*) c from t where :s is null", {txt("S", "")}, "C\n3"},
+        {"|| prints dates in the session's format", "select 'em ' || d x from t where id = 1", {}, "X\nem 05-JAN-24"},
+        {"TO_CHAR of a date", "select to_char(d, 'DD/MM/YYYY HH24:MI:SS') x from t where id = 1", {},
+         "X\n05/01/2024 10:00:00"},
+        {"TO_NUMBER and TO_CHAR of a number", "select to_number(code) + 1 n, to_char(amount) a from t where id = 1", {},
+         "N|A\n13|1.5"},
+        {"TRUNC and ROUND of numbers", "select trunc(amount) a, round(amount) b, trunc(672.565, 1) c from t where id = 2",
+         {}, "A|B|C\n672|673|672.5"},
+        {"TRUNC and ROUND of dates", "select trunc(d) a, round(d) b, trunc(d, 'MM') c from t where id = 1", {},
+         "A|B|C\n05/01/2024 00:00:00|05/01/2024 00:00:00|01/01/2024 00:00:00"},
+        {"date arithmetic in days", "select d + 1 a, d - 0.5 b, d - to_date('01/01/2024', 'DD/MM/YYYY') c from t where id = 1",
+         {}, "A|B|C\n06/01/2024 10:00:00|04/01/2024 22:00:00|4.416666666666667"},
+        {"explicit NULLS FIRST", "select name from t order by name nulls first", {}, "NAME\n\nAna\njosé"},
+        {"MINUS", "select id from t minus select t_id from u order by 1", {}, "ID\n2\n3"},
+        {"LIKE has no escape character by default", "select count(*) c from dual where 'a\\b' like 'a\\%'", {},
+         "C\n1"},
+        {"GREATEST with a NULL is NULL", "select greatest(1, null, 3) g, least(2, 1) l from dual", {}, "G|L\n|1"},
+        {"string functions", "select lpad(id, 3, '0') a, replace(name, 'n', '') b, length(name) c, instr(name, 'a') i from t where id = 1",
+         {}, "A|B|C|I\n001|Aa|3|3"},
+        {"TRIM to nothing is NULL", "select count(*) c from dual where trim('  ') is null", {}, "C\n1"},
+        {"DECODE over dates and NULL", "select decode(d, null, 'sem', 'com') x from t order by id", {}, "X\ncom\ncom\nsem"},
+        {"bound date", "select id from t where d >= :d order by id", {date("D", fixture::day(2024, 1, 6))}, "ID\n2"},
+        {"aggregates", "select count(distinct t_id) a, sum(id) b, max(label) c, min(id) d from u", {},
+         "A|B|C|D\n2|33|orphan|10"},
+        {"USER", "select count(*) c from dual where user is not null", {}, "C\n1"},
+        {"SYSDATE is today", "select count(*) c from dual where sysdate > to_date('01/01/2024', 'DD/MM/YYYY')", {},
+         "C\n1"},
+        {"a quotient's digits: Oracle's 40, the server's NUMERIC 20", "select to_char(1 / 3) x from dual", {},
+         "X\n.3333333333333333333333333333333333333333", "X\n.33333333333333333333"},
+        {"month functions", "select add_months(d, 1) a, last_day(d) b, months_between(d + 31, d) c from t where id = 1",
+         {}, "A|B|C\n05/02/2024 10:00:00|31/01/2024 10:00:00|1"},
+        {"EXTRACT and NEXT_DAY",
+         "select extract(year from d) y, extract(day from d) dd, next_day(d, 'MONDAY') n from t where id = 1", {},
+         "Y|DD|N\n2024|5|08/01/2024 10:00:00"},
+        {"ADD_MONTHS keeps the month's end", "select add_months(to_date('31/01/2024', 'DD/MM/YYYY'), 1) a from dual",
+         {}, "A\n29/02/2024 00:00:00"},
+        {"dates round at the 16th, at July and at noon",
+         "select round(d, 'MM') a, round(d + 10, 'MM') b, round(d + 11, 'MM') b2, round(d, 'YYYY') c, round(d + 0.1, 'DD') e from t where id = 1",
+         {}, "A|B|B2|C|E\n01/01/2024 00:00:00|01/01/2024 00:00:00|01/02/2024 00:00:00|01/01/2024 00:00:00|06/01/2024 00:00:00"},
+        {"rounding halves away from zero", "select round(-2.5) a, trunc(-2.5) b, ceil(-2.5) c, floor(-2.5) d from dual",
+         {}, "A|B|C|D\n-3|-2|-2|-3"},
+        {"more text functions",
+         "select initcap('ana maria') a, translate('abc-1', 'abc-', 'xy') b, chr(65) c, ascii('A') d, rtrim('xaa', 'a') e from dual",
+         {}, "A|B|C|D|E\nAna Maria|xy1|A|65|x"},
+        {"NULLIF, SIGN and POWER", "select nullif(1, 1) a, sign(-3) b, power(2, 10) c from dual", {}, "A|B|C\n|-1|1024"},
+        {"MOD and ABS", "select mod(7, 3) a, mod(7, 0) b, abs(-2.5) c from dual", {}, "A|B|C\n1|7|2.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            EXPECT_EQ(run(c.sql, c.params), c.rows);
+            EXPECT_EQ(run(c.sql, c.params), expected(c.rows, c.serverRows));
         } catch (const DbError& e) {
             ADD_FAILURE() << e.what();
         }
     }
 }
 
-TEST_F(Dialect, ResultColumnsKeepTheirTypes) {
+TEST_P(Dialect, ResultColumnsKeepTheirTypes) {
     RowCache rows;
-    auto r = conn.execute(
+    auto r = session->execute(
         "select d, min(d) over_min, amount, name, rowid from t where 1 = 0 group by d, amount, name, rowid", {}, &rows);
     ASSERT_EQ(r.columns.size(), 5u);
     EXPECT_EQ(r.columns[0].type, FieldType::DateTime);
@@ -141,7 +208,7 @@ TEST_F(Dialect, ResultColumnsKeepTheirTypes) {
     EXPECT_EQ(r.columns[4].name, "ROWID");
 }
 
-TEST_F(Dialect, ErrorsNameTheProblem) {
+TEST_P(Dialect, ErrorsNameTheProblem) {
     struct Case {
         const char* name;
         const char* sql;
@@ -175,29 +242,31 @@ TEST_F(Dialect, ErrorsNameTheProblem) {
     }
 }
 
-TEST_F(Dialect, DmlAndBlocks) {
-    EXPECT_EQ(conn.execute("delete u where t_id = 9", {}, nullptr).rowsAffected, 1);
-    EXPECT_TRUE(conn.inTransaction()) << "DML opens the session's transaction";
+TEST_P(Dialect, DmlAndBlocks) {
+    EXPECT_EQ(session->execute("delete u where t_id = 9", {}, nullptr).rowsAffected, 1);
+    EXPECT_TRUE(session->inTransaction()) << "DML opens the session's transaction";
     // A failing statement undoes what its block did before it.
-    EXPECT_THROW(conn.execute("BEGIN DELETE u WHERE id = 10; INSERT INTO u (id) VALUES (11); END;", {}, nullptr),
+    EXPECT_THROW(session->execute("BEGIN DELETE u WHERE id = 10; INSERT INTO u (id) VALUES (11); END;", {}, nullptr),
                  DbError);
     EXPECT_EQ(run("select count(*) c from u"), "C\n2");
-    EXPECT_EQ(conn.execute("BEGIN  DELETE u WHERE id = 10;  UPDATE t SET name = :n WHERE id = 3;END;",
+    EXPECT_EQ(session->execute("BEGIN  DELETE u WHERE id = 10;  UPDATE t SET name = :n WHERE id = 3;END;",
                            {txt("N", "Zé")}, nullptr)
                   .rowsAffected,
               2);
-    conn.execute("ROLLBACK", {}, nullptr);
-    EXPECT_FALSE(conn.inTransaction());
+    session->execute("ROLLBACK", {}, nullptr);
+    EXPECT_FALSE(session->inTransaction());
     EXPECT_EQ(run("select count(*) c from u"), "C\n3");
-    conn.execute("insert into t (id, name, d) values (4, 'Novo', to_date('31/12/2024', 'DD/MM/YYYY'))", {}, nullptr);
-    conn.execute("commit", {}, nullptr);
+    session->execute("insert into t (id, name, d) values (4, 'Novo', to_date('31/12/2024', 'DD/MM/YYYY'))", {}, nullptr);
+    session->execute("commit", {}, nullptr);
     EXPECT_EQ(run("select to_char(d, 'DD/MM/YYYY') x from t where id = 4"), "X\n31/12/2024");
 }
 
-TEST_F(Dialect, TranslatesEachTextOnce) {
+TEST_P(Dialect, TranslatesEachTextOnce) {
     run("select id from t where id = :k", {num("K", 1)});
     run("select id from t where id = :k", {num("K", 2)});
-    EXPECT_EQ(conn.cachedTranslations(), 1u);
+    EXPECT_EQ(cachedTranslations(), 1u);
     run("select id from t where id = :k", {txt("K", "2")});
-    EXPECT_EQ(conn.cachedTranslations(), 2u) << "another parameter type is another translation";
+    EXPECT_EQ(cachedTranslations(), 2u) << "another parameter type is another translation";
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Dialect, fixture::kBackends, fixture::backendName);

@@ -6,9 +6,11 @@
 
 #include <QTemporaryDir>
 
-#include "platform/db/sqlite/sqlite_connection.h"
+#include "backends.h"
+#include "platform/db/db_error.h"
 
 using namespace platform::db;
+using platform::db::postgresql::PgConnection;
 using platform::db::sqlite::SqliteConnection;
 
 namespace {
@@ -45,6 +47,57 @@ private:
     std::string path_;
 };
 
+// The same pallets, addresses, warehouses and lots on the server (N is left out: the server
+// has no primary key that may hold NULL).
+const char* const kServerJoinSchema =
+    "CREATE TABLE \"W\" (\"ID\" NUMERIC NOT NULL PRIMARY KEY, \"COMPANY\" NUMERIC);"
+    "CREATE TABLE \"A\" (\"ID\" NUMERIC NOT NULL PRIMARY KEY, \"NAME\" VARCHAR(20) NOT NULL, \"W_ID\" NUMERIC);"
+    "CREATE TABLE \"P\" (\"ID\" NUMERIC NOT NULL PRIMARY KEY, \"A_ID\" NUMERIC, \"STATUS\" CHAR(1) NOT NULL);"
+    "CREATE TABLE \"L\" (\"ID\" NUMERIC NOT NULL PRIMARY KEY, \"P_ID\" NUMERIC NOT NULL, \"KG\" NUMERIC, \"DAY\" NUMERIC);"
+    "INSERT INTO \"W\" VALUES (1, 1), (2, NULL), (3, 2);"
+    "INSERT INTO \"A\" VALUES (10, 'R1', 1), (11, 'R2', 2), (12, 'S1', 3), (13, 'R3', NULL);"
+    "INSERT INTO \"P\" VALUES (1, 10, 'C'), (2, NULL, 'C'), (3, 99, 'I'), (4, 13, 'A'), (5, 11, 'C'),"
+    " (6, 12, 'C'), (7, 11, 'I');"
+    "INSERT INTO \"L\" VALUES (100, 1, 5, 1), (101, 1, 7, 2), (102, 2, 1, 1), (103, 3, 2, 1), (104, 4, 3, 2),"
+    " (105, 6, 4, 1), (106, 7, 6, 1), (107, 7, 8, 1), (108, 1, 1, 1);";
+
+std::string rowsText(Connection& conn, const std::string& sql, const std::vector<ParamValue>& params) {
+    RowCache rows;
+    conn.execute(sql, params, &rows);
+    std::string out;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        out += row ? ";" : "";
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            out += c ? "," : "";
+            if (rows.kind(row, c) == CellKind::Null) out += "-";
+            else if (rows.kind(row, c) == CellKind::Text) out += std::string(rows.text(row, c));
+            else out += std::to_string(static_cast<long long>(rows.real(row, c)));
+        }
+    }
+    return out;
+}
+
+using fixture::Backend;
+
+// The rows of the outer-join cases on both backends.
+class JoinRows : public ::testing::TestWithParam<Backend> {
+protected:
+    std::unique_ptr<JoinDb> file;
+    std::unique_ptr<fixture::PgDatabase> server;
+    std::shared_ptr<Connection> session;
+
+    void SetUp() override {
+        if (GetParam() == Backend::File) {
+            file = std::make_unique<JoinDb>();
+            session = std::make_shared<SqliteConnection>(file->path(), "tester", "");
+            return;
+        }
+        server = std::make_unique<fixture::PgDatabase>(kServerJoinSchema);
+        if (!server->available()) GTEST_SKIP() << fixture::PgDatabase::skipReason();
+        session = std::make_shared<PgConnection>(server->uri(), "", "");
+    }
+};
+
 class JoinPlan : public ::testing::Test {
 protected:
     JoinDb db;
@@ -72,7 +125,7 @@ protected:
 
 ParamValue num(const char* name, double v) { return {name, FieldType::Float, v}; }
 
-TEST_F(JoinPlan, OuterJoinsKeepTheServersRows) {
+TEST_P(JoinRows, OuterJoinsKeepTheServersRows) {
     struct Case {
         const char* name;
         const char* where;  // added to the pallets, addresses, warehouses and lots join
@@ -104,9 +157,15 @@ TEST_F(JoinPlan, OuterJoinsKeepTheServersRows) {
             std::string("select p.id, a.name, count(l.id) n, sum(l.kg) kg from l, p, a, w "
                         "where l.p_id = p.id and p.a_id = a.id(+) and a.w_id = w.id(+) ") +
             c.where + " group by p.id, a.name order by p.id";
-        EXPECT_EQ(run(sql, {num("C", 1)}), c.rows);
+        try {
+            EXPECT_EQ(rowsText(*session, sql, {num("C", 1)}), c.rows);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.what();
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, JoinRows, fixture::kBackends, fixture::backendName);
 
 TEST_F(JoinPlan, OuterJoinsArePlacedRightAfterTheTablesTheyName) {
     // Written with the lots before the outer joins: the address and the warehouse still join

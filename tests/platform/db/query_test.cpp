@@ -3,7 +3,7 @@
 
 #include <QLocale>
 
-#include "fixture.h"
+#include "backends.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
@@ -12,15 +12,48 @@ using namespace platform::db;
 
 namespace {
 
-class Components : public ::testing::Test {
+using fixture::Backend;
+
+// The same components on the embedded file and on the server.
+class Components : public ::testing::TestWithParam<Backend> {
 protected:
-    fixture::SmallDb file;
-    std::shared_ptr<Connection> hostConnection = openConnection({"ORACLE", file.path(), "host", ""});
-    Handle handle = publishConnection(hostConnection);
+    std::unique_ptr<fixture::SmallDb> file;
+    std::unique_ptr<fixture::PgDatabase> server;
+    std::string serverName;  // the SERVER NAME of either
+    std::string clerk = "clerk";
+    std::shared_ptr<Connection> hostConnection;
+    Handle handle = 0;
     Database db{"Data_Base"};
 
-    void SetUp() override { db.adoptHandle(handle); }
-    void TearDown() override { withdrawHandle(handle); }
+    void SetUp() override {
+        if (GetParam() == Backend::File) {
+            file = std::make_unique<fixture::SmallDb>();
+            serverName = file->path();
+            hostConnection = openConnection({"ORACLE", serverName, "host", ""});
+        } else {
+            server = std::make_unique<fixture::PgDatabase>(fixture::smallSchemaSql());
+            if (!server->available()) GTEST_SKIP() << fixture::PgDatabase::skipReason();
+            serverName = server->uri();
+            // A login of its own: roles belong to the whole server, shared by parallel suites.
+            clerk = "clerk_" + server->name();
+            server->sql("CREATE ROLE \"" + upper(clerk) + "\" LOGIN PASSWORD 'x'; GRANT USAGE ON SCHEMA \"DRAXO\" TO \"" +
+                        upper(clerk) + "\"; GRANT SELECT ON ALL TABLES IN SCHEMA \"DRAXO\" TO \"" + upper(clerk) + "\"");
+            hostConnection = openConnection({"ORACLE", serverName, "", ""});
+        }
+        handle = publishConnection(hostConnection);
+        db.adoptHandle(handle);
+    }
+    void TearDown() override {
+        if (handle) withdrawHandle(handle);
+        db.close();
+        hostConnection.reset();
+        if (server && server->available())
+            server->sql("DROP OWNED BY \"" + upper(clerk) + "\"; DROP ROLE \"" + upper(clerk) + "\"");
+    }
+    static std::string upper(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    }
 };
 
 std::string errorOf(const std::function<void()>& f) {
@@ -34,7 +67,7 @@ std::string errorOf(const std::function<void()>& f) {
 
 }  // namespace
 
-TEST_F(Components, ParametersFollowTheText) {
+TEST_P(Components, ParametersFollowTheText) {
     Query q("data_base");  // the alias is matched without regard to case
     q.setSql({"select id from t where id = :A or id = :b"});
     q.paramByName("a").setAsFloat(1);
@@ -51,7 +84,7 @@ TEST_F(Components, ParametersFollowTheText) {
     EXPECT_FALSE(q.active()) << "setting the text closes the query";
 }
 
-TEST_F(Components, EveryOccurrenceSharesOneValue) {
+TEST_P(Components, EveryOccurrenceSharesOneValue) {
     Query q;
     q.setSql({"select count(*) c from t", "where id = :x or id = :X + 1"});
     q.paramByName("x").setAsFloat(1);
@@ -59,7 +92,7 @@ TEST_F(Components, EveryOccurrenceSharesOneValue) {
     EXPECT_EQ(q.fieldByName("C").asInteger(), 2);
 }
 
-TEST_F(Components, NavigationFieldsAndLocalEdits) {
+TEST_P(Components, NavigationFieldsAndLocalEdits) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Query q;
     q.setSql({"select 0 sel, id, name, d, amount from t order by id"});
@@ -92,7 +125,7 @@ TEST_F(Components, NavigationFieldsAndLocalEdits) {
     QLocale::setDefault(QLocale::c());
 }
 
-TEST_F(Components, HandlesAdoptionAndParameters) {
+TEST_P(Components, HandlesAdoptionAndParameters) {
     EXPECT_NE(errorOf([&] { db.setParams({"LANGUAGE=2"}); }).find("connected"), std::string::npos);
     Query q;
     q.setSql({"select * from u"});
@@ -111,7 +144,7 @@ TEST_F(Components, HandlesAdoptionAndParameters) {
     EXPECT_THROW(other.adoptHandle(gone), DbError);
 }
 
-TEST_F(Components, AdoptedSessionSharesTheHostsTransaction) {
+TEST_P(Components, AdoptedSessionSharesTheHostsTransaction) {
     hostConnection->execute("insert into u (id, t_id, label) values (20, 1, 'uncommitted')", {}, nullptr);
     Query q;
     q.setSql({"select label from u where id = 20"});
@@ -120,16 +153,17 @@ TEST_F(Components, AdoptedSessionSharesTheHostsTransaction) {
     hostConnection->rollback();
 }
 
-TEST_F(Components, OwnConnectionRunsAfterConnect) {
+TEST_P(Components, OwnConnectionRunsAfterConnect) {
     db.releaseHandle();
-    db.setParams({"SERVER NAME=" + QString::fromStdString(file.path()), "USER NAME=clerk", "PASSWORD=x"});
+    db.setParams({"SERVER NAME=" + QString::fromStdString(serverName), "USER NAME=" + QString::fromStdString(clerk),
+                  "PASSWORD=x"});
     int calls = 0;
     db.afterConnect = [&](Database& d) {
         ++calls;
         Query q;
         q.setSql({"select user u from dual"});
         q.open();
-        EXPECT_EQ(q.fieldByName("U").asString(), "CLERK");
+        EXPECT_EQ(q.fieldByName("U").asString().toStdString(), upper(clerk));
     };
     Query q;
     q.setSql({"select count(*) c from t"});
@@ -141,7 +175,7 @@ TEST_F(Components, OwnConnectionRunsAfterConnect) {
     EXPECT_EQ(calls, 1) << "adopting runs no after-connect step";
 }
 
-TEST_F(Components, UnknownDatabaseAndStatementErrors) {
+TEST_P(Components, UnknownDatabaseAndStatementErrors) {
     Query q("Nowhere");
     q.setSql({"select 1 x from dual"});
     EXPECT_NE(errorOf([&] { q.open(); }).find("Nowhere"), std::string::npos);
@@ -150,3 +184,5 @@ TEST_F(Components, UnknownDatabaseAndStatementErrors) {
     EXPECT_NE(errorOf([&] { bad.open(); }).find("ORA-00904"), std::string::npos);
     EXPECT_FALSE(bad.active());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Components, fixture::kBackends, fixture::backendName);

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "fixture.h"
+#include "backends.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/lru_cache.h"
 #include "platform/db/sqlite/parser.h"
@@ -22,16 +22,23 @@ struct Case {
     int code;
 };
 
-class StatementRules : public ::testing::Test {
+// The rules are the dialect's own: both backends refuse and run the same statements.
+class StatementRules : public ::testing::TestWithParam<fixture::Backend> {
 protected:
-    fixture::SmallDb db;
-    SqliteConnection conn{db.path(), "tester", ""};
+    std::unique_ptr<fixture::SmallDb> file;
+    std::unique_ptr<fixture::PgDatabase> server;
+    std::shared_ptr<Connection> session;
+
+    void SetUp() override {
+        session = fixture::openSmall(GetParam(), file, server);
+        if (!session) GTEST_SKIP() << fixture::PgDatabase::skipReason();
+    }
 
     // The Oracle code of the error, 0 when the statement runs.
     int errorCode(const std::string& sql, const std::vector<ParamValue>& params = {}, std::string* text = nullptr) {
         try {
             RowCache rows;
-            conn.execute(sql, params, &rows);
+            session->execute(sql, params, &rows);
         } catch (const DbError& e) {
             if (text) *text = e.what();
             return e.code();
@@ -47,12 +54,12 @@ protected:
     }
     std::string firstCell(const std::string& sql) {
         RowCache rows;
-        conn.execute(sql, {}, &rows);
+        session->execute(sql, {}, &rows);
         return rows.rowCount() ? std::string(rows.text(0, 0)) : "<none>";
     }
 };
 
-TEST_F(StatementRules, InvalidStatementsGetTheServersError) {
+TEST_P(StatementRules, InvalidStatementsGetTheServersError) {
     const std::vector<Case> cases = {
         // conditions and values
         {"comparison as a select item", "select 1=1 from dual", 923},
@@ -108,7 +115,7 @@ TEST_F(StatementRules, InvalidStatementsGetTheServersError) {
     expectCodes(cases);
 }
 
-TEST_F(StatementRules, ValidNeighboursStillRun) {
+TEST_P(StatementRules, ValidNeighboursStillRun) {
     const char* valid[] = {
         "select nvl(name, 'x') n, count(*) c from t group by nvl(name, 'x') order by 2, n",
         "select upper(name) u, sum(amount) s from t group by name having count(*) >= 1 order by sum(amount)",
@@ -129,14 +136,14 @@ TEST_F(StatementRules, ValidNeighboursStillRun) {
     }
 }
 
-TEST_F(StatementRules, NulInABoundTextIsRefused) {
+TEST_P(StatementRules, NulInABoundTextIsRefused) {
     ParamValue p{"S", FieldType::String, QString::fromUtf8("An\0a", 4)};
     std::string text;
     EXPECT_EQ(errorCode("select id from t where name like :s", {p}, &text), 911);
     EXPECT_NE(text.find(":S"), std::string::npos) << text;
 }
 
-TEST_F(StatementRules, DeepStatementsEndInAnErrorNotACrash) {
+TEST_P(StatementRules, DeepStatementsEndInAnErrorNotACrash) {
     auto repeat = [](const std::string& s, int n) {
         std::string out;
         for (int k = 0; k < n; ++k) out += s;
@@ -159,27 +166,35 @@ TEST_F(StatementRules, DeepStatementsEndInAnErrorNotACrash) {
     EXPECT_EQ(firstCell("select to_char(" + repeat("(", 50) + "1" + repeat(" + 1)", 50) + ") x from dual"), "51");
 }
 
-TEST_F(StatementRules, HeadingsAreNeverCutInsideACharacter) {
+TEST_P(StatementRules, HeadingsAreNeverCutInsideACharacter) {
     RowCache rows;
     // 15 two-byte letters: the 30-byte heading would end in the middle of the fifteenth.
-    ExecResult r = conn.execute("select 'ããããããããããããããã' from dual", {}, &rows);
+    ExecResult r = session->execute("select 'ããããããããããããããã' from dual", {}, &rows);
     const std::string heading = r.columns.at(0).name;
     EXPECT_LE(heading.size(), 30u);
     EXPECT_EQ(QString::fromUtf8(heading.c_str()).toUtf8().toStdString(), heading) << "valid UTF-8";
     EXPECT_EQ(heading, "'" + std::string("ãããããããããããããã"));
 }
 
-TEST_F(StatementRules, CachesKeepTheRecentStatementsOnly) {
+TEST_P(StatementRules, CachesKeepTheRecentStatementsOnly) {
     const size_t limit = SqliteConnection::kCachedStatements;
     for (size_t k = 0; k < limit * 4; ++k) {
         RowCache rows;
-        conn.execute("select id from t where id = " + std::to_string(k), {}, &rows);
+        session->execute("select id from t where id = " + std::to_string(k), {}, &rows);
     }
-    EXPECT_EQ(conn.cachedTranslations(), limit);
-    EXPECT_LE(conn.cachedStatements(), limit);
+    if (auto* file = dynamic_cast<SqliteConnection*>(session.get())) {
+        EXPECT_EQ(file->cachedTranslations(), limit);
+        EXPECT_LE(file->cachedStatements(), limit);
+    } else {
+        auto& pg = dynamic_cast<platform::db::postgresql::PgConnection&>(*session);
+        EXPECT_EQ(pg.cachedTranslations(), limit);
+        EXPECT_LE(pg.cachedStatements(), limit);
+    }
     EXPECT_EQ(firstCell("select name from t where id = 1"), "Ana") << "an evicted text translates again";
     EXPECT_EQ(firstCell("select name from t where id = 1"), "Ana");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StatementRules, fixture::kBackends, fixture::backendName);
 
 TEST(SetRole, PasswordIsOneWordAsWritten) {
     const struct {

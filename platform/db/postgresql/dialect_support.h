@@ -1,0 +1,25 @@
+#pragma once
+// The server side of the Oracle dialect on PostgreSQL: the functions the emitter calls where
+// neither the server nor the orafce extension has Oracle's semantics (numbers and dates printed
+// as Oracle prints them, TO_NUMBER and TO_DATE with Oracle's errors, date arithmetic in days).
+// They live in the schema `ora_support`, created or replaced by one idempotent script.
+//
+//   PGconn* c = PQconnectdb(uri);
+//   PQexec(c, "CREATE EXTENSION IF NOT EXISTS orafce");
+//   platform::db::postgresql::installDialectSupport(c);   // throws DbError on failure
+//
+// Session settings the functions read (set_config, per session), set through
+// ora_support.nls_set(name, value), the server side of ALTER SESSION SET name = value:
+//   ora.nls_date_format          NLS_DATE_FORMAT (default DD-MON-RR)
+//   ora.nls_numeric_characters   NLS_NUMERIC_CHARACTERS (default '.,'): the decimal character
+//                                numbers print with and TO_NUMBER reads
+
+typedef struct pg_conn PGconn;
+
+namespace platform::db::postgresql {
+
+// Creates or replaces the support functions in the connected database. Needs the right to
+// create a schema (the database owner or a superuser). Throws DbError naming the failure.
+void installDialectSupport(PGconn* connection);
+
+}  // namespace platform::db::postgresql

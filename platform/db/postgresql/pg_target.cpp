@@ -1,0 +1,78 @@
+#include "platform/db/postgresql/pg_target.h"
+
+#include "platform/db/db_error.h"
+
+namespace platform::db::postgresql {
+
+std::string PgTarget::placeholder(size_t index) const { return "$" + std::to_string(index); }
+
+std::string PgTarget::convert(const std::string& value, SqlType from, SqlType to) const {
+    if (to == SqlType::Number) return "ora_support.to_number(" + value + ")";
+    if (to == SqlType::Date) return "ora_support.to_date(" + value + ")";
+    return (from == SqlType::Number ? "ora_support.num_text(" : "ora_support.date_text(") + value + ")";
+}
+
+std::string PgTarget::decimalLiteral(const std::string& decimalText) const {
+    return "CAST('" + decimalText + "' AS NUMERIC)";
+}
+
+std::string PgTarget::negate(const std::string& number) const { return "(- " + number + ")"; }
+
+std::string PgTarget::arithmetic(const std::string& op, const std::vector<std::string>& operands) const {
+    // Integer literals are the server's integers: a division must not be an integer one.
+    std::string out = "(";
+    for (size_t k = 0; k < operands.size(); ++k) {
+        if (k) out += " " + op + " ";
+        out += op == "/" && k == 0 ? "CAST(" + operands[k] + " AS NUMERIC)" : operands[k];
+    }
+    return out + ")";
+}
+
+std::string PgTarget::concat(const std::vector<std::pair<std::string, SqlType>>& parts) const {
+    // CONCAT skips NULLs; Oracle's empty result is NULL.
+    std::string out = "NULLIF(CONCAT(";
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const auto& [sql, type] = parts[k];
+        out += k ? ", " : "";
+        out += type == SqlType::Number || type == SqlType::Date ? convert(sql, type, SqlType::Text) : sql;
+    }
+    return out + "), '')";
+}
+
+std::string PgTarget::dateAdd(const std::string& date, const std::string& days, bool subtract) const {
+    return "ora_support.date_add(" + date + ", " + (subtract ? "- " : "") + days + ")";
+}
+
+std::string PgTarget::dateDiff(const std::string& a, const std::string& b) const {
+    return "ora_support.date_diff(" + a + ", " + b + ")";
+}
+
+// The column's NUMERIC(p,s) rounds to its scale and refuses what does not fit (ORA-01438).
+std::string PgTarget::store(const std::string& value, int, int) const { return value; }
+
+// The server itself refuses a second row (mapped to ORA-01427).
+std::string PgTarget::scalarSubquery(const std::string& query, const std::string&) const {
+    return "(" + query + ")";
+}
+
+std::string PgTarget::rowid(const std::string& alias) const { return "CAST(" + alias + ".ctid AS TEXT)"; }
+
+// The logon user: upper-case, as the plant's logins are named.
+std::string PgTarget::user() const { return "CAST(upper(session_user) AS TEXT)"; }
+
+std::string PgTarget::sysdate() const { return "LOCALTIMESTAMP(0)"; }
+
+std::string PgTarget::setOperator(const std::string& op) const { return op == "MINUS" ? "EXCEPT" : op; }
+
+std::string PgTarget::call(const OracleFunction& f, ArgEmitter& out, Expr& e) const {
+    const PgFunction* pg = findPgFunction(f.name);
+    if (!pg) throw DbError::oracle(3001, "unimplemented feature: function " + std::string(f.name), e.pos);
+    return pg->write(out, e);
+}
+
+const PgTarget& pgTarget() {
+    static const PgTarget target;
+    return target;
+}
+
+}  // namespace platform::db::postgresql
