@@ -9,6 +9,7 @@
 
 #include "module/data/U_DRAXO.h"
 #include "platform/grid/data_grid_view.h"
+#include "platform/core/day_number.h"
 #include "platform/report/display_format.h"
 #include "platform/report/viewer/print_output.h"
 #include "platform/ui/guard.h"
@@ -61,7 +62,7 @@ DataField& field(Band& band, const QString& name, double left, double width,
     return element;
 }
 
-QString dataCurta(double dia) { return platform::db::fromDayNumber(dia).toString("dd/MM/yyyy"); }
+QString dataCurta(double dia) { return platform::core::fromDayNumber(dia).toString("dd/MM/yyyy"); }
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "module/forms/ProgressoSaida.h"
 #include "module/forms/U_Preview.h"
 #include "module/forms/U_RelatorioExportar.h"
+#include "platform/core/day_number.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer/print_output.h"
@@ -346,7 +347,7 @@ void TF_Print_Form5::exportar_excel(Query& Q_Registro, const QString& caminho, i
                 } else if (std::optional<QDateTime> data = dataDoTexto(texto)) {
                     pasta.dataHora(folha, registro, c - 1,
                                    campo.dataType() == FieldType::DateTime ? campo.asDayNumber()
-                                                                           : platform::db::toDayNumber(*data));
+                                                                           : platform::core::toDayNumber(*data));
                 } else {
                     Planilha::texto(folha, registro, c - 1, texto);
                 }

@@ -29,10 +29,6 @@ namespace platform::db {
 class Database;
 class Query;
 
-// Day numbers (days since 1899-12-30, time as the fraction) and date-times.
-double toDayNumber(const QDateTime& dt);
-QDateTime fromDayNumber(double day);
-
 // What a field of `type` shows for the cell (row, col) of `rows`: Field::asString() for any row,
 // for readers that walk the rows without moving the current one (grids, exports).
 QString cellText(const RowCache& rows, int row, int col, FieldType type);

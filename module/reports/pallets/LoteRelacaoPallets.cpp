@@ -6,6 +6,7 @@
 #include "module/forms/Planilha.h"
 #include "module/forms/QueryPipeline.h"
 #include "platform/db/query.h"
+#include "platform/core/day_number.h"
 #include "platform/report/document.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/replacing_file.h"
@@ -153,7 +154,7 @@ void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValida
                     Planilha::numero(folha, linha + 1, coluna, valor.toDouble());
                     break;
                 case rpt::FieldKind::DateTime:
-                    pasta.dataHora(folha, linha + 1, coluna, platform::db::toDayNumber(valor.toDateTime()));
+                    pasta.dataHora(folha, linha + 1, coluna, platform::core::toDayNumber(valor.toDateTime()));
                     break;
                 default:
                     Planilha::texto(folha, linha + 1, coluna, valor.toString());

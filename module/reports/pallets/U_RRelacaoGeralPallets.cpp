@@ -20,6 +20,7 @@
 #include "data/ModuleClock.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "lookup/NumEdit.h"
+#include "platform/core/day_number.h"
 #include "platform/report/viewer/print_output.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
@@ -242,7 +243,7 @@ void TF_RRelacaoGeralPallets::FormCreate(QObject* sender) {
     // A company outside the list leaves the selector empty.
     DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(GetEmpresa().toDouble()));
     ComboBox1->setCurrentIndex(3);
-    const QDate hoje = platform::db::fromDayNumber(module::localClock()).date();
+    const QDate hoje = platform::core::fromDayNumber(module::localClock()).date();
     for (QDateEdit* d : {edtDataProducaoInicial, edtDataProducaoFinal, edtDataValidadeFinal, edtDataValidadeInicial})
         d->setDate(hoje);
 }

@@ -5,6 +5,7 @@
 
 #include "../support/plant_session.h"
 #include "data/U_DRAXO.h"
+#include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "reports/pallets/StoredQueries.h"
@@ -123,7 +124,7 @@ TEST(Helpers, CompanyNameUserAndClock) {
     EXPECT_EQ(GetNomeEmpresa(999), "");
     EXPECT_EQ(GetUsuario(), "GERENTE");
     plant.sqlite().setClockSkewSeconds(3600);
-    double skew = GetDataServidor() - platform::db::toDayNumber(QDateTime::currentDateTime());
+    double skew = GetDataServidor() - platform::core::toDayNumber(QDateTime::currentDateTime());
     EXPECT_NEAR(skew * 24, 1.0, 0.01);
 }
 
