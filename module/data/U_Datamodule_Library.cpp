@@ -8,6 +8,7 @@
 
 #include "data/ModuleSettings.h"
 #include "data/U_DRAXO.h"
+#include "platform/core/settings_path.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
@@ -87,7 +88,7 @@ void TDataModule_Library::Database1AfterConnect(platform::db::Database& sender) 
     static const QRegularExpression valid("^[A-Z0-9]+$");
     if (!valid.match(settings.rolePassword).hasMatch())
         throw platform::db::DbError(
-            0, "The module's configuration (" + ModuleSettings::path().toStdString() +
+            0, "The module's configuration (" + platform::core::logonSettingsPath().toStdString() +
                    ", database/role_password) holds no valid role password: upper-case letters and digits");
     {
         platform::db::Query q;
