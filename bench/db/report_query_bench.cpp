@@ -381,7 +381,7 @@ int run(int argc, char** argv) {
             m.plant = &p;
             m.c = &c;
             adopt(p);
-            m.query = std::make_unique<platform::db::Query>();
+            m.query = std::make_unique<platform::db::Query>("Data_Base");
             prepare(*m.query, c);
             m.query->open();
             m.translated = translatedStatement(p, *m.query);

@@ -112,7 +112,7 @@ void benchPlant(int pallets) {
     // The report query as the window sends it with its defaults (option F, active lots).
     platform::db::Database database("Data_Base");
     database.adoptHandle(platform::db::publishConnection(conn));
-    platform::db::Query q;
+    platform::db::Query q{"Data_Base"};
     q.setSql(Q_RelatorioStoredText());
     AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
     AtivaBlocosSQL(q, {"P_ATIVAS"}, true);

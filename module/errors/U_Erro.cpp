@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "module/data/DataBaseAlias.h"
 #include "module/errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
@@ -38,7 +39,7 @@ const QString kZeraInconsistencia = QStringLiteral(
     "END;");
 
 void executaBloco(const QString& bloco) {
-    platform::db::Query query(QStringLiteral("Data_Base"));
+    platform::db::Query query(module::kDataBaseAlias);
     query.setSql({bloco});
     query.execSql();
 }
@@ -79,7 +80,7 @@ QString InformacoesTecnicas(const QString& exibida, const QString& tecnica) {
 }
 
 QString TraduzMensagem(const QString& mensagemTecnica) {
-    platform::db::Query query(QStringLiteral("Data_Base"));
+    platform::db::Query query(module::kDataBaseAlias);
     query.setSql({QStringLiteral("select draxo.pkg_erro.mensagem_erro(:1) mensagem from dual")});
     query.paramByName(QStringLiteral("1")).setAsString(mensagemTecnica);
     query.open();

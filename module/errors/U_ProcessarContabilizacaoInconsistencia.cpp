@@ -7,9 +7,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "module/data/DataBaseAlias.h"
 #include "module/data/U_DRAXO.h"
-#include "platform/grid/data_grid_view.h"
 #include "platform/core/day_number.h"
+#include "platform/grid/data_grid_view.h"
 #include "platform/report/display_format.h"
 #include "platform/report/viewer/print_output.h"
 #include "platform/ui/guard.h"
@@ -68,7 +69,7 @@ QString dataCurta(double dia) { return platform::core::fromDayNumber(dia).toStri
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(parent, Inherit),
-      Q_Inconsistencia(QStringLiteral("Data_Base")),
+      Q_Inconsistencia(module::kDataBaseAlias),
       DS_Inconsistencia(Q_Inconsistencia),
       Q_Relatorio(Q_Inconsistencia) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));

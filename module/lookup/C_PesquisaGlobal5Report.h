@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "C_PesquisaGlobalComum.h"
+#include "module/data/DataBaseAlias.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
@@ -61,7 +62,7 @@ public:
     TParametrosPesquisa parametrosPesquisa;
 
     // On the database "Data_Base", with cached updates: ticks never reach the database.
-    platform::db::Query Query{QStringLiteral("Data_Base")};
+    platform::db::Query Query{module::kDataBaseAlias};
 
     // Shows the dialog modally. On "OK": a new list (the caller owns it) with the value of
     // column ResultField of the chosen row, or in multi-selection mode of each ticked row in

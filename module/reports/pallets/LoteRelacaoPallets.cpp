@@ -3,10 +3,11 @@
 #include <QDateTime>
 
 #include "data/U_DRAXO.h"
+#include "module/data/DataBaseAlias.h"
 #include "module/forms/Planilha.h"
 #include "module/forms/QueryPipeline.h"
-#include "platform/db/query.h"
 #include "platform/core/day_number.h"
+#include "platform/db/query.h"
 #include "platform/report/document.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/replacing_file.h"
@@ -56,7 +57,7 @@ QString umDe(const QString& nome, const QString& valor, const QStringList& valor
 
 // The company list's shown text of `codigo`; ErroLote when the session may not see it.
 QString textoDaEmpresa(double codigoEmpresa) {
-    platform::db::Query empresas{QStringLiteral("Data_Base")};
+    platform::db::Query empresas{module::kDataBaseAlias};
     empresas.setSql(Q_EmpresaStoredText());
     empresas.open();
     for (empresas.first(); !empresas.eof(); empresas.next())
@@ -171,7 +172,7 @@ struct LoteRelacaoPallets::Estado {
     PedidoRelacaoPallets pedido;
     ValidacaoPedido validacao;
     MapaRelacaoPallets mapa;
-    platform::db::Query relatorio{QStringLiteral("Data_Base")};
+    platform::db::Query relatorio{module::kDataBaseAlias};
     QueryPipeline linhas{relatorio};
     rpt::Report report;
     bool logoCarregado = false;

@@ -149,7 +149,7 @@ TEST_F(ErrorDialogTest, AFailingTranslationShowsTheTechnicalText) {
 TEST_F(ErrorDialogTest, AccountingErrorsListTheInconsistenciesAndAlwaysClearThem) {
     auto contabiliza = [](int empresa) {
         return [empresa] {
-            platform::db::Query query;
+            platform::db::Query query{"Data_Base"};
             query.setSql({QString("BEGIN DRAXO_FIS.PKG_CONTABIL_ONLINE.CONTABILIZA(%1); END;").arg(empresa)});
             query.execSql();
         };

@@ -85,7 +85,7 @@ protected:
     moduletest::PlantSession plant;
     platform::ui::ScriptedServices ui;
     TF_Consult_Form5 window;
-    Query query;
+    Query query{"Data_Base"};
 };
 
 TEST_F(CliqueTituloTest, TitleClickReopensTheGridsQuerySorted) {

@@ -250,7 +250,7 @@ protected:
     ScriptedServices ui;
     platform::ui::Application app;
     TF_Print_Form5 janela;
-    Query query;
+    Query query{"Data_Base"};
 };
 
 TEST_F(Exports, SpreadsheetOfAnEmptyQueryHoldsTheHeaderAndGainsAnEmptySheetPerExport) {

@@ -87,7 +87,7 @@ TEST_F(Lifecycle, DBSyncTakesOverTheHostSession) {
     EXPECT_TRUE(module::application()->hasExceptionHook());
     EXPECT_TRUE(plant.connection->inTransaction()) << "the delete stays in the host's transaction";
 
-    platform::db::Query q;  // runs on the host's connection: the rows are gone there
+    platform::db::Query q{"Data_Base"};  // runs on the host's connection: the rows are gone there
     q.setSql({"select count(*) n from draxo.draxo_session"});
     q.open();
     EXPECT_EQ(q.fieldByName("N").asInteger(), 0);

@@ -115,7 +115,7 @@ TEST_F(PalletReport, NoRowsGiveOneBlankPage) {
 }
 
 TEST_F(PalletReport, LogoOfTheSessionCompanyOncePerWindowUserNameOnEveryRun) {
-    platform::db::Query logo;
+    platform::db::Query logo{"Data_Base"};
     logo.setSql({"select LOGOTIPO from DRAXO_FIS.EMPRESA where CODIGO_EMPRESA = 1"});
     logo.open();
     const QByteArray bitmap = logo.field(0).asBytes();

@@ -167,7 +167,7 @@ TEST(PalletRequest, MappingTable) {
     EXPECT_FALSE(mapa.listarAtivas);
 
     // Applied to the stored query: exactly those blocks are on, in both branches.
-    platform::db::Query query;
+    platform::db::Query query{"Data_Base"};
     query.setSql(Q_RelatorioStoredText());
     platform::report::Report report;
     constroiRelacaoPallets(report);

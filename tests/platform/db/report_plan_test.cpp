@@ -57,7 +57,7 @@ protected:
     static moduletest::PlantSession* session;
 
     std::string translated(const WindowCase& c) {
-        platform::db::Query q;
+        platform::db::Query q{"Data_Base"};
         q.setSql(Q_RelatorioStoredText());
         AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
         for (const char* b : c.blocks) AtivaBlocosSQL(q, {QString::fromLatin1(b)}, true);
