@@ -12,6 +12,7 @@
 
 #include "module/data/DataBaseAlias.h"
 #include "module/errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "module/forms/ModuleWindows.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
@@ -182,8 +183,7 @@ void TF_Erro::processaInconsistencias() {
     platform::ui::Application* app = platform::ui::Application::instance();
     TF_ProcessarContabilizacaoInconsistencia* janela = nullptr;
     auto libera = [&] {
-        if (app && app->owns(janela)) app->release(janela);
-        else delete janela;
+        module::releaseWindow(janela, app);
         janela = nullptr;
     };
     try {

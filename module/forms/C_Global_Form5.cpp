@@ -3,10 +3,11 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "module/forms/ModuleWindows.h"
 
 namespace toolbar {
 
@@ -144,9 +145,5 @@ void TF_Global_Form5::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (centred_ || event->spontaneous()) return;
     centred_ = true;
-    if (QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    module::centreOnScreen(this);
 }

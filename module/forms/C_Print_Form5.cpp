@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 
 #include "module/forms/C_Global_Form5.h"
 #include "module/forms/EnterKey.h"
+#include "module/forms/ModuleWindows.h"
 #include "module/forms/Planilha.h"
 #include "module/forms/ProgressoSaida.h"
 #include "module/forms/U_Preview.h"
@@ -261,11 +261,7 @@ void TF_Print_Form5::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     if (!centred_) {
         centred_ = true;
-        if (QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        module::centreOnScreen(this);
     }
     platform::ui::runGuarded(this, [this] { FormShow(this); });
 }

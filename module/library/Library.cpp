@@ -12,6 +12,7 @@
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
+#include "module/forms/ModuleWindows.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ui_services.h"
@@ -38,9 +39,7 @@ template <class T>
 void releaseInstance(T*& reference) {
     T* object = reference;
     reference = nullptr;
-    if (!object) return;
-    if (app && app->owns(object)) app->release(object);
-    else delete object;
+    releaseWindow(object, app);
 }
 
 }  // namespace

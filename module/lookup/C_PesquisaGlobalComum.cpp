@@ -8,18 +8,17 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QRadioButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <stdexcept>
 
+#include "module/forms/ModuleWindows.h"
 #include "platform/grid/query_table_model.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
@@ -377,7 +376,7 @@ QVariant executaModal(QDialog& janela, platform::db::Query& query, int campoResu
 }
 
 void aoMostrar(QWidget* janela, const std::function<void()>& formShow) {
-    centraNaTela(janela);
+    module::centreOnScreen(janela);
     platform::ui::runGuarded(janela, formShow);
 }
 
@@ -385,14 +384,6 @@ QStringList nomesDosCampos(platform::db::Query& query) {
     QStringList nomes;
     for (int i = 0; i < query.fieldCount(); ++i) nomes << query.field(i).fieldName();
     return nomes;
-}
-
-void centraNaTela(QWidget* janela) {
-    QScreen* screen = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect frame = janela->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    janela->move(frame.topLeft());
 }
 
 }  // namespace pesquisa

@@ -255,7 +255,4 @@ void aoMostrar(QWidget* janela, const std::function<void()>& formShow);
 // The field names of an open query, in column order.
 QStringList nomesDosCampos(platform::db::Query& query);
 
-// Centres a top-level window on the screen it is on.
-void centraNaTela(QWidget* janela);
-
 }  // namespace pesquisa
