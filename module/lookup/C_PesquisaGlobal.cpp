@@ -46,7 +46,7 @@ QString SqlOrdenadoPelaColuna(const QString& sql, const QString& campo) {
 
     QString novo = cabeca;
     if (!corpoWhere.isEmpty()) novo += " where " + corpoWhere.trimmed();
-    const QString coluna = pesquisa::nomeEntreAspas(campo);
+    const QString coluna = lookup::quotedIdentifier(campo);
     const QString direcao = sql.contains(" order by " + coluna + " ASC /* ORDER ASC */")
                                 ? QStringLiteral(" DESC /* ORDER DESC */")
                                 : QStringLiteral(" ASC /* ORDER ASC */");

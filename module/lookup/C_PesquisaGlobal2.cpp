@@ -30,7 +30,7 @@ TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
 void TF_PesquisaGlobal2::criaComponentes() {
     std::tie(pnlBarra, B_OK, B_Cancela) = pesquisa::criaBarraOkCancela(this).componentes();
 
-    painel_ = pesquisa::criaPainelPesquisa(this, pesquisa::operadoresPesquisa2());
+    painel_ = pesquisa::criaPainelPesquisa(this, lookup::operatorsContainingFirst());
     std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
         painel_.componentes();
     QFont bold = ComboBox2->font();
@@ -67,7 +67,7 @@ void TF_PesquisaGlobal2::ligaEventos() {
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style) {
     Query.close();
-    Query.setSql({"SELECT * FROM (", SQL, ")", pesquisa::kMarcadorWhere, pesquisa::kMarcadorOrderBy});
+    Query.setSql({"SELECT * FROM (", SQL, ")", lookup::kWhereMarker, lookup::kOrderByMarker});
     Query.open();
     const bool palavras = Style == pgWordSearch;
     B_Pesquisa->setVisible(palavras);
@@ -94,7 +94,7 @@ void TF_PesquisaGlobal2::FormShow() {
 
 void TF_PesquisaGlobal2::B_PesquisaClick() {
     platform::ui::WaitCursor wait;
-    pesquisa::filtraNoMarcador(Query, painel_.condicao());
+    lookup::filterAtMarker(Query, painel_.condicao());
 }
 
 void TF_PesquisaGlobal2::Pesquisar1Click() { B_PesquisaClick(); }

@@ -30,7 +30,7 @@ void TF_PesquisaGlobal5::criaComponentes() {
     B_Localiza = pesquisa::criaBotaoBarra(pnlBarra, "B_Localiza", "&Localizar");
     B_Localiza->setEnabled(false);
 
-    painel_ = pesquisa::criaPainelPesquisa(this, pesquisa::operadoresPesquisa5());
+    painel_ = pesquisa::criaPainelPesquisa(this, lookup::operatorsStartingFirst());
     std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
         painel_.componentes();
 
@@ -56,8 +56,8 @@ void TF_PesquisaGlobal5::ligaEventos() {
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField) {
-    QStringList linhas{"SELECT * FROM (", SQL, ")", pesquisa::kMarcadorWhere, pesquisa::kMarcadorOrderBy};
-    if (!OrderField.trimmed().isEmpty()) linhas << "ORDER BY " + pesquisa::nomeEntreAspas(OrderField.trimmed());
+    QStringList linhas{"SELECT * FROM (", SQL, ")", lookup::kWhereMarker, lookup::kOrderByMarker};
+    if (!OrderField.trimmed().isEmpty()) linhas << "ORDER BY " + lookup::quotedIdentifier(OrderField.trimmed());
     Query.close();
     Query.setSql(linhas);
     Query.open();
@@ -100,7 +100,7 @@ void TF_PesquisaGlobal5::FormShow() {
 void TF_PesquisaGlobal5::B_LocalizaClick() {
     {
         platform::ui::WaitCursor wait;
-        pesquisa::filtraNoMarcador(Query, painel_.condicao());
+        lookup::filterAtMarker(Query, painel_.condicao());
     }
     if (Query.isEmpty()) return;
     Query.first();

@@ -48,7 +48,7 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     B_Localiza = pesquisa::criaBotaoBarra(pnlBarra, "B_Localiza", "&Localizar");
     B_Localiza->setEnabled(false);
 
-    painel_ = pesquisa::criaPainelPesquisa(this, pesquisa::operadoresPesquisa5());
+    painel_ = pesquisa::criaPainelPesquisa(this, lookup::operatorsStartingFirst());
     std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
         painel_.componentes();
     pnlAtivo = new QFrame(Panel1);
@@ -122,8 +122,8 @@ void TF_PesquisaGlobal5Report::FormCreate() { LimparParametros(); }
 void TF_PesquisaGlobal5Report::LimparParametros() { parametrosPesquisa = TParametrosPesquisa{}; }
 
 void TF_PesquisaGlobal5Report::montaSql() {
-    Query.setSql({"SELECT T.*  FROM (", parametrosPesquisa.Sql, ") T ", pesquisa::kMarcadorWhere,
-                  pesquisa::kMarcadorOrderBy});
+    Query.setSql({"SELECT T.*  FROM (", parametrosPesquisa.Sql, ") T ", lookup::kWhereMarker,
+                  lookup::kOrderByMarker});
 }
 
 void TF_PesquisaGlobal5Report::MontarConsulta() {
@@ -249,7 +249,7 @@ void TF_PesquisaGlobal5Report::executaPesquisa(bool confirmaLinhaUnica) {
     montaSql();
     {
         platform::ui::WaitCursor wait;
-        QStringList linhas = pesquisa::comFiltro(Query.sql(), painel_.condicao());
+        QStringList linhas = lookup::withFilter(Query.sql(), painel_.condicao());
         if (situacao) {
             const QString& ativo = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked()) linhas << " AND " + ativo + " = 1 ";

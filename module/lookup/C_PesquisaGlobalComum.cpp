@@ -26,73 +26,7 @@
 
 namespace pesquisa {
 
-QStringList operadoresPesquisa2() {
-    return {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"};
-}
-
-QStringList operadoresPesquisa5() {
-    return {"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"};
-}
-
 // ---- statement text ------------------------------------------------------------------------
-
-QString nomeEntreAspas(const QString& nome) {
-    QString doubled = nome;
-    doubled.replace('"', "\"\"");
-    return '"' + doubled + '"';
-}
-
-QString Predicado(const QString& operador, const QString& valor) {
-    QString v = valor.trimmed();
-    v.replace('\'', "''");
-    if (operador == "Contendo") return "LIKE '%" + v + "%' ";
-    if (operador == "Iniciado") return "LIKE '" + v + "%' ";
-    if (operador == "Finalizado") return "LIKE '%" + v + "' ";
-    return operador + " '" + v + "' ";
-}
-
-QString linhaCondicao(ModoCaixa modo, const QString& campo, const QString& operador, const QString& valor) {
-    const QString coluna = nomeEntreAspas(campo);
-    switch (modo) {
-        case ModoCaixa::Maiusculas:
-            return "WHERE Upper(" + coluna + ") " + Predicado(operador, valor.toUpper());
-        case ModoCaixa::Minusculas:
-            return "WHERE Lower(" + coluna + ") " + Predicado(operador, valor.toLower());
-        case ModoCaixa::Identico:
-            break;
-    }
-    return "WHERE " + coluna + " " + Predicado(operador, valor);
-}
-
-int linhaDoMarcador(const QStringList& linhas, const QString& marcador) {
-    for (int i = static_cast<int>(linhas.size()) - 1; i >= 0; --i)
-        if (linhas[i].contains(marcador)) return i;
-    return -1;
-}
-
-QStringList comFiltro(const QStringList& linhas, const QString& condicao) {
-    const int w = linhaDoMarcador(linhas, kMarcadorWhere);
-    const int o = linhaDoMarcador(linhas, kMarcadorOrderBy);
-    if (w < 0 || o < w) throw std::logic_error("The statement lacks its clause marker lines");
-    QStringList out = linhas;
-    out.remove(w, o - w);
-    out.insert(w, condicao);
-    out.insert(w, kMarcadorWhere);
-    return out;
-}
-
-QStringList comOrdem(const QStringList& linhas, const QString& campo) {
-    const int o = linhaDoMarcador(linhas, kMarcadorOrderBy);
-    if (o < 0) throw std::logic_error("The statement lacks its ORDER BY marker line");
-    QStringList out = linhas.mid(0, o);
-    out << kMarcadorOrderBy << "ORDER BY " + nomeEntreAspas(campo);
-    return out;
-}
-
-void filtraNoMarcador(platform::db::Query& query, const QString& condicao) {
-    query.setSql(comFiltro(query.sql(), condicao));
-    query.open();
-}
 
 void ordenaPeloTitulo(platform::grid::DataGridView& grid, int column) {
     platform::ui::WaitCursor wait;
@@ -101,7 +35,7 @@ void ordenaPeloTitulo(platform::grid::DataGridView& grid, int column) {
     const int field = model->fieldOfColumn(column);
     if (field < 0) return;
     platform::db::Query& query = model->query();
-    query.setSql(comOrdem(query.sql(), query.field(field).fieldName()));
+    query.setSql(lookup::withOrder(query.sql(), query.field(field).fieldName()));
     query.open();
 }
 
@@ -239,10 +173,10 @@ QAction* criaComando(QMenu* menu, const QString& nome, const QString& texto, con
     return action;
 }
 
-ModoCaixa RadiosCaixa::modo() const {
-    if (RadioMinuscula->isChecked()) return ModoCaixa::Minusculas;
-    if (RadioIdentico->isChecked()) return ModoCaixa::Identico;
-    return ModoCaixa::Maiusculas;
+lookup::LetterCase RadiosCaixa::modo() const {
+    if (RadioMinuscula->isChecked()) return lookup::LetterCase::Lower;
+    if (RadioIdentico->isChecked()) return lookup::LetterCase::AsTyped;
+    return lookup::LetterCase::Upper;
 }
 
 RadiosCaixa criaRadiosCaixa(QWidget* painel) {
@@ -258,7 +192,7 @@ RadiosCaixa criaRadiosCaixa(QWidget* painel) {
 }
 
 QString PainelPesquisa::condicao() const {
-    return linhaCondicao(caixa.modo(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
+    return lookup::conditionLine(caixa.modo(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
 }
 
 PainelPesquisa criaPainelPesquisa(QWidget* janela, const QStringList& operadores) {

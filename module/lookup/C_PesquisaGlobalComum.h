@@ -1,17 +1,7 @@
 #pragma once
-// What the lookup dialogs share: the style of a lookup, the clause markers of a wrapped
-// statement and the search condition written at them, the keys of the dialogs' context menus,
-// and the pieces of their window layout.
-//
-// A wrapped statement keeps its search and sort clauses after two marker lines:
-//
-//   SELECT * FROM (
-//   <the caller's statement>
-//   )
-//   /* Clausula WHERE */
-//   WHERE Upper("Descrição") LIKE '%ALC%'      <- comFiltro()
-//   /* Clausula ORDER BY */
-//   ORDER BY "Código"                          <- comOrdem()
+// What the lookup dialogs share: the style of a lookup, sorting at the clause markers
+// (module/lookup/ClauseMarkers.h), the keys of the dialogs' context menus, and the pieces of
+// their window layout.
 //
 // UI thread only.
 
@@ -28,6 +18,7 @@
 #include <tuple>
 #include <utility>
 
+#include "module/lookup/ClauseMarkers.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
@@ -52,43 +43,8 @@ enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
 namespace pesquisa {
 
-inline const QString kMarcadorWhere = QStringLiteral("/* Clausula WHERE */");
-inline const QString kMarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");
-
-// The operator lists of the search panels, in the order the combo boxes show them.
-QStringList operadoresPesquisa2();  // "Contendo" first
-QStringList operadoresPesquisa5();  // "Iniciado" first
-
 // ---- statement text ------------------------------------------------------------------------
 
-// A column name as an SQL identifier: in double quotes, inner double quotes doubled.
-QString nomeEntreAspas(const QString& nome);
-
-// The predicate of a condition line for an operator of the lists above and a value. The value,
-// trimmed, is always written as an SQL string literal with its single quotes doubled; LIKE
-// operators get their % wildcards, any other operator text is written as it is.
-QString Predicado(const QString& operador, const QString& valor);
-
-// How the search compares letter case.
-enum class ModoCaixa { Maiusculas, Minusculas, Identico };
-
-// "WHERE " + column expression + " " + predicate: Upper("F") with the value upper-cased,
-// Lower("F") with it lower-cased, or "F" with the value as typed.
-QString linhaCondicao(ModoCaixa modo, const QString& campo, const QString& operador, const QString& valor);
-
-// The index of the last line that contains `marcador`, -1 when none does.
-int linhaDoMarcador(const QStringList& linhas, const QString& marcador);
-
-// The lines with the where section (from the WHERE marker up to the ORDER BY marker) replaced by
-// the WHERE marker and `condicao`. Both markers must be there, WHERE first (std::logic_error).
-QStringList comFiltro(const QStringList& linhas, const QString& condicao);
-
-// The lines with the order section (the ORDER BY marker and everything after it) replaced by
-// the ORDER BY marker and "ORDER BY " + the quoted column name. The marker must be there.
-QStringList comOrdem(const QStringList& linhas, const QString& campo);
-
-// Filters a wrapped query: the condition line at the WHERE marker, then opens it.
-void filtraNoMarcador(platform::db::Query& query, const QString& condicao);
 // Sorts the wrapped query of `grid` by the field of `column`, ascending, keeping the filter,
 // then opens it. Shows the SQL-wait cursor meanwhile.
 void ordenaPeloTitulo(platform::grid::DataGridView& grid, int column);
@@ -158,7 +114,7 @@ struct RadiosCaixa {
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
-    ModoCaixa modo() const;
+    lookup::LetterCase modo() const;
 };
 RadiosCaixa criaRadiosCaixa(QWidget* painel);
 
