@@ -34,14 +34,14 @@
 #include <vector>
 
 #include "bench/bench_plant.h"
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite/sqlite_connection.h"
-#include "reports/pallets/StoredQueries.h"
 
 namespace {
 

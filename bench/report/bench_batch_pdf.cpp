@@ -35,12 +35,12 @@
 #include <vector>
 
 #include "bench/bench_plant.h"
+#include "module/reports/pallets/LoteRelacaoPallets.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
 #include "platform/core/day_number.h"
 #include "platform/db/database.h"
 #include "platform/db/sqlite/server_extension.h"
-#include "reports/pallets/LoteRelacaoPallets.h"
 #include "straight_pallets.h"
 
 using namespace bench_report;

@@ -1,4 +1,4 @@
-#include "data/ModuleClock.h"
+#include "module/data/ModuleClock.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "data/ModuleSettings.h"
+#include "module/data/ModuleSettings.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
 
 #include <QLocale>
 #include <cmath>

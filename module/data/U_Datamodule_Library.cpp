@@ -1,4 +1,4 @@
-#include "data/U_Datamodule_Library.h"
+#include "module/data/U_Datamodule_Library.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "data/ModuleSettings.h"
-#include "data/U_DRAXO.h"
 #include "module/data/DataBaseAlias.h"
+#include "module/data/ModuleSettings.h"
+#include "module/data/U_DRAXO.h"
 #include "platform/core/settings_path.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"

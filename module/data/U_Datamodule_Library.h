@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QString>
 
-#include "data/Localizer.h"
 #include "module/data/DataBaseAlias.h"
+#include "module/data/Localizer.h"
 #include "platform/db/database.h"
 
 namespace platform::ui {

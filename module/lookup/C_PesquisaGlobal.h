@@ -18,8 +18,8 @@
 #include <QVariant>
 #include <vector>
 
-#include "C_PesquisaGlobalComum.h"
 #include "module/data/DataBaseAlias.h"
+#include "module/lookup/LookupCommon.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
@@ -90,5 +90,5 @@ private:
 
     platform::grid::QueryTableModel DataSource1{Query};
     std::vector<QVariant> Results;
-    pesquisa::AtalhosDeMenu* atalhos_ = nullptr;
+    lookup::MenuShortcuts* atalhos_ = nullptr;
 };

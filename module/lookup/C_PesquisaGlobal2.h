@@ -14,8 +14,8 @@
 #include <QDialog>
 #include <QVariant>
 
-#include "C_PesquisaGlobalComum.h"
 #include "module/data/DataBaseAlias.h"
+#include "module/lookup/LookupCommon.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
@@ -70,6 +70,6 @@ private:
     void ligaEventos();
 
     platform::grid::QueryTableModel DataSource1{Query};
-    pesquisa::PainelPesquisa painel_;
-    pesquisa::AtalhosDeMenu* atalhos_ = nullptr;
+    lookup::SearchPanel painel_;
+    lookup::MenuShortcuts* atalhos_ = nullptr;
 };

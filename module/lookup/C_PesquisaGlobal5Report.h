@@ -22,8 +22,8 @@
 #include <memory>
 #include <optional>
 
-#include "C_PesquisaGlobalComum.h"
 #include "module/data/DataBaseAlias.h"
+#include "module/lookup/LookupCommon.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
@@ -129,9 +129,9 @@ private:
     void preencheResultado(QStringList& lista);
 
     platform::grid::QueryTableModel cxGrid1DBTableView1{Query};
-    pesquisa::PainelPesquisa painel_;
-    pesquisa::AtalhosDeMenu* atalhos_ = nullptr;
-    pesquisa::SelecaoAoMostrar* selecaoInicial_ = nullptr;
+    lookup::SearchPanel painel_;
+    lookup::MenuShortcuts* atalhos_ = nullptr;
+    lookup::SelectionOnShow* selecaoInicial_ = nullptr;
 };
 
 // The module-wide multi-select lookup dialog, from start-up to LibExit (null outside that time);

@@ -1,20 +1,20 @@
-#include "reports/pallets/LoteRelacaoPallets.h"
+#include "module/reports/pallets/LoteRelacaoPallets.h"
 
 #include <QDateTime>
 
-#include "data/U_DRAXO.h"
 #include "module/data/DataBaseAlias.h"
+#include "module/data/U_DRAXO.h"
 #include "module/forms/Planilha.h"
 #include "module/forms/QueryPipeline.h"
+#include "module/reports/pallets/LayoutRelacaoPallets.h"
+#include "module/reports/pallets/MapaRelacaoPallets.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/core/day_number.h"
 #include "platform/db/query.h"
 #include "platform/report/document.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/replacing_file.h"
 #include "platform/report/report.h"
-#include "reports/pallets/LayoutRelacaoPallets.h"
-#include "reports/pallets/MapaRelacaoPallets.h"
-#include "reports/pallets/StoredQueries.h"
 
 namespace rpt = platform::report;
 

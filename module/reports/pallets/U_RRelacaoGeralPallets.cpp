@@ -1,4 +1,4 @@
-#include "reports/pallets/U_RRelacaoGeralPallets.h"
+#include "module/reports/pallets/U_RRelacaoGeralPallets.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -14,20 +14,20 @@
 #include <memory>
 #include <stdexcept>
 
-#include "data/U_DRAXO.h"
-#include "forms/ProgressoSaida.h"
-#include "forms/U_Preview.h"
-#include "data/ModuleClock.h"
-#include "lookup/C_PesquisaGlobal5Report.h"
-#include "lookup/NumEdit.h"
+#include "module/data/ModuleClock.h"
+#include "module/data/U_DRAXO.h"
+#include "module/forms/ProgressoSaida.h"
+#include "module/forms/U_Preview.h"
+#include "module/lookup/C_PesquisaGlobal5Report.h"
+#include "module/lookup/NumEdit.h"
+#include "module/reports/pallets/LayoutRelacaoPallets.h"
+#include "module/reports/pallets/MapaRelacaoPallets.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/core/day_number.h"
 #include "platform/report/viewer/print_output.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
 #include "platform/ui/wait_cursor.h"
-#include "reports/pallets/LayoutRelacaoPallets.h"
-#include "reports/pallets/MapaRelacaoPallets.h"
-#include "reports/pallets/StoredQueries.h"
 
 using platform::ui::guardedConnect;
 namespace rpt = platform::report;

@@ -20,9 +20,9 @@
 #include "module/forms/C_Print_Form5.h"
 #include "module/forms/QueryPipeline.h"
 #include "module/forms/RadioGroupValores.h"
+#include "module/reports/pallets/PedidoRelacaoPallets.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
-#include "reports/pallets/PedidoRelacaoPallets.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include "../support/plant_session.h"
-#include "data/U_DRAXO.h"
-#include "data/U_Datamodule_Library.h"
+#include "module/data/U_DRAXO.h"
+#include "module/data/U_Datamodule_Library.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"

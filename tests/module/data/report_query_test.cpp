@@ -9,10 +9,10 @@
 #include <set>
 
 #include "../support/plant_session.h"
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite/oracle_format.h"
-#include "reports/pallets/StoredQueries.h"
 
 using platform::db::Query;
 namespace ora = platform::db::sqlite::ora;

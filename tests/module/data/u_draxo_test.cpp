@@ -4,11 +4,11 @@
 #include <QLocale>
 
 #include "../support/plant_session.h"
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
-#include "reports/pallets/StoredQueries.h"
 
 using platform::db::Query;
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "errors/U_Erro.h"
-#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "errors_fixture.h"
+#include "module/errors/U_Erro.h"
+#include "module/errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/db_error.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/ui/guard.h"

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "../support/plant_session.h"
-#include "forms/C_Consult_Form5.h"
+#include "module/forms/C_Consult_Form5.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"

@@ -4,7 +4,7 @@
 #include <QRadioButton>
 #include <memory>
 
-#include "data/U_Datamodule_Library.h"
+#include "module/data/U_Datamodule_Library.h"
 #include "pallet_window_fixture.h"
 #include "platform/report/display_format.h"
 #include "platform/report/document.h"

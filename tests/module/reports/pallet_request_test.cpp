@@ -5,15 +5,15 @@
 #include <QLocale>
 #include <map>
 
+#include "module/reports/pallets/LayoutRelacaoPallets.h"
+#include "module/reports/pallets/LoteRelacaoPallets.h"
+#include "module/reports/pallets/MapaRelacaoPallets.h"
+#include "module/reports/pallets/PedidoRelacaoPallets.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/db/query.h"
 #include "platform/report/document.h"
 #include "platform/report/page_model.h"
 #include "platform/report/report.h"
-#include "reports/pallets/LayoutRelacaoPallets.h"
-#include "reports/pallets/LoteRelacaoPallets.h"
-#include "reports/pallets/MapaRelacaoPallets.h"
-#include "reports/pallets/PedidoRelacaoPallets.h"
-#include "reports/pallets/StoredQueries.h"
 
 namespace {
 

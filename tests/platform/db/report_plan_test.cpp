@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../../module/support/plant_session.h"
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/db/query.h"
-#include "reports/pallets/StoredQueries.h"
 
 namespace {
 
