@@ -16,8 +16,10 @@ void centreOnScreen(QWidget* window) {
 
 void releaseWindow(QWidget* window, platform::ui::Application* app) {
     if (!window) return;
-    if (app && app->owns(window)) app->release(window);
-    else delete window;
+    if (app && app->owns(window))
+        app->release(window);
+    else
+        delete window;
 }
 
 }  // namespace module

@@ -16,6 +16,7 @@ void centreOnScreen(QWidget* window);
 
 // Destroys `window` now: through `app` when `app` owns it, else directly. Null does nothing.
 // Not from inside that window's own event handlers.
-void releaseWindow(QWidget* window, platform::ui::Application* app = platform::ui::Application::instance());
+void releaseWindow(QWidget* window,
+                   platform::ui::Application* app = platform::ui::Application::instance());
 
 }  // namespace module

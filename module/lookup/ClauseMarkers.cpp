@@ -29,7 +29,8 @@ QString Predicado(const QString& operador, const QString& valor) {
     return operador + " '" + v + "' ";
 }
 
-QString conditionLine(LetterCase modo, const QString& campo, const QString& operador, const QString& valor) {
+QString conditionLine(LetterCase modo, const QString& campo, const QString& operador,
+                      const QString& valor) {
     const QString coluna = quotedIdentifier(campo);
     switch (modo) {
         case LetterCase::Upper:

@@ -41,7 +41,8 @@ enum class LetterCase { Upper, Lower, AsTyped };
 
 // "WHERE " + column expression + " " + predicate: Upper("F") with the value upper-cased,
 // Lower("F") with it lower-cased, or "F" with the value as typed.
-QString conditionLine(LetterCase letterCase, const QString& column, const QString& op, const QString& value);
+QString conditionLine(LetterCase letterCase, const QString& column, const QString& op,
+                      const QString& value);
 
 // The index of the last line that contains `marker`, -1 when none does.
 int markerLine(const QStringList& lines, const QString& marker);

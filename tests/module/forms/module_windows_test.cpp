@@ -23,7 +23,8 @@ TEST(CentreOnScreen, PutsTheFrameInTheMiddleOfTheAvailableArea) {
     for (QWidget* window : {static_cast<QWidget*>(&shown), &plain}) {
         SCOPED_TRACE(window->metaObject()->className());
         ASSERT_NE(window->screen(), nullptr);
-        const QPoint offset = window->frameGeometry().center() - window->screen()->availableGeometry().center();
+        const QPoint offset =
+            window->frameGeometry().center() - window->screen()->availableGeometry().center();
         EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
     }
 }

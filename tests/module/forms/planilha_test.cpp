@@ -1,5 +1,7 @@
 // The module's xlsx writer on its own: the rows of a query typed by their text or by their
 // field's type, the column and worksheet counts, and a cancelled run.
+#include "module/forms/Planilha.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +11,6 @@
 
 #include "../support/plant_session.h"
 #include "../support/xlsx_cells.h"
-#include "module/forms/Planilha.h"
 #include "platform/db/query.h"
 #include "platform/report/progress.h"
 
@@ -18,7 +19,7 @@ using namespace moduletest;
 namespace {
 
 class Writer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!temUnzip()) GTEST_SKIP() << "unzip is not installed";
         query.setSqlText(
@@ -44,9 +45,11 @@ TEST_F(Writer, TypesCellsByTextOrByFieldType) {
         QStringList secondRow;
     };
     const Case cases[] = {
-        {"by text", [&](const QString& p) { writeRowsTypedByText(query, p, 0); },
+        {"by text",
+         [&](const QString& p) { writeRowsTypedByText(query, p, 0); },
          {"A2=n:12", "B2=n:45651.75", "C2=s:3", "D2=n:2.5", "E2=n:45323.25"}},
-        {"by field type", [&](const QString& p) { writeRowsTypedByField(query, p, 0); },
+        {"by field type",
+         [&](const QString& p) { writeRowsTypedByField(query, p, 0); },
          {"A2=s:6", "B2=s:7", "C2=s:8", "D2=n:2.5", "E2=n:45323.25", "F2=n:0"}},
     };
     for (const Case& c : cases) {
@@ -62,9 +65,11 @@ TEST_F(Writer, TypesCellsByTextOrByFieldType) {
 TEST_F(Writer, CountsColumnsAndWorksheets) {
     const QString porTexto = arquivo("colunas.xlsx"), porTipo = arquivo("folhas.xlsx");
     writeRowsTypedByText(query, porTexto, 2);
-    EXPECT_EQ(celulas(porTexto, 1), QStringList({"A1=s:0", "B1=s:1", "A2=n:12", "B2=n:45651.75", "A3=s:2"}));
+    EXPECT_EQ(celulas(porTexto, 1),
+              QStringList({"A1=s:0", "B1=s:1", "A2=n:12", "B2=n:45651.75", "A3=s:2"}));
     writeRowsTypedByField(query, porTipo, 2);
-    EXPECT_EQ(planilhas(porTipo), QStringList({QString::fromUtf8("Relatório"), "Sheet2", "Sheet3"}));
+    EXPECT_EQ(planilhas(porTipo),
+              QStringList({QString::fromUtf8("Relatório"), "Sheet2", "Sheet3"}));
 }
 
 TEST_F(Writer, ACancelledRunWritesNothing) {
@@ -75,18 +80,22 @@ TEST_F(Writer, ACancelledRunWritesNothing) {
     f.close();
     const QStringList antes = QDir(plant.dir.path()).entryList(QDir::Files | QDir::Hidden);
     std::vector<int> rows;
-    const platform::report::Progress stopAtTheSecondRow = [&](const platform::report::ProgressStep& step) {
-        EXPECT_EQ(step.stage, platform::report::ProgressStep::Stage::Rows);
-        EXPECT_EQ(step.pageCount, 2);
-        rows.push_back(step.page);
-        return step.page < 2;
-    };
-    EXPECT_THROW(writeRowsTypedByText(query, caminho, 0, stopAtTheSecondRow), platform::report::Cancelled);
-    EXPECT_THROW(writeRowsTypedByField(query, caminho, 1, stopAtTheSecondRow), platform::report::Cancelled);
+    const platform::report::Progress stopAtTheSecondRow =
+        [&](const platform::report::ProgressStep& step) {
+            EXPECT_EQ(step.stage, platform::report::ProgressStep::Stage::Rows);
+            EXPECT_EQ(step.pageCount, 2);
+            rows.push_back(step.page);
+            return step.page < 2;
+        };
+    EXPECT_THROW(writeRowsTypedByText(query, caminho, 0, stopAtTheSecondRow),
+                 platform::report::Cancelled);
+    EXPECT_THROW(writeRowsTypedByField(query, caminho, 1, stopAtTheSecondRow),
+                 platform::report::Cancelled);
     EXPECT_EQ(rows, std::vector<int>({1, 2, 1, 2}));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "velho");
-    EXPECT_EQ(QDir(plant.dir.path()).entryList(QDir::Files | QDir::Hidden), antes) << "no temporary left";
+    EXPECT_EQ(QDir(plant.dir.path()).entryList(QDir::Files | QDir::Hidden), antes)
+        << "no temporary left";
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Day numbers against calendar dates: both directions, the day before 1899, rounding to the
 // second, and values that are no dates.
+#include "platform/core/day_number.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <cmath>
 #include <limits>
-
-#include "platform/core/day_number.h"
 
 using platform::core::fromDayNumber;
 using platform::core::toDayNumber;
@@ -45,13 +45,15 @@ TEST(DayNumber, KeepsWholeSeconds) {
     EXPECT_EQ(toDayNumber(at(2025, 3, 14, 18, 0, 0, 999)), 45730.75) << "milliseconds dropped";
     EXPECT_EQ(fromDayNumber(45730.5 + 0.4 / 86400), at(2025, 3, 14, 12)) << "rounded down";
     EXPECT_EQ(fromDayNumber(45730.5 + 0.6 / 86400), at(2025, 3, 14, 12, 0, 1)) << "rounded up";
-    EXPECT_EQ(fromDayNumber(45731 - 0.4 / 86400), at(2025, 3, 15)) << "23:59:59.6 carries to the next day";
+    EXPECT_EQ(fromDayNumber(45731 - 0.4 / 86400), at(2025, 3, 15))
+        << "23:59:59.6 carries to the next day";
 }
 
 TEST(DayNumber, ValuesThatAreNoDates) {
     EXPECT_TRUE(std::isnan(toDayNumber(QDateTime())));
-    for (double day : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                       -std::numeric_limits<double>::infinity(), 1.0e300, -2.0e9}) {
+    for (double day :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity(), 1.0e300, -2.0e9}) {
         SCOPED_TRACE(day);
         EXPECT_FALSE(fromDayNumber(day).isValid());
     }
@@ -62,7 +64,8 @@ TEST(DayNumber, AgreesWithQtsCalendar) {
     const qint64 julianDayZero = QDate(1899, 12, 30).toJulianDay();
     for (qint64 day = -2400000; day <= 3000000; day += 997) {
         const QDate date = QDate::fromJulianDay(day + julianDayZero);
-        ASSERT_EQ(toDayNumber(QDateTime(date, QTime(0, 0), Qt::UTC)), static_cast<double>(day)) << date.toString().toStdString();
+        ASSERT_EQ(toDayNumber(QDateTime(date, QTime(0, 0), Qt::UTC)), static_cast<double>(day))
+            << date.toString().toStdString();
         ASSERT_EQ(fromDayNumber(static_cast<double>(day)).date(), date) << day;
     }
 }
