@@ -6,7 +6,7 @@ namespace plantdb {
 
 int today() {
     const QDate date = QDate::currentDate();
-    return dayNumber(date.year(), date.month(), date.day());
+    return static_cast<int>(platform::core::dayNumber(date.year(), date.month(), date.day()));
 }
 
 }  // namespace plantdb

@@ -10,7 +10,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace plantdb {
 
@@ -63,13 +62,6 @@ void restrictFile(const QString& path) {
 }
 
 }  // namespace
-
-QString logonSettingsPath() {
-    const QString fromEnvironment = qEnvironmentVariable("PALLETREPORT_CONFIG");
-    if (!fromEnvironment.isEmpty()) return fromEnvironment;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           "/palletreport/palletreport.ini";
-}
 
 bool isValidRolePassword(std::string_view password) {
     if (password.size() != kRolePasswordLength) return false;

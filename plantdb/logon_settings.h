@@ -6,13 +6,15 @@
 //   default_user=...      login for connections the module opens on its own
 //   default_password=...
 //
-// The file is $PALLETREPORT_CONFIG, or else palletreport/palletreport.ini in the user's
-// configuration directory (~/.config on Linux). Values are never printed or logged.
+// The file is logonSettingsPath() (platform/core/settings_path.h). Values are never printed or
+// logged.
 
 #include <string>
 #include <string_view>
 
 #include <QString>
+
+#include "platform/core/settings_path.h"
 
 namespace plantdb {
 
@@ -22,7 +24,7 @@ struct LogonSettings {
     std::string defaultPassword;
 };
 
-QString logonSettingsPath();
+using platform::core::logonSettingsPath;
 
 // 29 characters, each A-Z or 0-9.
 bool isValidRolePassword(std::string_view password);

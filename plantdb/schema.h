@@ -6,7 +6,7 @@
 //
 // Declared column types are Oracle's (NUMBER, NUMBER(p,s), VARCHAR2(n), CHAR(n), DATE, BLOB,
 // CLOB): the dialect reads them with PRAGMA table_info to know each column's type. DATE values
-// are REAL day numbers (see dates.h).
+// are REAL day numbers (see platform/core/day_number.h).
 //
 // Tables:
 //   DUAL                           the one-row table, DUMMY = 'X'

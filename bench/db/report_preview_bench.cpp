@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "bench/bench_plant.h"
-#include "forms/U_Preview.h"
-#include "library/Library.h"
+#include "module/forms/U_Preview.h"
+#include "module/library/Library.h"
+#include "module/reports/pallets/U_RRelacaoGeralPallets.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/connection.h"
@@ -29,7 +30,6 @@
 #include "platform/report/viewer/report_viewer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/scripted_services.h"
-#include "reports/pallets/U_RRelacaoGeralPallets.h"
 
 namespace {
 

@@ -34,14 +34,14 @@
 #include <vector>
 
 #include "bench/bench_plant.h"
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite/sqlite_connection.h"
-#include "reports/pallets/StoredQueries.h"
 
 namespace {
 
@@ -381,7 +381,7 @@ int run(int argc, char** argv) {
             m.plant = &p;
             m.c = &c;
             adopt(p);
-            m.query = std::make_unique<platform::db::Query>();
+            m.query = std::make_unique<platform::db::Query>("Data_Base");
             prepare(*m.query, c);
             m.query->open();
             m.translated = translatedStatement(p, *m.query);

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "bench/bench_plant.h"
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite/sqlite_connection.h"
-#include "reports/pallets/StoredQueries.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void benchPlant(int pallets) {
     // The report query as the window sends it with its defaults (option F, active lots).
     platform::db::Database database("Data_Base");
     database.adoptHandle(platform::db::publishConnection(conn));
-    platform::db::Query q;
+    platform::db::Query q{"Data_Base"};
     q.setSql(Q_RelatorioStoredText());
     AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
     AtivaBlocosSQL(q, {"P_ATIVAS"}, true);

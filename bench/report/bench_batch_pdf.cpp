@@ -35,11 +35,12 @@
 #include <vector>
 
 #include "bench/bench_plant.h"
+#include "module/reports/pallets/LoteRelacaoPallets.h"
 #include "plantdb/database.h"
 #include "plantdb/plant_server.h"
+#include "platform/core/day_number.h"
 #include "platform/db/database.h"
 #include "platform/db/sqlite/server_extension.h"
-#include "reports/pallets/LoteRelacaoPallets.h"
 #include "straight_pallets.h"
 
 using namespace bench_report;
@@ -142,7 +143,7 @@ struct FloorTimes {
 
 QVariant dayTime(sqlite3_stmt* st, int col) {
     if (sqlite3_column_type(st, col) == SQLITE_NULL) return {};
-    return dateTimeFromDayNumber(sqlite3_column_double(st, col));
+    return platform::core::fromDayNumber(sqlite3_column_double(st, col));
 }
 
 FloorTimes runFloor(sqlite3* db, char mode, const QString& path) {

@@ -1,4 +1,4 @@
-#include "data/Localizer.h"
+#include "module/data/Localizer.h"
 
 #include <QFile>
 #include <QStringDecoder>

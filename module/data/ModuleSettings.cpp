@@ -1,18 +1,11 @@
-#include "data/ModuleSettings.h"
+#include "module/data/ModuleSettings.h"
 
-#include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
 
-QString ModuleSettings::path() {
-    QString env = qEnvironmentVariable("PALLETREPORT_CONFIG");
-    if (!env.isEmpty()) return env;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath("palletreport/palletreport.ini");
-}
+#include "platform/core/settings_path.h"
 
 ModuleSettings ModuleSettings::load() {
-    QSettings ini(path(), QSettings::IniFormat);
+    QSettings ini(platform::core::logonSettingsPath(), QSettings::IniFormat);
     ModuleSettings s;
     s.rolePassword = ini.value("database/role_password").toString();
     s.defaultUser = ini.value("database/default_user").toString();

@@ -1,7 +1,6 @@
 #pragma once
 // The module's configuration file: secrets and defaults that never live in the code. An INI file
-// at $PALLETREPORT_CONFIG, or else palletreport/palletreport.ini under the user's configuration
-// folder, with the keys
+// at platform::core::logonSettingsPath(), with the keys
 //   [database]
 //   role_password=...      password of the DRAXO_USER role (upper-case letters and digits)
 //   default_user=...       logon of a connection the module opens itself
@@ -17,6 +16,5 @@ struct ModuleSettings {
     QString defaultPassword;
     QString serverName;
 
-    static QString path();
     static ModuleSettings load();
 };

@@ -1,8 +1,9 @@
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
 
 #include <QLocale>
 #include <cmath>
 
+#include "module/data/DataBaseAlias.h"
 #include "platform/db/query.h"
 
 namespace {
@@ -35,7 +36,7 @@ QString VarToStr(const QVariant& value) {
 
 QString GetNomeEmpresa(double codigo_empresa) {
     if (codigo_empresa <= 0) return QStringLiteral("<Todas>");
-    platform::db::Query q;
+    platform::db::Query q{module::kDataBaseAlias};
     prepared(q, {"select RAZAO_SOCIAL NOME from DRAXO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"});
     q.paramByName("empresa").setAsFloat(codigo_empresa);
     q.open();
@@ -44,7 +45,7 @@ QString GetNomeEmpresa(double codigo_empresa) {
 
 std::optional<QImage> GetLogotipoEmpresa() {
     try {
-        platform::db::Query q;
+        platform::db::Query q{module::kDataBaseAlias};
         prepared(q, {"SELECT LOGOTIPO FROM DRAXO_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = DRAXO.PKG_DRAXO.GET_EMPRESA"});
         q.open();
         if (q.isEmpty() || q.fieldByName("LOGOTIPO").isNull()) return std::nullopt;
@@ -58,7 +59,7 @@ std::optional<QImage> GetLogotipoEmpresa() {
 }
 
 QString GetUsuario() {
-    platform::db::Query q;
+    platform::db::Query q{module::kDataBaseAlias};
     prepared(q, {"select user \"USER\" from dual"});
     q.open();
     return q.fieldByName("USER").asString();
@@ -66,7 +67,7 @@ QString GetUsuario() {
 
 QVariant GetValorCampo(const QString& tabela, const QString& campo, const QString& campo_chave,
                        const QVariant& valor_chave, const QString& condicao) {
-    platform::db::Query q;
+    platform::db::Query q{module::kDataBaseAlias};
     QStringList lines{"SELECT " + campo + " FROM " + tabela + " WHERE " + campo_chave + " = :1"};
     if (!condicao.isEmpty()) lines << "AND (" + condicao + ")";
     q.setSql(lines);
@@ -77,14 +78,14 @@ QVariant GetValorCampo(const QString& tabela, const QString& campo, const QStrin
 }
 
 QVariant GetEmpresa() {
-    platform::db::Query q;
+    platform::db::Query q{module::kDataBaseAlias};
     prepared(q, {"select DRAXO.PKG_DRAXO.Get_Empresa EMPRESA from dual"});
     q.open();
     return QVariant(static_cast<qint32>(q.fieldByName("EMPRESA").asInteger()));
 }
 
 double GetDataServidor() {
-    platform::db::Query q;
+    platform::db::Query q{module::kDataBaseAlias};
     prepared(q, {"SELECT SYSDATE \"Data\" FROM DUAL"});
     q.open();
     return q.fieldByName("Data").asDayNumber();

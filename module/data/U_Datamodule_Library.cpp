@@ -1,4 +1,4 @@
-#include "data/U_Datamodule_Library.h"
+#include "module/data/U_Datamodule_Library.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,8 +6,10 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "data/ModuleSettings.h"
-#include "data/U_DRAXO.h"
+#include "module/data/DataBaseAlias.h"
+#include "module/data/ModuleSettings.h"
+#include "module/data/U_DRAXO.h"
+#include "platform/core/settings_path.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
@@ -66,7 +68,7 @@ platform::ui::LanguageDispatcher& TDataModule_Library::siLangDispatcher_Main() {
 QString TDataModule_Library::LeParametrosSessao() {
     QString result;
     {
-        platform::db::Query q;
+        platform::db::Query q{module::kDataBaseAlias};
         q.setSql({"select * from draxo.draxo_session where name like '*BDE*%' order by n_value"});
         q.open();
         for (q.first(); !q.eof(); q.next()) {
@@ -74,7 +76,7 @@ QString TDataModule_Library::LeParametrosSessao() {
             result += name + "=" + q.fieldByName("c_value").asString() + "\r\n";
         }
     }
-    platform::db::Query del;
+    platform::db::Query del{module::kDataBaseAlias};
     del.setSql({"delete draxo.draxo_session where name like '*BDE*%'"});
     del.execSql();
     return result;
@@ -87,15 +89,15 @@ void TDataModule_Library::Database1AfterConnect(platform::db::Database& sender) 
     static const QRegularExpression valid("^[A-Z0-9]+$");
     if (!valid.match(settings.rolePassword).hasMatch())
         throw platform::db::DbError(
-            0, "The module's configuration (" + ModuleSettings::path().toStdString() +
+            0, "The module's configuration (" + platform::core::logonSettingsPath().toStdString() +
                    ", database/role_password) holds no valid role password: upper-case letters and digits");
     {
-        platform::db::Query q;
+        platform::db::Query q{module::kDataBaseAlias};
         q.setSql({"SET ROLE DRAXO_USER IDENTIFIED BY " + settings.rolePassword});
         q.execSql();
     }
     {
-        platform::db::Query q;
+        platform::db::Query q{module::kDataBaseAlias};
         q.setSql({"BEGIN DRAXO.SET_NLS_PARAMETERS; END;"});
         q.execSql();
     }
@@ -104,7 +106,7 @@ void TDataModule_Library::Database1AfterConnect(platform::db::Database& sender) 
     double company = QLocale().toDouble(text.trimmed(), &ok);
     if (!ok) company = text.trimmed().toDouble(&ok);
     if (!ok) company = 1;
-    platform::db::Query q;
+    platform::db::Query q{module::kDataBaseAlias};
     q.setSql({"BEGIN DRAXO.PKG_DRAXO.SET_EMPRESA(:empresa); END;"});
     q.paramByName("empresa").setAsFloat(company);
     q.execSql();
@@ -127,7 +129,7 @@ void TDataModule_Library::DataModuleCreate() {
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
-    platform::db::Query q;
+    platform::db::Query q{module::kDataBaseAlias};
     q.setSql({"BEGIN DRAXO.PKG_DRAXO.SET_EMPRESA(:empresa); END;"});
     q.paramByName("empresa").setAsFloat(codigo_empresa);
     q.execSql();

@@ -6,7 +6,8 @@
 #include <QObject>
 #include <QString>
 
-#include "data/Localizer.h"
+#include "module/data/DataBaseAlias.h"
+#include "module/data/Localizer.h"
 #include "platform/db/database.h"
 
 namespace platform::ui {
@@ -18,7 +19,7 @@ public:
     explicit TDataModule_Library(QObject* owner = nullptr);
     ~TDataModule_Library() override;
 
-    platform::db::Database Database1{QStringLiteral("Data_Base")};
+    platform::db::Database Database1{module::kDataBaseAlias};
     Localizer cxLocalizer;
 
     // The module's language dispatcher (1 Portuguese, 2 Spanish, 3 English).

@@ -10,7 +10,9 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "module/data/DataBaseAlias.h"
 #include "module/errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "module/forms/ModuleWindows.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
@@ -38,7 +40,7 @@ const QString kZeraInconsistencia = QStringLiteral(
     "END;");
 
 void executaBloco(const QString& bloco) {
-    platform::db::Query query(QStringLiteral("Data_Base"));
+    platform::db::Query query(module::kDataBaseAlias);
     query.setSql({bloco});
     query.execSql();
 }
@@ -79,7 +81,7 @@ QString InformacoesTecnicas(const QString& exibida, const QString& tecnica) {
 }
 
 QString TraduzMensagem(const QString& mensagemTecnica) {
-    platform::db::Query query(QStringLiteral("Data_Base"));
+    platform::db::Query query(module::kDataBaseAlias);
     query.setSql({QStringLiteral("select draxo.pkg_erro.mensagem_erro(:1) mensagem from dual")});
     query.paramByName(QStringLiteral("1")).setAsString(mensagemTecnica);
     query.open();
@@ -181,8 +183,7 @@ void TF_Erro::processaInconsistencias() {
     platform::ui::Application* app = platform::ui::Application::instance();
     TF_ProcessarContabilizacaoInconsistencia* janela = nullptr;
     auto libera = [&] {
-        if (app && app->owns(janela)) app->release(janela);
-        else delete janela;
+        module::releaseWindow(janela, app);
         janela = nullptr;
     };
     try {

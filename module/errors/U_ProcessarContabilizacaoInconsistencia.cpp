@@ -7,7 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "module/data/DataBaseAlias.h"
 #include "module/data/U_DRAXO.h"
+#include "platform/core/day_number.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/report/display_format.h"
 #include "platform/report/viewer/print_output.h"
@@ -61,13 +63,13 @@ DataField& field(Band& band, const QString& name, double left, double width,
     return element;
 }
 
-QString dataCurta(double dia) { return platform::db::fromDayNumber(dia).toString("dd/MM/yyyy"); }
+QString dataCurta(double dia) { return platform::core::fromDayNumber(dia).toString("dd/MM/yyyy"); }
 
 }  // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(parent, Inherit),
-      Q_Inconsistencia(QStringLiteral("Data_Base")),
+      Q_Inconsistencia(module::kDataBaseAlias),
       DS_Inconsistencia(Q_Inconsistencia),
       Q_Relatorio(Q_Inconsistencia) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));

@@ -3,11 +3,12 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "module/forms/ModuleWindows.h"
 
 namespace toolbar {
 
@@ -152,9 +153,5 @@ void TF_Global_Form5::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (centred_ || event->spontaneous()) return;
     centred_ = true;
-    if (QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    module::centreOnScreen(this);
 }

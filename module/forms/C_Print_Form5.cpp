@@ -5,20 +5,16 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPointer>
 #include <QPrinter>
-#include <QRegularExpression>
-#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "module/forms/C_Global_Form5.h"
 #include "module/forms/EnterKey.h"
+#include "module/forms/ModuleWindows.h"
 #include "module/forms/Planilha.h"
 #include "module/forms/ProgressoSaida.h"
 #include "module/forms/U_Preview.h"
@@ -31,7 +27,6 @@
 #include "platform/ui/language.h"
 #include "platform/ui/wait_cursor.h"
 
-using platform::db::FieldType;
 using platform::db::Query;
 using platform::ui::MessageBoxRequest;
 using platform::ui::MsgIcon;
@@ -79,43 +74,6 @@ platform::ui::Application& application() {
     platform::ui::Application* app = platform::ui::Application::instance();
     if (!app) throw std::runtime_error("The module's application object does not exist");
     return *app;
-}
-
-// ---- the field's text read as a number or a date, as the current format settings read it --
-
-std::optional<double> numeroDoTexto(const QString& texto) {
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    QString t = texto.trimmed();
-    const QString decimal = QLocale().decimalPoint();
-    // Only the locale's decimal separator is one; with another locale a '.' is not a number.
-    if (decimal != QLatin1String(".")) {
-        if (t.contains(u'.')) return std::nullopt;
-        t.replace(decimal, QStringLiteral("."));
-    }
-    if (!numero.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double valor = t.toDouble(&ok);
-    return ok ? std::optional<double>(valor) : std::nullopt;
-}
-
-// d/m/yyyy (two-digit years in the window of 50 years around now), optionally with h:nn[:ss].
-std::optional<QDateTime> dataDoTexto(const QString& texto) {
-    static const QRegularExpression data(QStringLiteral(
-        "^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
-    const QRegularExpressionMatch m = data.match(texto.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    int ano = m.captured(3).toInt();
-    if (m.captured(3).size() == 2) {
-        const int seculo = QDate::currentDate().year() / 100 * 100;
-        ano += seculo;
-        if (ano > QDate::currentDate().year() + 50) ano -= 100;
-    }
-    const QDate dia(ano, m.captured(2).toInt(), m.captured(1).toInt());
-    const QTime hora = m.captured(4).isEmpty()
-                           ? QTime(0, 0)
-                           : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!dia.isValid() || !hora.isValid()) return std::nullopt;
-    return QDateTime(dia, hora);
 }
 
 }  // namespace
@@ -273,11 +231,7 @@ void TF_Print_Form5::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     if (!centred_) {
         centred_ = true;
-        if (QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        module::centreOnScreen(this);
     }
     platform::ui::runGuarded(this, [this] { FormShow(this); });
 }
@@ -330,46 +284,17 @@ void TF_Print_Form5::informa(const QString& texto) {
 }
 
 // There is no spreadsheet application to automate on this system: the workbook is written
-// here, with the rules the automated export follows (one worksheet, the header on the first
-// record, column widths grown to the texts, each cell typed by the field's text).
+// here, with the rules the automated export follows (writeRowsTypedByText).
 void TF_Print_Form5::exportar_excel(Query& Q_Registro, const QString& caminho, int NumeroTotalColunas) {
     if (!confirmaSobrescrever(caminho)) return;
-    Planilha pasta(caminho);
-    lxw_worksheet* folha = pasta.folha();
-    const int colunas = NumeroTotalColunas != 0 ? NumeroTotalColunas : Q_Registro.fieldCount();
-    std::vector<double> larguras(static_cast<size_t>(std::max(colunas, 0)), LXW_DEF_COL_WIDTH);
     {
         ProgressoSaida progresso(this, QStringLiteral("Exportando"));
-        const int total = Q_Registro.recordCount();
-        Q_Registro.first();
-        for (int registro = 1; !Q_Registro.eof(); Q_Registro.next(), ++registro) {
-            if (!progresso.linhas(registro, total)) return;  // the unsaved workbook is dropped
-            for (int c = 1; c <= colunas; ++c) {
-                platform::db::Field& campo = Q_Registro.field(c - 1);
-                double& largura = larguras[static_cast<size_t>(c - 1)];
-                if (registro == 1) {
-                    if (largura < campo.displayName().size()) largura = campo.displayName().size() + 3;
-                    Planilha::texto(folha, 0, c - 1, campo.displayName());
-                }
-                const QString texto = campo.asString();
-                if (!campo.isNull() && largura < texto.size()) largura = texto.size() + 10;
-                const bool numerico = campo.dataType() == FieldType::Float || campo.dataType() == FieldType::Integer;
-                if (std::optional<double> numero = numeroDoTexto(texto)) {
-                    Planilha::numero(folha, registro, c - 1, numerico ? campo.asFloat() : *numero);
-                } else if (std::optional<QDateTime> data = dataDoTexto(texto)) {
-                    pasta.dataHora(folha, registro, c - 1,
-                                   campo.dataType() == FieldType::DateTime ? campo.asDayNumber()
-                                                                           : platform::db::toDayNumber(*data));
-                } else {
-                    Planilha::texto(folha, registro, c - 1, texto);
-                }
-            }
+        try {
+            writeRowsTypedByText(Q_Registro, caminho, NumeroTotalColunas, progresso.funcao());
+        } catch (const platform::report::Cancelled&) {
+            return;  // the unsaved workbook is dropped
         }
     }
-    for (int c = 0; c < colunas; ++c)
-        if (larguras[static_cast<size_t>(c)] != LXW_DEF_COL_WIDTH)
-            Planilha::largura(folha, c, larguras[static_cast<size_t>(c)]);
-    pasta.salva();
     informa(kExportado);
 }
 
@@ -378,38 +303,16 @@ void TF_Print_Form5::exportar_excel2(Query& Q_Registro, const QString& caminho) 
         // The writer keeps its workbook with the window: every export appends one more empty
         // worksheet after "Relatório".
         ++planilhasXLS_;
-        Planilha pasta(caminho);
-        lxw_worksheet* folha = pasta.folha(QString::fromUtf8("Relatório"));
-        for (int extra = 1; extra < planilhasXLS_; ++extra) pasta.folha();
-
-        const int campos = Q_Registro.fieldCount();
-        for (int i = 0; i < campos; ++i) Planilha::texto(folha, 0, i, Q_Registro.field(i).displayName());
-        ProgressoSaida progresso(this, QStringLiteral("Exportando"));
-        const int total = Q_Registro.recordCount();
-        Q_Registro.first();
-        for (int linha = 1; !Q_Registro.eof(); Q_Registro.next(), ++linha) {
-            if (!progresso.linhas(linha, total)) return;  // the unsaved workbook is dropped
-            for (int i = 0; i < campos; ++i) {
-                platform::db::Field& campo = Q_Registro.field(i);
-                switch (campo.dataType()) {
-                    case FieldType::Float:
-                    case FieldType::Integer:
-                        Planilha::numero(folha, linha, i, campo.isNull() ? 0.0 : campo.asFloat());
-                        break;
-                    case FieldType::DateTime:
-                        pasta.dataHora(folha, linha, i, campo.isNull() ? 0.0 : campo.asDayNumber());
-                        break;
-                    default:
-                        Planilha::texto(folha, linha, i, campo.displayText());
-                        break;
-                }
-            }
+        {
+            ProgressoSaida progresso(this, QStringLiteral("Exportando"));
+            writeRowsTypedByField(Q_Registro, caminho, planilhasXLS_ - 1, progresso.funcao());
         }
-        pasta.salva();
 
         MessageBoxRequest box{kTituloConcluido, kExportacaoConcluida, MsgIcon::Question,
                               platform::ui::Yes | platform::ui::No, this};
         if (services().messageBox(box) == platform::ui::Yes) abrir_planilha(caminho);
+    } catch (const platform::report::Cancelled&) {
+        return;  // the unsaved workbook is dropped
     } catch (const std::exception& e) {
         // The system's text first, then the real cause on its own line.
         informa(kErroGerarArquivo + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));

@@ -1,12 +1,64 @@
 #include "module/forms/Planilha.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
+#include "platform/core/day_number.h"
+#include "platform/db/query.h"
 #include "platform/report/replacing_file.h"
 #include "platform/report/report_error.h"
+
+using platform::db::FieldType;
+using platform::db::Query;
+
+namespace {
+
+// ---- the field's text read as a number or a date, as the current format settings read it --
+
+std::optional<double> numeroDoTexto(const QString& texto) {
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    QString t = texto.trimmed();
+    const QString decimal = QLocale().decimalPoint();
+    // Only the locale's decimal separator is one; with another locale a '.' is not a number.
+    if (decimal != QLatin1String(".")) {
+        if (t.contains(u'.')) return std::nullopt;
+        t.replace(decimal, QStringLiteral("."));
+    }
+    if (!numero.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double valor = t.toDouble(&ok);
+    return ok ? std::optional<double>(valor) : std::nullopt;
+}
+
+// d/m/yyyy (two-digit years in the window of 50 years around now), optionally with h:nn[:ss].
+std::optional<QDateTime> dataDoTexto(const QString& texto) {
+    static const QRegularExpression data(QStringLiteral(
+        "^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    const QRegularExpressionMatch m = data.match(texto.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    int ano = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) {
+        const int seculo = QDate::currentDate().year() / 100 * 100;
+        ano += seculo;
+        if (ano > QDate::currentDate().year() + 50) ano -= 100;
+    }
+    const QDate dia(ano, m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime hora = m.captured(4).isEmpty()
+                           ? QTime(0, 0)
+                           : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!dia.isValid() || !hora.isValid()) return std::nullopt;
+    return QDateTime(dia, hora);
+}
+
+}  // namespace
 
 Planilha::Planilha(const QString& caminho)
     : arquivo_(std::make_unique<platform::report::ReplacingFile>(caminho)),
@@ -75,4 +127,72 @@ void Planilha::salva() {
 
 void Planilha::verifica(lxw_error erro) {
     if (erro != LXW_NO_ERROR) throw platform::report::ReportError(lxw_strerror(erro));
+}
+
+void writeRowsTypedByText(Query& Q_Registro, const QString& caminho, int NumeroTotalColunas,
+                          const platform::report::Progress& progress) {
+    Planilha pasta(caminho);
+    lxw_worksheet* folha = pasta.folha();
+    const int colunas = NumeroTotalColunas != 0 ? NumeroTotalColunas : Q_Registro.fieldCount();
+    std::vector<double> larguras(static_cast<size_t>(std::max(colunas, 0)), LXW_DEF_COL_WIDTH);
+    const int total = Q_Registro.recordCount();
+    Q_Registro.first();
+    for (int registro = 1; !Q_Registro.eof(); Q_Registro.next(), ++registro) {
+        platform::report::reportProgress(progress, platform::report::ProgressStep::Stage::Rows, registro, total);
+        for (int c = 1; c <= colunas; ++c) {
+            platform::db::Field& campo = Q_Registro.field(c - 1);
+            double& largura = larguras[static_cast<size_t>(c - 1)];
+            if (registro == 1) {
+                if (largura < campo.displayName().size()) largura = campo.displayName().size() + 3;
+                Planilha::texto(folha, 0, c - 1, campo.displayName());
+            }
+            const QString texto = campo.asString();
+            if (!campo.isNull() && largura < texto.size()) largura = texto.size() + 10;
+            const bool numerico = campo.dataType() == FieldType::Float || campo.dataType() == FieldType::Integer;
+            if (std::optional<double> numero = numeroDoTexto(texto)) {
+                Planilha::numero(folha, registro, c - 1, numerico ? campo.asFloat() : *numero);
+            } else if (std::optional<QDateTime> data = dataDoTexto(texto)) {
+                pasta.dataHora(folha, registro, c - 1,
+                               campo.dataType() == FieldType::DateTime ? campo.asDayNumber()
+                                                                       : platform::core::toDayNumber(*data));
+            } else {
+                Planilha::texto(folha, registro, c - 1, texto);
+            }
+        }
+    }
+    for (int c = 0; c < colunas; ++c)
+        if (larguras[static_cast<size_t>(c)] != LXW_DEF_COL_WIDTH)
+            Planilha::largura(folha, c, larguras[static_cast<size_t>(c)]);
+    pasta.salva();
+}
+
+void writeRowsTypedByField(Query& Q_Registro, const QString& caminho, int emptySheets,
+                           const platform::report::Progress& progress) {
+    Planilha pasta(caminho);
+    lxw_worksheet* folha = pasta.folha(QString::fromUtf8("Relatório"));
+    for (int extra = 0; extra < emptySheets; ++extra) pasta.folha();
+
+    const int campos = Q_Registro.fieldCount();
+    for (int i = 0; i < campos; ++i) Planilha::texto(folha, 0, i, Q_Registro.field(i).displayName());
+    const int total = Q_Registro.recordCount();
+    Q_Registro.first();
+    for (int linha = 1; !Q_Registro.eof(); Q_Registro.next(), ++linha) {
+        platform::report::reportProgress(progress, platform::report::ProgressStep::Stage::Rows, linha, total);
+        for (int i = 0; i < campos; ++i) {
+            platform::db::Field& campo = Q_Registro.field(i);
+            switch (campo.dataType()) {
+                case FieldType::Float:
+                case FieldType::Integer:
+                    Planilha::numero(folha, linha, i, campo.isNull() ? 0.0 : campo.asFloat());
+                    break;
+                case FieldType::DateTime:
+                    pasta.dataHora(folha, linha, i, campo.isNull() ? 0.0 : campo.asDayNumber());
+                    break;
+                default:
+                    Planilha::texto(folha, linha, i, campo.displayText());
+                    break;
+            }
+        }
+    }
+    pasta.salva();
 }

@@ -1,5 +1,7 @@
 #pragma once
-// An xlsx workbook written with libxlsxwriter, safely: the workbook goes to a temporary file in
+// The module's xlsx writer, for the windows' exports and the batch mode alike.
+//
+// Planilha: an xlsx workbook written with libxlsxwriter, safely: the workbook goes to a temporary file in
 // the target's folder and replaces the target only when salva() has written it completely. A
 // workbook dropped unsaved (an exception, a cancelled export) leaves the old file intact and no
 // temporary behind. Errors are platform::report::ReportError whose text is the real cause.
@@ -9,12 +11,20 @@
 //   Planilha::texto(folha, 0, 0, "Pallet");
 //   Planilha::numero(folha, 1, 0, 42);
 //   pasta.salva();
+//
+// writeRowsTypedByText and writeRowsTypedByField: the rows of a query as a whole workbook, the
+// two ways the exports of the print window base type their cells.
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <xlsxwriter.h>
 
+#include "platform/report/progress.h"
+
+namespace platform::db {
+class Query;
+}
 namespace platform::report {
 class ReplacingFile;
 }
@@ -51,3 +61,18 @@ private:
     lxw_format* dataHora_ = nullptr;
     lxw_format* negrito_ = nullptr;
 };
+
+// The rows of `rows`, from the first, to the workbook `path` with one worksheet: the display
+// names as the header written with the first row (none for an empty query), the first `columns`
+// fields (0: all), each cell typed by the field's text as the current format settings read it
+// (a number, a d/m/yyyy date with an optional h:nn[:ss], else text; a null an empty cell), the
+// columns widened to their texts. `progress` hears of every row (Rows, the row, the row
+// count); Cancelled when it stops the run, nothing written. Failures: ReportError with the cause.
+void writeRowsTypedByText(platform::db::Query& rows, const QString& path, int columns,
+                          const platform::report::Progress& progress = {});
+
+// The rows of `rows`, from the first, to the workbook `path`: the worksheet "Relatório" (the
+// display names as the header row, the cells typed by the field's type, a null number or date
+// written as 0), then `emptySheets` empty worksheets. Progress and failures as above.
+void writeRowsTypedByField(platform::db::Query& rows, const QString& path, int emptySheets,
+                           const platform::report::Progress& progress = {});

@@ -1,5 +1,6 @@
 #include "module/forms/QueryPipeline.h"
 
+#include "platform/core/day_number.h"
 #include "platform/db/query.h"
 
 using platform::db::CellKind;
@@ -32,7 +33,7 @@ QVariant QueryPipeline::value(int row, int field) const {
         case FieldKind::Number:
             return rows.real(row, field);
         case FieldKind::DateTime:
-            return platform::db::fromDayNumber(rows.real(row, field));
+            return platform::core::fromDayNumber(rows.real(row, field));
         default:
             break;
     }

@@ -3,7 +3,7 @@
 // in place (nothing is copied). A closed query has no fields and no rows. Number fields give
 // doubles, date fields local QDateTimes, everything else text.
 //
-//   platform::db::Query Q_Relatorio;
+//   platform::db::Query Q_Relatorio{module::kDataBaseAlias};
 //   QueryPipeline rows(Q_Relatorio);
 //   report.setPipeline(&rows);
 //

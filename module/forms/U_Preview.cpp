@@ -4,14 +4,12 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
@@ -22,6 +20,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "module/forms/ModuleWindows.h"
 #include "module/forms/ProgressoSaida.h"
 #include "module/forms/TextFit.h"
 #include "module/lookup/NumEdit.h"
@@ -123,11 +122,7 @@ TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner) {
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     // The design size, centred, is what the window returns to from maximised.
     resize(979, 692);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    module::centreOnScreen(this);
     setWindowState(Qt::WindowMaximized);
 
     auto* root = new QVBoxLayout(this);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "module/forms/C_Print_Form5.h"
+#include "module/forms/ModuleWindows.h"
 #include "module/forms/TextFit.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
@@ -119,10 +120,7 @@ void TF_RelatorioExportar::FormDestroy(QObject* sender) {
     TF_Print_Form5* impressao = impressao_;
     impressao_ = nullptr;
     if (F_Print_Form5 == impressao) F_Print_Form5 = nullptr;
-    if (!impressao) return;
-    platform::ui::Application* app = platform::ui::Application::instance();
-    if (app && app->owns(impressao)) app->release(impressao);
-    else delete impressao;
+    module::releaseWindow(impressao);
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject*) {

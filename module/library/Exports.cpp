@@ -1,22 +1,15 @@
-// The module's C entry points. The host loads the library, writes the session hand-over rows,
-// calls DBSync with its connection's handle, opens reports with Ex_F_RRelacaoGeralPallets and
-// calls LibExit before unloading. Errors reach the host as C++ exceptions.
+// The module's C entry points (Exports.h, RelacaoPalletsLote.h).
 
 #include <QApplication>
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
 
-#include "library/Library.h"
-#include "library/RelacaoPalletsLote.h"
+#include "module/library/Exports.h"
+#include "module/library/Library.h"
+#include "module/library/RelacaoPalletsLote.h"
+#include "module/reports/pallets/LoteRelacaoPallets.h"
 #include "platform/report/report_error.h"
-#include "reports/pallets/LoteRelacaoPallets.h"
-
-#if defined(__i386__)
-#define HOST_CALL __attribute__((regparm(3)))
-#else
-#define HOST_CALL
-#endif
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,26 +1,26 @@
-#include "library/Library.h"
+#include "module/library/Library.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFont>
 #include <memory>
 
-#include "data/U_DRAXO.h"
-#include "data/U_Datamodule_Library.h"
-#include "errors/U_Erro.h"
-#include "lookup/C_PesquisaGlobal.h"
-#include "lookup/C_PesquisaGlobal2.h"
-#include "lookup/C_PesquisaGlobal5.h"
-#include "lookup/C_PesquisaGlobal5Report.h"
+#include "module/data/U_DRAXO.h"
+#include "module/data/U_Datamodule_Library.h"
+#include "module/errors/U_Erro.h"
+#include "module/forms/ModuleWindows.h"
+#include "module/lookup/C_PesquisaGlobal.h"
+#include "module/lookup/C_PesquisaGlobal2.h"
+#include "module/lookup/C_PesquisaGlobal5.h"
+#include "module/lookup/C_PesquisaGlobal5Report.h"
+#include "module/reports/pallets/U_RRelacaoGeralPallets.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ui_services.h"
-#include "reports/pallets/U_RRelacaoGeralPallets.h"
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 TF_Erro* F_Erro = nullptr;
 TDataModule_Library* DataModule_Library = nullptr;
 
@@ -38,9 +38,7 @@ template <class T>
 void releaseInstance(T*& reference) {
     T* object = reference;
     reference = nullptr;
-    if (!object) return;
-    if (app && app->owns(object)) app->release(object);
-    else delete object;
+    releaseWindow(object, app);
 }
 
 }  // namespace

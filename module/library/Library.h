@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <functional>
 
-#include "data/ModuleClock.h"
+#include "module/data/ModuleClock.h"
 
 class QWidget;
 class TF_PesquisaGlobal;
 class TF_PesquisaGlobal2;
 class TF_PesquisaGlobal5;
-class TF_PesquisaGlobal5Report;
 class TF_Erro;
 class TDataModule_Library;
 
@@ -22,11 +21,11 @@ namespace platform::ui {
 class Application;
 }
 
-// Module-wide instances, from start-up to LibExit (null outside that time).
+// Module-wide instances, from start-up to LibExit (null outside that time). The multi-select
+// lookup dialog's, F_PesquisaGlobal5Report, is declared with its class (the report windows use it).
 extern TF_PesquisaGlobal* F_PesquisaGlobal;
 extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
-extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;
 extern TF_Erro* F_Erro;
 extern TDataModule_Library* DataModule_Library;
 

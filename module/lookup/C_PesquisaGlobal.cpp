@@ -1,4 +1,4 @@
-#include "C_PesquisaGlobal.h"
+#include "module/lookup/C_PesquisaGlobal.h"
 
 #include <QAction>
 #include <QFrame>
@@ -46,7 +46,7 @@ QString SqlOrdenadoPelaColuna(const QString& sql, const QString& campo) {
 
     QString novo = cabeca;
     if (!corpoWhere.isEmpty()) novo += " where " + corpoWhere.trimmed();
-    const QString coluna = pesquisa::nomeEntreAspas(campo);
+    const QString coluna = lookup::quotedIdentifier(campo);
     const QString direcao = sql.contains(" order by " + coluna + " ASC /* ORDER ASC */")
                                 ? QStringLiteral(" DESC /* ORDER DESC */")
                                 : QStringLiteral(" ASC /* ORDER ASC */");
@@ -65,7 +65,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
 TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
 
 void TF_PesquisaGlobal::criaComponentes() {
-    std::tie(pnlBarra, B_OK, B_Cancela) = pesquisa::criaBarraOkCancela(this).componentes();
+    std::tie(pnlBarra, B_OK, B_Cancela) = lookup::makeOkCancelBar(this).components();
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
@@ -86,7 +86,7 @@ void TF_PesquisaGlobal::criaComponentes() {
     // Room for a word or two however wide the radio buttons' font makes them.
     Word_Search->setMinimumWidth(Word_Search->fontMetrics().horizontalAdvance(QString(10, u'M')));
     modo->setBuddy(RadioButton1);
-    B_Pesquisa = pesquisa::criaBotaoPainel(Panel1, "B_Pesquisa", "&Pesquisar");
+    B_Pesquisa = lookup::makePanelButton(Panel1, "B_Pesquisa", "&Pesquisar");
     auto* linha = new QHBoxLayout(Panel1);
     linha->setContentsMargins(6, 4, 6, 4);
     for (QWidget* w : {static_cast<QWidget*>(modo), static_cast<QWidget*>(RadioButton1),
@@ -95,17 +95,17 @@ void TF_PesquisaGlobal::criaComponentes() {
     linha->addWidget(Word_Search, 1);
     linha->addWidget(B_Pesquisa);
 
-    DBGrid1 = pesquisa::criaGrade(this, "DBGrid1", &DataSource1);
+    DBGrid1 = lookup::makeGrid(this, "DBGrid1", &DataSource1);
 
     std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Pesquisar2) =
-        pesquisa::criaMenus(this, "&Pesquisar", "Pesquisar2", "&Localizar").componentes();
+        lookup::makeMenus(this, "&Pesquisar", "Pesquisar2", "&Localizar").components();
 
-    pesquisa::montaLayout(this, pnlBarra, Panel1, DBGrid1);
-    atalhos_ = pesquisa::criaAtalhos(this, {{DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
+    lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
+    atalhos_ = lookup::makeMenuShortcuts(this, {{DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
 }
 
 void TF_PesquisaGlobal::ligaEventos() {
-    pesquisa::ligaOkCancela(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+    lookup::connectOkCancel(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
                             [this] { B_CancelaClick(); });
     guardedConnect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
     guardedConnect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
@@ -116,7 +116,7 @@ void TF_PesquisaGlobal::ligaEventos() {
 }
 
 QVariant TF_PesquisaGlobal::Open() {
-    return pesquisa::executaModal(*this, Query, ResultField, [this] {
+    return lookup::runLookup(*this, Query, ResultField, [this] {
         Results.clear();
         for (int i = 0; i < Query.fieldCount(); ++i) Results.push_back(Query.field(i).value());
     });
@@ -160,7 +160,7 @@ void TF_PesquisaGlobal::OrdenarPelaColuna(platform::grid::DataGridView& grid, in
 
 void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    pesquisa::aoMostrar(this, [this] { FormShow(); });
+    lookup::onShown(this, [this] { FormShow(); });
 }
 
 namespace {

@@ -18,7 +18,8 @@
 #include <QVariant>
 #include <vector>
 
-#include "C_PesquisaGlobalComum.h"
+#include "module/data/DataBaseAlias.h"
+#include "module/lookup/LookupCommon.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
@@ -41,7 +42,7 @@ public:
     bool WordSearch = false;
 
     // On the database "Data_Base"; open only while the dialog is shown.
-    platform::db::Query Query{QStringLiteral("Data_Base")};
+    platform::db::Query Query{module::kDataBaseAlias};
 
     // Shows the dialog modally; the value of column ResultField of the confirmed row, or null.
     QVariant Open();
@@ -89,5 +90,5 @@ private:
 
     platform::grid::QueryTableModel DataSource1{Query};
     std::vector<QVariant> Results;
-    pesquisa::AtalhosDeMenu* atalhos_ = nullptr;
+    lookup::MenuShortcuts* atalhos_ = nullptr;
 };

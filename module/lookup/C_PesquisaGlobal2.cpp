@@ -1,4 +1,4 @@
-#include "C_PesquisaGlobal2.h"
+#include "module/lookup/C_PesquisaGlobal2.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,28 +28,28 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : QDialog(parent) {
 TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
 
 void TF_PesquisaGlobal2::criaComponentes() {
-    std::tie(pnlBarra, B_OK, B_Cancela) = pesquisa::criaBarraOkCancela(this).componentes();
+    std::tie(pnlBarra, B_OK, B_Cancela) = lookup::makeOkCancelBar(this).components();
 
-    painel_ = pesquisa::criaPainelPesquisa(this, pesquisa::operadoresPesquisa2());
+    painel_ = lookup::makeSearchPanel(this, lookup::operatorsContainingFirst());
     std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
-        painel_.componentes();
+        painel_.components();
     QFont bold = ComboBox2->font();
     bold.setBold(true);
     ComboBox2->setFont(bold);
-    B_Pesquisa = pesquisa::criaBotaoPainel(Panel1, "B_Pesquisa", "&Pesquisar");
+    B_Pesquisa = lookup::makePanelButton(Panel1, "B_Pesquisa", "&Pesquisar");
     if (auto* grade = qobject_cast<QGridLayout*>(Panel1->layout())) grade->addWidget(B_Pesquisa, 1, 3);
 
-    DBGrid1 = pesquisa::criaGrade(this, "DBGrid1", &DataSource1);
+    DBGrid1 = lookup::makeGrid(this, "DBGrid1", &DataSource1);
 
     std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar1) =
-        pesquisa::criaMenus(this, "&Pesquisar", "Localizar1", "&Localizar").componentes();
+        lookup::makeMenus(this, "&Pesquisar", "Localizar1", "&Localizar").components();
 
-    pesquisa::montaLayout(this, pnlBarra, Panel1, DBGrid1);
-    atalhos_ = pesquisa::criaAtalhos(this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
+    lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
+    atalhos_ = lookup::makeMenuShortcuts(this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
 }
 
 void TF_PesquisaGlobal2::ligaEventos() {
-    pesquisa::ligaOkCancela(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+    lookup::connectOkCancel(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
                             [this] { B_CancelaClick(); });
     guardedConnect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
     guardedConnect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
@@ -67,7 +67,7 @@ void TF_PesquisaGlobal2::ligaEventos() {
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style) {
     Query.close();
-    Query.setSql({"SELECT * FROM (", SQL, ")", pesquisa::kMarcadorWhere, pesquisa::kMarcadorOrderBy});
+    Query.setSql({"SELECT * FROM (", SQL, ")", lookup::kWhereMarker, lookup::kOrderByMarker});
     Query.open();
     const bool palavras = Style == pgWordSearch;
     B_Pesquisa->setVisible(palavras);
@@ -75,17 +75,17 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
     Pesquisar1->setEnabled(palavras);
     if (palavras) {
         ComboBox1->clear();
-        ComboBox1->addItems(pesquisa::nomesDosCampos(Query));
+        ComboBox1->addItems(lookup::fieldNames(Query));
         ComboBox1->setCurrentIndex(DefaultField - 1);
         ComboBox2->setCurrentIndex(DefaultOperator - 1);
     }
 
-    return pesquisa::executaModal(*this, Query, ResultField);
+    return lookup::runLookup(*this, Query, ResultField);
 }
 
 void TF_PesquisaGlobal2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    pesquisa::aoMostrar(this, [this] { FormShow(); });
+    lookup::onShown(this, [this] { FormShow(); });
 }
 
 void TF_PesquisaGlobal2::FormShow() {
@@ -94,7 +94,7 @@ void TF_PesquisaGlobal2::FormShow() {
 
 void TF_PesquisaGlobal2::B_PesquisaClick() {
     platform::ui::WaitCursor wait;
-    pesquisa::filtraNoMarcador(Query, painel_.condicao());
+    lookup::filterAtMarker(Query, painel_.condition());
 }
 
 void TF_PesquisaGlobal2::Pesquisar1Click() { B_PesquisaClick(); }
@@ -114,4 +114,4 @@ void TF_PesquisaGlobal2::B_OKClick() { done(QDialog::Accepted); }
 
 void TF_PesquisaGlobal2::B_CancelaClick() { done(QDialog::Rejected); }
 
-void TF_PesquisaGlobal2::DBGrid1TitleClick(int column) { pesquisa::ordenaPeloTitulo(*DBGrid1, column); }
+void TF_PesquisaGlobal2::DBGrid1TitleClick(int column) { lookup::sortByTitle(*DBGrid1, column); }

@@ -1,4 +1,4 @@
-#include "C_PesquisaGlobal5.h"
+#include "module/lookup/C_PesquisaGlobal5.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,28 +26,28 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent) {
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 
 void TF_PesquisaGlobal5::criaComponentes() {
-    std::tie(pnlBarra, B_OK, B_Cancela) = pesquisa::criaBarraOkCancela(this).componentes();
-    B_Localiza = pesquisa::criaBotaoBarra(pnlBarra, "B_Localiza", "&Localizar");
+    std::tie(pnlBarra, B_OK, B_Cancela) = lookup::makeOkCancelBar(this).components();
+    B_Localiza = lookup::makeToolBarButton(pnlBarra, "B_Localiza", "&Localizar");
     B_Localiza->setEnabled(false);
 
-    painel_ = pesquisa::criaPainelPesquisa(this, pesquisa::operadoresPesquisa5());
+    painel_ = lookup::makeSearchPanel(this, lookup::operatorsStartingFirst());
     std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
-        painel_.componentes();
+        painel_.components();
 
-    DBGrid1 = pesquisa::criaGrade(this, "DBGrid1", &DataSource1);
+    DBGrid1 = lookup::makeGrid(this, "DBGrid1", &DataSource1);
 
     std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar1) =
-        pesquisa::criaMenus(this, "&Localizar", "Localizar1", "Localizar").componentes();
+        lookup::makeMenus(this, "&Localizar", "Localizar1", "Localizar").components();
 
-    pesquisa::montaLayout(this, pnlBarra, Panel1, DBGrid1);
-    atalhos_ = pesquisa::criaAtalhos(this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Word_Search, PopupMenu2}});
-    selecaoInicial_ = new pesquisa::SelecaoAoMostrar(this, Word_Search);
+    lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
+    atalhos_ = lookup::makeMenuShortcuts(this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Word_Search, PopupMenu2}});
+    selecaoInicial_ = new lookup::SelectionOnShow(this, Word_Search);
 }
 
 void TF_PesquisaGlobal5::ligaEventos() {
-    pesquisa::ligaOkCancela(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+    lookup::connectOkCancel(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
                             [this] { B_CancelaClick(); });
-    pesquisa::ligaLocalizar(this);
+    lookup::connectSearch(this);
     guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this, [this] { B_OKClick(); });
     guardedConnect(DBGrid1, &platform::grid::DataGridView::titleClicked, this,
                    [this](int column) { DBGrid1TitleClick(column); });
@@ -56,8 +56,8 @@ void TF_PesquisaGlobal5::ligaEventos() {
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField) {
-    QStringList linhas{"SELECT * FROM (", SQL, ")", pesquisa::kMarcadorWhere, pesquisa::kMarcadorOrderBy};
-    if (!OrderField.trimmed().isEmpty()) linhas << "ORDER BY " + pesquisa::nomeEntreAspas(OrderField.trimmed());
+    QStringList linhas{"SELECT * FROM (", SQL, ")", lookup::kWhereMarker, lookup::kOrderByMarker};
+    if (!OrderField.trimmed().isEmpty()) linhas << "ORDER BY " + lookup::quotedIdentifier(OrderField.trimmed());
     Query.close();
     Query.setSql(linhas);
     Query.open();
@@ -68,7 +68,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     Panel1->setVisible(palavras);
     Pesquisar1->setEnabled(palavras);
     if (palavras) {
-        const QStringList campos = pesquisa::nomesDosCampos(Query);
+        const QStringList campos = lookup::fieldNames(Query);
         int rowid = -1;
         for (int i = 0; i < campos.size(); ++i)
             if (campos[i].toUpper() == "ROWID") rowid = i;
@@ -80,18 +80,18 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
         if (rowid >= 0) ComboBox1->removeItem(rowid);
     }
 
-    return pesquisa::executaModal(*this, Query, ResultField);
+    return lookup::runLookup(*this, Query, ResultField);
 }
 
 void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    pesquisa::aoMostrar(this, [this] { FormShow(); });
+    lookup::onShown(this, [this] { FormShow(); });
 }
 
 void TF_PesquisaGlobal5::FormShow() {
     if (modo_ == pgWordSearch) {
         Word_Search->setFocus();
-        selecaoInicial_->seleciona();  // also once the activation has brought the focus
+        selecaoInicial_->selectAll();  // also once the activation has brought the focus
     } else {
         DBGrid1->setFocus();
     }
@@ -100,7 +100,7 @@ void TF_PesquisaGlobal5::FormShow() {
 void TF_PesquisaGlobal5::B_LocalizaClick() {
     {
         platform::ui::WaitCursor wait;
-        pesquisa::filtraNoMarcador(Query, painel_.condicao());
+        lookup::filterAtMarker(Query, painel_.condition());
     }
     if (Query.isEmpty()) return;
     Query.first();
@@ -124,7 +124,7 @@ void TF_PesquisaGlobal5::B_OKClick() { done(QDialog::Accepted); }
 
 void TF_PesquisaGlobal5::B_CancelaClick() { done(QDialog::Rejected); }
 
-void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) { pesquisa::ordenaPeloTitulo(*DBGrid1, column); }
+void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) { lookup::sortByTitle(*DBGrid1, column); }
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {
     for (int i = 0; i < Query.fieldCount(); ++i)

@@ -14,7 +14,8 @@
 #include <QDialog>
 #include <QVariant>
 
-#include "C_PesquisaGlobalComum.h"
+#include "module/data/DataBaseAlias.h"
+#include "module/lookup/LookupCommon.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
@@ -26,7 +27,7 @@ public:
     ~TF_PesquisaGlobal5() override;
 
     // On the database "Data_Base"; open only while the dialog is shown.
-    platform::db::Query Query{QStringLiteral("Data_Base")};
+    platform::db::Query Query{module::kDataBaseAlias};
 
     // `ResultField`, `DefaultField` (search column) and `DefaultOperator` are 1-based;
     // `OrderField` names the column of the first ordering, blank for none.
@@ -72,8 +73,8 @@ private:
     void ligaEventos();
 
     platform::grid::QueryTableModel DataSource1{Query};
-    pesquisa::PainelPesquisa painel_;
-    pesquisa::AtalhosDeMenu* atalhos_ = nullptr;
-    pesquisa::SelecaoAoMostrar* selecaoInicial_ = nullptr;
+    lookup::SearchPanel painel_;
+    lookup::MenuShortcuts* atalhos_ = nullptr;
+    lookup::SelectionOnShow* selecaoInicial_ = nullptr;
     pgStyle modo_ = pgWordSearch;
 };

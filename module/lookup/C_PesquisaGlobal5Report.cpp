@@ -1,4 +1,4 @@
-#include "C_PesquisaGlobal5Report.h"
+#include "module/lookup/C_PesquisaGlobal5Report.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +22,8 @@
 using platform::grid::CellColors;
 using platform::ui::guardedConnect;
 
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+
 platform::grid::CellColors CoresDaCelula(bool selecionada, bool painelAtivoVisivel, const QString& ativo) {
     if (selecionada) return {Qt::white, QColor(10, 36, 106)};
     const bool ativa = ativo == "1" || !painelAtivoVisivel;
@@ -41,14 +43,14 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(pa
 TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
 void TF_PesquisaGlobal5Report::criaComponentes() {
-    std::tie(pnlBarra, B_OK, B_Cancela) = pesquisa::criaBarraOkCancela(this).componentes();
-    pesquisa::addToBar(pnlBarra, toolbar::makeDivider(pnlBarra, "ToolButton1"));
-    B_Localiza = pesquisa::criaBotaoBarra(pnlBarra, "B_Localiza", "&Localizar");
+    std::tie(pnlBarra, B_OK, B_Cancela) = lookup::makeOkCancelBar(this).components();
+    lookup::addToBar(pnlBarra, toolbar::makeDivider(pnlBarra, "ToolButton1"));
+    B_Localiza = lookup::makeToolBarButton(pnlBarra, "B_Localiza", "&Localizar");
     B_Localiza->setEnabled(false);
 
-    painel_ = pesquisa::criaPainelPesquisa(this, pesquisa::operadoresPesquisa5());
+    painel_ = lookup::makeSearchPanel(this, lookup::operatorsStartingFirst());
     std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
-        painel_.componentes();
+        painel_.components();
     pnlAtivo = new QFrame(Panel1);
     pnlAtivo->setObjectName("pnlAtivo");
     chkAtivos = new QCheckBox("Ativos", pnlAtivo);
@@ -80,11 +82,11 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
 
     pnlMultiplasSelecao = new QFrame(this);
     pnlMultiplasSelecao->setObjectName("pnlMultiplasSelecao");
-    b_SelecionarTodos = pesquisa::criaBotaoPainel(pnlMultiplasSelecao, "b_SelecionarTodos",
+    b_SelecionarTodos = lookup::makePanelButton(pnlMultiplasSelecao, "b_SelecionarTodos",
                                                   QString::fromUtf8("\u2611"), "Selecionar Todos");
-    b_DesmarcarTodos = pesquisa::criaBotaoPainel(pnlMultiplasSelecao, "b_DesmarcarTodos",
+    b_DesmarcarTodos = lookup::makePanelButton(pnlMultiplasSelecao, "b_DesmarcarTodos",
                                                  QString::fromUtf8("\u2610"), "Desmarcar Todos");
-    b_InverterSelecao = pesquisa::criaBotaoPainel(pnlMultiplasSelecao, "b_InverterSelecao",
+    b_InverterSelecao = lookup::makePanelButton(pnlMultiplasSelecao, "b_InverterSelecao",
                                                   QString::fromUtf8("\u21c4"), QString::fromUtf8("Inverter Seleção"));
     auto* rodape = new QHBoxLayout(pnlMultiplasSelecao);
     rodape->setContentsMargins(4, 2, 4, 2);
@@ -94,17 +96,17 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     rodape->addStretch();
 
     std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar1) =
-        pesquisa::criaMenus(this, "&Localizar", "Localizar1", "Localizar").componentes();
+        lookup::makeMenus(this, "&Localizar", "Localizar1", "Localizar").components();
 
-    pesquisa::montaLayout(this, pnlBarra, Panel1, cxGrid1)->addWidget(pnlMultiplasSelecao);
-    atalhos_ = pesquisa::criaAtalhos(this, {{this, PopupMenu1}, {Word_Search, PopupMenu2}});
-    selecaoInicial_ = new pesquisa::SelecaoAoMostrar(this, Word_Search);
+    lookup::stackLayout(this, pnlBarra, Panel1, cxGrid1)->addWidget(pnlMultiplasSelecao);
+    atalhos_ = lookup::makeMenuShortcuts(this, {{this, PopupMenu1}, {Word_Search, PopupMenu2}});
+    selecaoInicial_ = new lookup::SelectionOnShow(this, Word_Search);
 }
 
 void TF_PesquisaGlobal5Report::ligaEventos() {
-    pesquisa::ligaOkCancela(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+    lookup::connectOkCancel(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
                             [this] { B_CancelaClick(); });
-    pesquisa::ligaLocalizar(this);
+    lookup::connectSearch(this);
     // clicked, not toggled: checking the boxes from code (FormShow) runs no search.
     guardedConnect(chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(); });
     guardedConnect(chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(); });
@@ -120,8 +122,8 @@ void TF_PesquisaGlobal5Report::FormCreate() { LimparParametros(); }
 void TF_PesquisaGlobal5Report::LimparParametros() { parametrosPesquisa = TParametrosPesquisa{}; }
 
 void TF_PesquisaGlobal5Report::montaSql() {
-    Query.setSql({"SELECT T.*  FROM (", parametrosPesquisa.Sql, ") T ", pesquisa::kMarcadorWhere,
-                  pesquisa::kMarcadorOrderBy});
+    Query.setSql({"SELECT T.*  FROM (", parametrosPesquisa.Sql, ") T ", lookup::kWhereMarker,
+                  lookup::kOrderByMarker});
 }
 
 void TF_PesquisaGlobal5Report::MontarConsulta() {
@@ -165,7 +167,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
 void TF_PesquisaGlobal5Report::preparaGrade() {
     const TParametrosPesquisa& p = parametrosPesquisa;
     const bool multipla = p.utilizaMultiplasSelecao;
-    const QStringList campos = pesquisa::nomesDosCampos(Query);
+    const QStringList campos = lookup::fieldNames(Query);
     ComboBox1->clear();
     ComboBox1->addItems(campos);
     for (int c = grdColunSelecionado; c <= UltimaColunaDados; ++c) cxGrid1DBTableView1.bindColumn(c, -1);
@@ -225,12 +227,12 @@ void TF_PesquisaGlobal5Report::preencheResultado(QStringList& lista) {
 
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    pesquisa::aoMostrar(this, [this] { FormShow(); });
+    lookup::onShown(this, [this] { FormShow(); });
 }
 
 void TF_PesquisaGlobal5Report::FormShow() {
     Word_Search->setFocus();
-    selecaoInicial_->seleciona();  // also once the activation has brought the focus
+    selecaoInicial_->selectAll();  // also once the activation has brought the focus
     chkAtivos->setChecked(true);
     chkInativos->setChecked(false);
     executaPesquisa(false);
@@ -251,7 +253,7 @@ void TF_PesquisaGlobal5Report::executaPesquisa(bool confirmaLinhaUnica) {
     montaSql();
     {
         platform::ui::WaitCursor wait;
-        QStringList linhas = pesquisa::comFiltro(Query.sql(), painel_.condicao());
+        QStringList linhas = lookup::withFilter(Query.sql(), painel_.condition());
         if (situacao) {
             const QString& ativo = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked()) linhas << " AND " + ativo + " = 1 ";

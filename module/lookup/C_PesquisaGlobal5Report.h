@@ -22,7 +22,8 @@
 #include <memory>
 #include <optional>
 
-#include "C_PesquisaGlobalComum.h"
+#include "module/data/DataBaseAlias.h"
+#include "module/lookup/LookupCommon.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
@@ -61,7 +62,7 @@ public:
     TParametrosPesquisa parametrosPesquisa;
 
     // On the database "Data_Base", with cached updates: ticks never reach the database.
-    platform::db::Query Query{QStringLiteral("Data_Base")};
+    platform::db::Query Query{module::kDataBaseAlias};
 
     // Shows the dialog modally. On "OK": a new list (the caller owns it) with the value of
     // column ResultField of the chosen row, or in multi-selection mode of each ticked row in
@@ -128,9 +129,9 @@ private:
     void preencheResultado(QStringList& lista);
 
     platform::grid::QueryTableModel cxGrid1DBTableView1{Query};
-    pesquisa::PainelPesquisa painel_;
-    pesquisa::AtalhosDeMenu* atalhos_ = nullptr;
-    pesquisa::SelecaoAoMostrar* selecaoInicial_ = nullptr;
+    lookup::SearchPanel painel_;
+    lookup::MenuShortcuts* atalhos_ = nullptr;
+    lookup::SelectionOnShow* selecaoInicial_ = nullptr;
 };
 
 // The module-wide multi-select lookup dialog, from start-up to LibExit (null outside that time);

@@ -10,6 +10,7 @@
 #include "plantdb/cli/commands.h"
 #include "plantdb/logon_settings.h"
 #include "plantdb/plant_server.h"
+#include "platform/core/day_number.h"
 #include "platform/db/connection.h"
 #include "platform/db/param_text.h"
 #include "platform/db/query.h"
@@ -56,7 +57,7 @@ bool parseParam(const std::string& kind, const std::string& spec, ParamValue& ou
             return false;
         }
         out.type = FieldType::DateTime;
-        out.value = platform::db::toDayNumber(dt);
+        out.value = platform::core::toDayNumber(dt);
     }
     return true;
 }

@@ -2,7 +2,7 @@
 // The database component: a named database (alias) through which queries run. It either adopts
 // a connection that someone else opened (by handle) or opens one of its own from its parameter
 // list, running its after-connect step. Aliases are process-wide and matched without regard
-// to letter case, so a query naming "data_base" reaches the component named "Data_Base".
+// to letter case, so a query naming "plant" reaches the component named "Plant".
 //
 // UI thread only. The component does not own the queries attached to it; it closes them.
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "platform/core/day_number.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/param_text.h"
@@ -10,8 +11,6 @@
 namespace platform::db {
 
 namespace {
-
-constexpr qint64 kEpochJulian = 2415019;  // Julian day of 1899-12-30
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
@@ -28,20 +27,6 @@ QString floatText(double v) {
 }
 
 }  // namespace
-
-double toDayNumber(const QDateTime& dt) {
-    QDate d = dt.date();
-    QTime t = dt.time();
-    return static_cast<double>(d.toJulianDay() - kEpochJulian) + (t.msecsSinceStartOfDay() / 1000) / 86400.0;
-}
-
-QDateTime fromDayNumber(double day) {
-    double whole = std::floor(day);
-    qint64 secs = std::llround((day - whole) * 86400.0);
-    qint64 days = static_cast<qint64>(whole);
-    if (secs >= 86400) { ++days; secs -= 86400; }
-    return QDateTime(QDate::fromJulianDay(days + kEpochJulian), QTime(0, 0).addSecs(static_cast<int>(secs)));
-}
 
 // ---- Param ---------------------------------------------------------------------------------
 
@@ -77,7 +62,7 @@ QVariant Field::value() const {
     switch (type_) {
         case FieldType::Float: return r.real(row, index_);
         case FieldType::Integer: return static_cast<qlonglong>(r.integer(row, index_));
-        case FieldType::DateTime: return fromDayNumber(r.real(row, index_));
+        case FieldType::DateTime: return core::fromDayNumber(r.real(row, index_));
         case FieldType::Blob: {
             auto b = r.text(row, index_);
             return QByteArray(b.data(), static_cast<qsizetype>(b.size()));
@@ -91,7 +76,7 @@ QString cellText(const RowCache& rows, int row, int col, FieldType type) {
     const CellKind kind = rows.kind(row, col);
     switch (type) {
         case FieldType::DateTime: {
-            QDateTime dt = fromDayNumber(rows.real(row, col));
+            QDateTime dt = core::fromDayNumber(rows.real(row, col));
             return dt.time() == QTime(0, 0) ? dt.toString("dd/MM/yyyy") : dt.toString("dd/MM/yyyy hh:mm:ss");
         }
         case FieldType::Blob: {
@@ -135,12 +120,12 @@ QDateTime Field::asDateTime() const {
         if (!dt.isValid()) throw DbError(0, "'" + utf8(asString()) + "' is not a valid date and time for field " + utf8(name_));
         return dt;
     }
-    return fromDayNumber(owner_->rows_.real(owner_->row_, index_));
+    return core::fromDayNumber(owner_->rows_.real(owner_->row_, index_));
 }
 
 double Field::asDayNumber() const {
     if (isNull()) return 0;
-    if (type_ == FieldType::String) return toDayNumber(asDateTime());
+    if (type_ == FieldType::String) return core::toDayNumber(asDateTime());
     return owner_->rows_.real(owner_->row_, index_);
 }
 
@@ -168,7 +153,7 @@ void Field::setValue(const QVariant& v) {
             return;
         }
         case FieldType::DateTime:
-            r.setReal(row, index_, v.typeId() == QMetaType::Double ? v.toDouble() : toDayNumber(v.toDateTime()));
+            r.setReal(row, index_, v.typeId() == QMetaType::Double ? v.toDouble() : core::toDayNumber(v.toDateTime()));
             return;
         default: r.setText(row, index_, utf8(v.toString()));
     }

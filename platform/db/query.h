@@ -4,7 +4,7 @@
 // rows with a current row and typed fields. Every occurrence of a parameter name shares one
 // value. Usage:
 //
-//   Query q("Data_Base");
+//   Query q("Plant");             // the alias of a Database
 //   q.setSql({"select RAZAO_SOCIAL NOME from DRAXO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"});
 //   q.paramByName("empresa").setAsFloat(1);
 //   q.open();
@@ -28,10 +28,6 @@ namespace platform::db {
 
 class Database;
 class Query;
-
-// Day numbers (days since 1899-12-30, time as the fraction) and date-times.
-double toDayNumber(const QDateTime& dt);
-QDateTime fromDayNumber(double day);
 
 // What a field of `type` shows for the cell (row, col) of `rows`: Field::asString() for any row,
 // for readers that walk the rows without moving the current one (grids, exports).
@@ -101,7 +97,8 @@ private:
 
 class Query {
 public:
-    explicit Query(const QString& databaseName = QStringLiteral("Data_Base"));
+    // Runs on the database component of that alias (letter case ignored).
+    explicit Query(const QString& databaseName);
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/core/day_number.h"
 #include "platform/ui/guard.h"
 
 namespace platform::grid {
@@ -15,7 +16,7 @@ using db::FieldType;
 QVariant valueOf(const db::RowCache& rows, int row, int col, FieldType type) {
     if (rows.isNull(row, col)) return {};
     const CellKind kind = rows.kind(row, col);
-    if (type == FieldType::DateTime) return db::fromDayNumber(rows.real(row, col));
+    if (type == FieldType::DateTime) return core::fromDayNumber(rows.real(row, col));
     if (kind == CellKind::Integer || kind == CellKind::Real) return rows.real(row, col);
     return db::cellText(rows, row, col, type);
 }

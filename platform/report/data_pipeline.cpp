@@ -1,6 +1,5 @@
 #include "platform/report/data_pipeline.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace platform::report {
@@ -35,29 +34,6 @@ int MemoryPipeline::rowCount() const {
 
 QVariant MemoryPipeline::value(int row, int field) const {
     return values_.at(static_cast<size_t>(row) * fields_.size() + field);
-}
-
-namespace {
-const QDateTime& dayZero() {
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return zero;
-}
-constexpr double kMsPerDay = 86400000.0;
-}  // namespace
-
-QDateTime dateTimeFromDayNumber(double days) {
-    // The fraction is the time of day also for negative day numbers (before 1899).
-    const double whole = std::trunc(days);
-    const double fraction = std::fabs(days - whole);
-    const QDate date = dayZero().date().addDays(static_cast<qint64>(whole));
-    const auto ms = static_cast<int>(std::llround(fraction * kMsPerDay));
-    return QDateTime(date, QTime(0, 0)).addMSecs(ms);
-}
-
-double dayNumberFromDateTime(const QDateTime& value) {
-    const qint64 days = dayZero().date().daysTo(value.date());
-    const double fraction = value.time().msecsSinceStartOfDay() / kMsPerDay;
-    return days >= 0 ? days + fraction : days - fraction;
 }
 
 }  // namespace platform::report

@@ -7,8 +7,8 @@
 // Values: a Number field holds a QVariant convertible to double (int, qlonglong, double); a
 // Text field a QString; a Boolean field a bool; a DateTime field a QDateTime in local time,
 // the one representation to produce. A DateTime field holding a QDate or a day number (a
-// double: days since 30/12/1899 with the time of day as the fraction, see
-// dateTimeFromDayNumber) is read as well. NULL is a null or invalid QVariant in any field.
+// double, see platform/core/day_number.h) is read as well. NULL is a null or invalid QVariant
+// in any field.
 //
 // UI thread only, like the report that reads it.
 
@@ -62,9 +62,5 @@ private:
     std::vector<Field> fields_;
     std::vector<QVariant> values_;  // row-major
 };
-
-// Day numbers count days since 30/12/1899 00:00 with the time of day as the fraction.
-QDateTime dateTimeFromDayNumber(double days);
-double dayNumberFromDateTime(const QDateTime& value);
 
 }  // namespace platform::report

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/day_number.h"
 #include "platform/report/report.h"
 
 namespace platform::report {
@@ -376,7 +377,7 @@ QString PageFlow::fieldText(int field, int row, const QString& displayFormat) co
             } else if (value.typeId() == QMetaType::QDate) {
                 when = QDateTime(value.toDate(), QTime(0, 0));
             } else {
-                when = dateTimeFromDayNumber(value.toDouble());
+                when = core::fromDayNumber(value.toDouble());
             }
             if (!displayFormat.isEmpty()) return formatDateTime(when, displayFormat);
             const bool midnight = when.time() == QTime(0, 0);

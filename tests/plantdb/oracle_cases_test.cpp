@@ -90,7 +90,7 @@ protected:
 
     // The same rows read through the query component, each cell compared with the printed one.
     static void checkComponent(const Case& c) {
-        platform::db::Query q;
+        platform::db::Query q{"Data_Base"};
         q.setSql({QString::fromUtf8(c.sql)});
         if (std::string(c.printed).rfind("ORA-", 0) == 0) {
             try {

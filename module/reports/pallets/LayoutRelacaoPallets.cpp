@@ -1,10 +1,10 @@
-#include "reports/pallets/LayoutRelacaoPallets.h"
+#include "module/reports/pallets/LayoutRelacaoPallets.h"
 
 #include <QString>
 #include <optional>
 
-#include "data/ModuleClock.h"
-#include "data/U_DRAXO.h"
+#include "module/data/ModuleClock.h"
+#include "module/data/U_DRAXO.h"
 #include "platform/report/report.h"
 
 namespace rpt = platform::report;

@@ -1,18 +1,20 @@
-#include "reports/pallets/LoteRelacaoPallets.h"
+#include "module/reports/pallets/LoteRelacaoPallets.h"
 
 #include <QDateTime>
 
-#include "data/U_DRAXO.h"
+#include "module/data/DataBaseAlias.h"
+#include "module/data/U_DRAXO.h"
 #include "module/forms/Planilha.h"
 #include "module/forms/QueryPipeline.h"
+#include "module/reports/pallets/LayoutRelacaoPallets.h"
+#include "module/reports/pallets/MapaRelacaoPallets.h"
+#include "module/reports/pallets/StoredQueries.h"
+#include "platform/core/day_number.h"
 #include "platform/db/query.h"
 #include "platform/report/document.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/replacing_file.h"
 #include "platform/report/report.h"
-#include "reports/pallets/LayoutRelacaoPallets.h"
-#include "reports/pallets/MapaRelacaoPallets.h"
-#include "reports/pallets/StoredQueries.h"
 
 namespace rpt = platform::report;
 
@@ -55,7 +57,7 @@ QString umDe(const QString& nome, const QString& valor, const QStringList& valor
 
 // The company list's shown text of `codigo`; ErroLote when the session may not see it.
 QString textoDaEmpresa(double codigoEmpresa) {
-    platform::db::Query empresas{QStringLiteral("Data_Base")};
+    platform::db::Query empresas{module::kDataBaseAlias};
     empresas.setSql(Q_EmpresaStoredText());
     empresas.open();
     for (empresas.first(); !empresas.eof(); empresas.next())
@@ -153,7 +155,7 @@ void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValida
                     Planilha::numero(folha, linha + 1, coluna, valor.toDouble());
                     break;
                 case rpt::FieldKind::DateTime:
-                    pasta.dataHora(folha, linha + 1, coluna, platform::db::toDayNumber(valor.toDateTime()));
+                    pasta.dataHora(folha, linha + 1, coluna, platform::core::toDayNumber(valor.toDateTime()));
                     break;
                 default:
                     Planilha::texto(folha, linha + 1, coluna, valor.toString());
@@ -170,7 +172,7 @@ struct LoteRelacaoPallets::Estado {
     PedidoRelacaoPallets pedido;
     ValidacaoPedido validacao;
     MapaRelacaoPallets mapa;
-    platform::db::Query relatorio{QStringLiteral("Data_Base")};
+    platform::db::Query relatorio{module::kDataBaseAlias};
     QueryPipeline linhas{relatorio};
     rpt::Report report;
     bool logoCarregado = false;

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "module/reports/pallets/PedidoRelacaoPallets.h"
 #include "platform/report/progress.h"
-#include "reports/pallets/PedidoRelacaoPallets.h"
 
 namespace platform::report {
 class DataPipeline;

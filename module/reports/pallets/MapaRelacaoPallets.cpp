@@ -1,12 +1,12 @@
-#include "reports/pallets/MapaRelacaoPallets.h"
+#include "module/reports/pallets/MapaRelacaoPallets.h"
 
 #include <QDateTime>
 
-#include "data/U_DRAXO.h"
-#include "lookup/NumEdit.h"
+#include "module/data/U_DRAXO.h"
+#include "module/lookup/NumEdit.h"
+#include "module/reports/pallets/LayoutRelacaoPallets.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/report/report.h"
-#include "reports/pallets/LayoutRelacaoPallets.h"
-#include "reports/pallets/StoredQueries.h"
 
 using platform::db::FieldType;
 

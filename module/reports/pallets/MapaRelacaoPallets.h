@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "module/reports/pallets/PedidoRelacaoPallets.h"
 #include "platform/db/query.h"
-#include "reports/pallets/PedidoRelacaoPallets.h"
 
 namespace platform::report {
 class Report;

@@ -1,6 +1,6 @@
-#include "reports/pallets/PedidoRelacaoPallets.h"
+#include "module/reports/pallets/PedidoRelacaoPallets.h"
 
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reports/pallets/StoredQueries.h"
+#include "module/reports/pallets/StoredQueries.h"
 
 QStringList Q_RelatorioStoredText() {
     static const QStringList lines = {

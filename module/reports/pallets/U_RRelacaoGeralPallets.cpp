@@ -1,4 +1,4 @@
-#include "reports/pallets/U_RRelacaoGeralPallets.h"
+#include "module/reports/pallets/U_RRelacaoGeralPallets.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -16,21 +16,22 @@
 #include <stdexcept>
 #include <utility>
 
-#include "data/U_DRAXO.h"
-#include "forms/DateField.h"
-#include "forms/ProgressoSaida.h"
-#include "forms/TextFit.h"
-#include "forms/U_Preview.h"
-#include "data/ModuleClock.h"
-#include "lookup/C_PesquisaGlobal5Report.h"
-#include "lookup/NumEdit.h"
+#include "module/data/ModuleClock.h"
+#include "module/data/U_DRAXO.h"
+#include "module/forms/DateField.h"
+#include "module/forms/ProgressoSaida.h"
+#include "module/forms/TextFit.h"
+#include "module/forms/U_Preview.h"
+#include "module/lookup/C_PesquisaGlobal5Report.h"
+#include "module/lookup/NumEdit.h"
+#include "module/reports/pallets/LayoutRelacaoPallets.h"
+#include "module/reports/pallets/MapaRelacaoPallets.h"
+#include "module/reports/pallets/StoredQueries.h"
+#include "platform/core/day_number.h"
 #include "platform/report/viewer/print_output.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
 #include "platform/ui/wait_cursor.h"
-#include "reports/pallets/LayoutRelacaoPallets.h"
-#include "reports/pallets/MapaRelacaoPallets.h"
-#include "reports/pallets/StoredQueries.h"
 
 using platform::ui::guardedConnect;
 namespace rpt = platform::report;
@@ -260,7 +261,7 @@ void TF_RRelacaoGeralPallets::FormCreate(QObject* sender) {
     // A company outside the list leaves the selector empty.
     DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(GetEmpresa().toDouble()));
     ComboBox1->setCurrentIndex(3);
-    const QDate hoje = platform::db::fromDayNumber(module::localClock()).date();
+    const QDate hoje = platform::core::fromDayNumber(module::localClock()).date();
     for (QDateEdit* d : {edtDataProducaoInicial, edtDataProducaoFinal, edtDataValidadeFinal, edtDataValidadeInicial})
         d->setDate(hoje);
 }

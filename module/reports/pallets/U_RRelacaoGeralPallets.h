@@ -16,12 +16,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "module/data/DataBaseAlias.h"
 #include "module/forms/C_Print_Form5.h"
 #include "module/forms/QueryPipeline.h"
 #include "module/forms/RadioGroupValores.h"
+#include "module/reports/pallets/PedidoRelacaoPallets.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
-#include "reports/pallets/PedidoRelacaoPallets.h"
 
 class QCheckBox;
 class QComboBox;
@@ -70,8 +71,8 @@ public:
     QCheckBox* chkEtiquetasAtivas = nullptr;
 
     // The company list, open for the window's life, and the report query.
-    platform::db::Query Q_Empresa{QStringLiteral("Data_Base")};
-    platform::db::Query Q_Relatorio{QStringLiteral("Data_Base")};
+    platform::db::Query Q_Empresa{module::kDataBaseAlias};
+    platform::db::Query Q_Relatorio{module::kDataBaseAlias};
     QueryPipeline ppDBPipeline1{Q_Relatorio};
     // The report; its elements are found by name (ppReport1.element<Label>("ppTxtEmpresa")).
     platform::report::Report ppReport1;

@@ -1,3 +1,4 @@
+#include "platform/core/day_number.h"
 #include "platform/db/postgresql/pg_connection.h"
 
 #include <QByteArray>
@@ -68,12 +69,8 @@ std::string quoteIdent(const std::string& s) {
 }
 
 double dayNumberOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
-        QDateTime dt = v.toDateTime();
-        QDate d = dt.date();
-        QTime t = dt.time();
-        return ora::fromParts({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
-    }
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return platform::core::toDayNumber(v.toDateTime());
     return v.toDouble();
 }
 

@@ -13,29 +13,6 @@ namespace platform::db::sqlite::ora {
 
 namespace {
 
-// Days from 1970-01-01 to the civil date (proleptic Gregorian).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yy + (m <= 2));
-}
-
 constexpr int64_t kEpochOffset = 25569;  // 1970-01-01 as a day number
 constexpr int kJulianOfDayZero = 2415019;  // the Julian day (J) of day number 0, 1899-12-30
 
@@ -241,21 +218,7 @@ DateParts toParts(double dayNumber) {
     // stored value cannot be a date; refuse it before any conversion to an integer.
     if (!std::isfinite(dayNumber) || std::fabs(dayNumber - kEpochOffset) > 4.0e6)
         dateError(1841, "(full) year must be between -4713 and +9999, and not be 0");
-    double whole = std::floor(dayNumber);
-    int64_t secs = std::llround((dayNumber - whole) * 86400.0);
-    int64_t days = static_cast<int64_t>(whole);
-    if (secs >= 86400) { ++days; secs -= 86400; }
-    DateParts p;
-    civilFromDays(days - kEpochOffset, p.year, p.month, p.day);
-    p.hour = static_cast<int>(secs / 3600);
-    p.minute = static_cast<int>(secs / 60 % 60);
-    p.second = static_cast<int>(secs % 60);
-    return p;
-}
-
-double fromParts(const DateParts& p) {
-    int64_t days = daysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + kEpochOffset;
-    return static_cast<double>(days) + (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
+    return core::toParts(dayNumber);
 }
 
 int weekdayOf(const std::string& name, const Nls& nls) {

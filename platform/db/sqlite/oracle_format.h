@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/day_number.h"
 #include "platform/db/sqlite/decimal.h"
 
 namespace platform::db::sqlite::ora {
@@ -24,12 +25,10 @@ Nls parseNlsParams(const std::string& text, Nls base);
 // Applies one parameter by name (the session's ALTER SESSION); false for an unknown name.
 bool setNlsParam(Nls& nls, const std::string& name, const std::string& value);
 
-struct DateParts {
-    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
-};
-
+using core::DateParts;
+using core::fromParts;
+// The parts of a stored date; ORA-01841 for a value far outside the server's calendar.
 DateParts toParts(double dayNumber);
-double fromParts(const DateParts& parts);
 int daysInMonth(int year, int month);
 // Day of the week of a day name (full or three letters, any case): 0 Sunday .. 6 Saturday; -1.
 int weekdayOf(const std::string& name, const Nls& nls = {});

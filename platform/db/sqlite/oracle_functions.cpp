@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/function_impls.h"
 #include "platform/db/sqlite/function_table.h"
@@ -681,12 +682,7 @@ ORA_FN(nlsSet) {
 
 }  // namespace fn
 
-double localNow() {
-    QDateTime now = QDateTime::currentDateTime();
-    QDate d = now.date();
-    QTime t = now.time();
-    return ora::fromParts({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
-}
+double localNow() { return core::toDayNumber(QDateTime::currentDateTime()); }
 
 void registerOracleFunctions(sqlite3* db, OracleSession* s) { registerFunctionTable(db, s); }
 

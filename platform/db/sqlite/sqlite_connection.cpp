@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/number_value.h"
 #include "platform/db/sqlite/oracle_format.h"
@@ -45,12 +46,8 @@ const ParamValue* findParam(const std::vector<ParamValue>& params, const std::st
 }
 
 double dayNumberOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
-        QDateTime dt = v.toDateTime();
-        QDate d = dt.date();
-        QTime t = dt.time();
-        return ora::fromParts({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
-    }
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return core::toDayNumber(v.toDateTime());
     return v.toDouble();
 }
 

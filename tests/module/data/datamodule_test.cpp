@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include "../support/plant_session.h"
-#include "data/U_DRAXO.h"
-#include "data/U_Datamodule_Library.h"
+#include "module/data/U_DRAXO.h"
+#include "module/data/U_Datamodule_Library.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
@@ -66,7 +66,7 @@ TEST_F(DataModule, HandOverRowsAreReadInOrderAndDeletedWithoutCommit) {
     dm.Database1.adoptHandle(plant.handle);
     EXPECT_EQ(dm.LeParametrosSessao(), "SERVER NAME=srv\r\nAB=twice\r\nDUP=first\r\nDUP=second\r\nNULL VALUE=\r\n");
 
-    platform::db::Query left;
+    platform::db::Query left{"Data_Base"};
     left.setSql({"select name from draxo.draxo_session order by n_value"});
     left.open();
     QStringList names;

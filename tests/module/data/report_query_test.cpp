@@ -9,10 +9,10 @@
 #include <set>
 
 #include "../support/plant_session.h"
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite/oracle_format.h"
-#include "reports/pallets/StoredQueries.h"
 
 using platform::db::Query;
 namespace ora = platform::db::sqlite::ora;
@@ -44,7 +44,7 @@ struct Plant {
 
     static QString str(Query& q, const char* f) { return q.fieldByName(f).asString(); }
     void load() {
-        Query q;
+        Query q{"Data_Base"};
         auto rows = [&](const QString& sql, auto&& each) {
             q.setSql({sql});
             q.open();
@@ -251,7 +251,7 @@ TEST_F(ReportQuery, EveryCombinationOfBlocksMatchesTheReference) {
         }
     ASSERT_NE(address, nullptr);
 
-    Query q;
+    Query q{"Data_Base"};
     int nonEmpty = 0;
     for (int mask = 0; mask < 128; ++mask) {
         for (const char* tipo : {"D", "F"}) {
@@ -275,7 +275,7 @@ TEST_F(ReportQuery, EveryCombinationOfBlocksMatchesTheReference) {
 }
 
 TEST_F(ReportQuery, FixedConditions) {
-    Query q;
+    Query q{"Data_Base"};
     std::vector<Filters> cases(6);
     cases[0].company = 0;             // only pallets whose warehouse has no company
     cases[1].status = "A";            // "VAGO" lists open pallets
@@ -300,7 +300,7 @@ TEST_F(ReportQuery, CompanyList) {
     plant.database->releaseHandle();
     auto h = platform::db::publishConnection(op);
     plant.database->adoptHandle(h);
-    Query q;
+    Query q{"Data_Base"};
     q.setSql(Q_EmpresaStoredText());
     q.open();
     QStringList shown;

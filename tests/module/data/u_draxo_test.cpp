@@ -4,10 +4,11 @@
 #include <QLocale>
 
 #include "../support/plant_session.h"
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
+#include "module/reports/pallets/StoredQueries.h"
+#include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
-#include "reports/pallets/StoredQueries.h"
 
 using platform::db::Query;
 
@@ -40,7 +41,7 @@ TEST(SubstituiTexto, ReplacesLeftToRightWithoutRescanning) {
 }
 
 TEST(AtivaBlocosSQL, WorkedExample) {
-    Query q;
+    Query q{"Data_Base"};
     const QStringList stored = {"SELECT * FROM PEDIDO", "WHERE EMPRESA = :EMPRESA",
                                 "  /*P_DATA(I)*/ AND DATA BETWEEN :INICIO AND :FIM /*P_DATA(F)*/",
                                 "  /*P_ATIVOS(I)*/ AND SITUACAO = 'A' /*P_ATIVOS(F)*/"};
@@ -79,12 +80,12 @@ TEST(AtivaBlocosSQL, EdgeCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Query q;
+        Query q{"Data_Base"};
         q.setSql(c.text);
         AtivaBlocosSQL(q, c.names, c.on);
         EXPECT_EQ(q.sql(), c.expected);
     }
-    Query literal;
+    Query literal{"Data_Base"};
     literal.setSql({"/*B(I)*/ T = '10:30' /*B(F)*/"});
     EXPECT_EQ(literal.paramCount(), 0) << "no parameter from a quoted colon, block on";
     AtivaBlocosSQL(literal, {"B"}, false);
@@ -92,7 +93,7 @@ TEST(AtivaBlocosSQL, EdgeCases) {
 }
 
 TEST(AtivaBlocosSQL, RoundTripOfTheStoredReportQueryIsExact) {
-    Query q;
+    Query q{"Data_Base"};
     q.setSql(Q_RelatorioStoredText());
     AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
     EXPECT_EQ(q.sql().size(), Q_RelatorioStoredText().size());
@@ -104,7 +105,7 @@ TEST(AtivaBlocosSQL, RoundTripOfTheStoredReportQueryIsExact) {
 
 TEST(AtivaBlocosSQL, EmptyListSetsTheTextAgainAndClosesTheQuery) {
     moduletest::PlantSession plant;
-    Query q;
+    Query q{"Data_Base"};
     q.setSql({"select 1 x from dual"});
     q.open();
     AtivaBlocosSQL(q, {}, true);
@@ -123,7 +124,7 @@ TEST(Helpers, CompanyNameUserAndClock) {
     EXPECT_EQ(GetNomeEmpresa(999), "");
     EXPECT_EQ(GetUsuario(), "GERENTE");
     plant.sqlite().setClockSkewSeconds(3600);
-    double skew = GetDataServidor() - platform::db::toDayNumber(QDateTime::currentDateTime());
+    double skew = GetDataServidor() - platform::core::toDayNumber(QDateTime::currentDateTime());
     EXPECT_NEAR(skew * 24, 1.0, 0.01);
 }
 
@@ -149,7 +150,7 @@ TEST(Helpers, CurrentCompanyAndLogo) {
 
 TEST(Helpers, GetValorCampo) {
     moduletest::PlantSession plant;
-    Query any;
+    Query any{"Data_Base"};
     any.setSql({"select codigo_produto, descricao from draxo_ven.produto where descricao is not null order by 1"});
     any.open();
     const double code = any.fieldByName("CODIGO_PRODUTO").asFloat();

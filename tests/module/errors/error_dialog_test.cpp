@@ -8,9 +8,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "errors/U_Erro.h"
-#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "errors_fixture.h"
+#include "module/errors/U_Erro.h"
+#include "module/errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/db_error.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/ui/guard.h"
@@ -149,7 +149,7 @@ TEST_F(ErrorDialogTest, AFailingTranslationShowsTheTechnicalText) {
 TEST_F(ErrorDialogTest, AccountingErrorsListTheInconsistenciesAndAlwaysClearThem) {
     auto contabiliza = [](int empresa) {
         return [empresa] {
-            platform::db::Query query;
+            platform::db::Query query{"Data_Base"};
             query.setSql({QString("BEGIN DRAXO_FIS.PKG_CONTABIL_ONLINE.CONTABILIZA(%1); END;").arg(empresa)});
             query.execSql();
         };

@@ -23,12 +23,12 @@ struct Inconsistencia {
 class ErrorsTest : public ::testing::Test {
 protected:
     void exec(const QString& sql) {
-        platform::db::Query query;
+        platform::db::Query query{"Data_Base"};
         query.setSql({sql});
         query.execSql();
     }
     void insere(const Inconsistencia& row) {
-        platform::db::Query query;
+        platform::db::Query query{"Data_Base"};
         query.setSql({"insert into draxo_fis.inconsistencia_contabilizacao",
                       "  (codigo_empresa, data, chave, especie, documento, descricao_erro)",
                       "values (1, :data, :chave, :especie, :documento, :descricao)"});
@@ -40,7 +40,7 @@ protected:
         query.execSql();
     }
     int registradas() {
-        platform::db::Query query;
+        platform::db::Query query{"Data_Base"};
         query.setSql({"select count(*) N from draxo_fis.inconsistencia_contabilizacao"});
         query.open();
         return static_cast<int>(query.fieldByName("N").asInteger());

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "errors_fixture.h"
+#include "module/errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/report/document.h"
 

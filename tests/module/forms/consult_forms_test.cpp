@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "../support/plant_session.h"
-#include "forms/C_Consult_Form5.h"
+#include "module/forms/C_Consult_Form5.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
@@ -87,7 +87,7 @@ protected:
     moduletest::PlantSession plant;
     platform::ui::ScriptedServices ui;
     TF_Consult_Form5 window;
-    Query query;
+    Query query{"Data_Base"};
 };
 
 TEST_F(CliqueTituloTest, TitleClickReopensTheGridsQuerySorted) {

@@ -13,8 +13,8 @@
 #include <QWheelEvent>
 #include <functional>
 
-#include "forms/U_Preview.h"
-#include "lookup/NumEdit.h"
+#include "module/forms/U_Preview.h"
+#include "module/lookup/NumEdit.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer/report_viewer.h"
 #include "platform/ui/application.h"

@@ -21,9 +21,10 @@
 
 #include "../../platform/report/file_size_limit.h"
 #include "../support/plant_session.h"
-#include "forms/C_Print_Form5.h"
-#include "forms/U_Preview.h"
-#include "forms/U_RelatorioExportar.h"
+#include "../support/xlsx_cells.h"
+#include "module/forms/C_Print_Form5.h"
+#include "module/forms/U_Preview.h"
+#include "module/forms/U_RelatorioExportar.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
@@ -36,6 +37,7 @@ using platform::db::Query;
 using platform::ui::MsgIcon;
 using platform::ui::ScriptedServices;
 using platform::ui::showActive;
+using namespace moduletest;
 
 namespace {
 
@@ -193,48 +195,6 @@ TEST_F(PrintFormGuard, PreviewWindowIsReleasedAfterShowingAndAfterAFailure) {
 
 // ---- exports ----------------------------------------------------------------------------------
 
-// The text of one member of an xlsx (zip) file; empty when unzip is not there.
-QString membro(const QString& arquivo, const QString& nome) {
-    QProcess unzip;
-    unzip.start("unzip", {"-p", arquivo, nome});
-    if (!unzip.waitForFinished() || unzip.exitCode() != 0) return {};
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
-
-QStringList planilhas(const QString& arquivo) {
-    QStringList nomes;
-    static const QRegularExpression sheet("<sheet name=\"([^\"]*)\"");
-    for (auto it = sheet.globalMatch(membro(arquivo, "xl/workbook.xml")); it.hasNext();)
-        nomes << it.next().captured(1);
-    return nomes;
-}
-
-// The cells of worksheet `n` as "A1=s:0" (shared string 0), "B2=n:12" (number) and so on.
-QStringList celulas(const QString& arquivo, int n) {
-    QStringList out;
-    static const QRegularExpression cell("<c r=\"([A-Z]+\\d+)\"([^>]*)>(?:<v>([^<]*)</v>)?");
-    const QString xml = membro(arquivo, QString("xl/worksheets/sheet%1.xml").arg(n));
-    for (auto it = cell.globalMatch(xml); it.hasNext();) {
-        const auto m = it.next();
-        const bool texto = m.captured(2).contains("t=\"s\"");
-        out << m.captured(1) + "=" + (texto ? "s:" : "n:") + m.captured(3);
-    }
-    return out;
-}
-
-QStringList textosCompartilhados(const QString& arquivo) {
-    QStringList out;
-    static const QRegularExpression t("<t[^>]*>([^<]*)</t>");
-    for (auto it = t.globalMatch(membro(arquivo, "xl/sharedStrings.xml")); it.hasNext();) out << it.next().captured(1);
-    return out;
-}
-
-bool temUnzip() {
-    QProcess p;
-    p.start("unzip", {"-v"});
-    return p.waitForFinished() && p.exitCode() == 0;
-}
-
 class Exports : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -250,7 +210,7 @@ protected:
     ScriptedServices ui;
     platform::ui::Application app;
     TF_Print_Form5 janela;
-    Query query;
+    Query query{"Data_Base"};
 };
 
 TEST_F(Exports, SpreadsheetOfAnEmptyQueryHoldsTheHeaderAndGainsAnEmptySheetPerExport) {

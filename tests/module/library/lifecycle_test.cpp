@@ -8,13 +8,13 @@
 #include <QWidget>
 
 #include "../support/plant_session.h"
-#include "data/U_Datamodule_Library.h"
-#include "errors/U_Erro.h"
-#include "library/Library.h"
-#include "lookup/C_PesquisaGlobal.h"
-#include "lookup/C_PesquisaGlobal2.h"
-#include "lookup/C_PesquisaGlobal5.h"
-#include "lookup/C_PesquisaGlobal5Report.h"
+#include "module/data/U_Datamodule_Library.h"
+#include "module/errors/U_Erro.h"
+#include "module/library/Library.h"
+#include "module/lookup/C_PesquisaGlobal.h"
+#include "module/lookup/C_PesquisaGlobal2.h"
+#include "module/lookup/C_PesquisaGlobal5.h"
+#include "module/lookup/C_PesquisaGlobal5Report.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/scripted_services.h"
@@ -87,7 +87,7 @@ TEST_F(Lifecycle, DBSyncTakesOverTheHostSession) {
     EXPECT_TRUE(module::application()->hasExceptionHook());
     EXPECT_TRUE(plant.connection->inTransaction()) << "the delete stays in the host's transaction";
 
-    platform::db::Query q;  // runs on the host's connection: the rows are gone there
+    platform::db::Query q{"Data_Base"};  // runs on the host's connection: the rows are gone there
     q.setSql({"select count(*) n from draxo.draxo_session"});
     q.open();
     EXPECT_EQ(q.fieldByName("N").asInteger(), 0);

@@ -4,7 +4,7 @@
 #include <QRadioButton>
 #include <memory>
 
-#include "data/U_Datamodule_Library.h"
+#include "module/data/U_Datamodule_Library.h"
 #include "pallet_window_fixture.h"
 #include "platform/report/display_format.h"
 #include "platform/report/document.h"
@@ -115,7 +115,7 @@ TEST_F(PalletReport, NoRowsGiveOneBlankPage) {
 }
 
 TEST_F(PalletReport, LogoOfTheSessionCompanyOncePerWindowUserNameOnEveryRun) {
-    platform::db::Query logo;
+    platform::db::Query logo{"Data_Base"};
     logo.setSql({"select LOGOTIPO from DRAXO_FIS.EMPRESA where CODIGO_EMPRESA = 1"});
     logo.open();
     const QByteArray bitmap = logo.field(0).asBytes();

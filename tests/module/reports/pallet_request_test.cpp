@@ -5,15 +5,15 @@
 #include <QLocale>
 #include <map>
 
+#include "module/reports/pallets/LayoutRelacaoPallets.h"
+#include "module/reports/pallets/LoteRelacaoPallets.h"
+#include "module/reports/pallets/MapaRelacaoPallets.h"
+#include "module/reports/pallets/PedidoRelacaoPallets.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/db/query.h"
 #include "platform/report/document.h"
 #include "platform/report/page_model.h"
 #include "platform/report/report.h"
-#include "reports/pallets/LayoutRelacaoPallets.h"
-#include "reports/pallets/LoteRelacaoPallets.h"
-#include "reports/pallets/MapaRelacaoPallets.h"
-#include "reports/pallets/PedidoRelacaoPallets.h"
-#include "reports/pallets/StoredQueries.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ TEST(PalletRequest, MappingTable) {
     EXPECT_FALSE(mapa.listarAtivas);
 
     // Applied to the stored query: exactly those blocks are on, in both branches.
-    platform::db::Query query;
+    platform::db::Query query{"Data_Base"};
     query.setSql(Q_RelatorioStoredText());
     platform::report::Report report;
     constroiRelacaoPallets(report);

@@ -11,12 +11,12 @@
 #include <ostream>
 
 #include "../support/plant_session.h"
-#include "library/Library.h"
+#include "module/library/Library.h"
+#include "module/reports/pallets/U_RRelacaoGeralPallets.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing/scripted_services.h"
-#include "reports/pallets/U_RRelacaoGeralPallets.h"
 
 // Readable QString values in assertion messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

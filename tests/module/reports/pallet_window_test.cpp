@@ -11,14 +11,14 @@
 #include <QToolButton>
 #include <tuple>
 
-#include "data/U_Datamodule_Library.h"
-#include "data/U_DRAXO.h"
-#include "forms/U_Preview.h"
-#include "platform/report/viewer/thumbnail_strip.h"
-#include "lookup/C_PesquisaGlobal5Report.h"
-#include "lookup/NumEdit.h"
+#include "module/data/U_DRAXO.h"
+#include "module/data/U_Datamodule_Library.h"
+#include "module/forms/U_Preview.h"
+#include "module/lookup/C_PesquisaGlobal5Report.h"
+#include "module/lookup/NumEdit.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "pallet_window_fixture.h"
-#include "reports/pallets/StoredQueries.h"
+#include "platform/report/viewer/thumbnail_strip.h"
 
 using moduletest::PalletWindow;
 using platform::report::CheckBox;

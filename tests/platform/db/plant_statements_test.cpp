@@ -52,7 +52,7 @@ protected:
 }  // namespace
 
 TEST_F(PlantStatements, ErrorTranslation) {
-    Query q;
+    Query q{"Data_Base"};
     q.setSql({"select draxo.pkg_erro.mensagem_erro(:1) mensagem from dual"});
     q.paramByName("1").setAsString("ORA-00001: unique constraint (X) violated");
     q.open();
@@ -62,10 +62,10 @@ TEST_F(PlantStatements, ErrorTranslation) {
 
 TEST_F(PlantStatements, AccountingBlocksAndListing) {
     EXPECT_THROW(conn->execute("BEGIN DRAXO_FIS.PKG_CONTABIL_ONLINE.CONTABILIZA(1); END;", {}, nullptr), DbError);
-    Query block;
+    Query block{"Data_Base"};
     block.setSql({"BEGIN" "  DRAXO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" "END;"});
     block.execSql();
-    Query listing;
+    Query listing{"Data_Base"};
     listing.setSql({"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
                     "  from draxo_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie", " "});
     listing.open();
@@ -85,13 +85,13 @@ TEST_F(PlantStatements, AccountingBlocksAndListing) {
 TEST_F(PlantStatements, LookupWrappings) {
     const QString products = "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO";
     const QString chambers = "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Descrição\" , ATIVO   FROM DRAXO_MAT.CAMARA E";
-    Query all;
+    Query all{"Data_Base"};
     all.setSql({products});
     all.open();
     const int total = all.recordCount();
     ASSERT_GT(total, 3);
 
-    Query q;  // the word-search dialogs: a sub-query without alias, markers, a condition line
+    Query q{"Data_Base"};  // the word-search dialogs: a sub-query without alias, markers, a condition line
     q.setSql({"SELECT * FROM (", products, ")", "/* Clausula WHERE */",
                "WHERE Upper(\"Descrição\") LIKE '%%' ", "/* Clausula ORDER BY */", "ORDER BY \"Código\""});
     q.open();

@@ -85,7 +85,7 @@ TEST_P(Components, ParametersFollowTheText) {
 }
 
 TEST_P(Components, EveryOccurrenceSharesOneValue) {
-    Query q;
+    Query q{"Data_Base"};
     q.setSql({"select count(*) c from t", "where id = :x or id = :X + 1"});
     q.paramByName("x").setAsFloat(1);
     q.open();
@@ -94,7 +94,7 @@ TEST_P(Components, EveryOccurrenceSharesOneValue) {
 
 TEST_P(Components, NavigationFieldsAndLocalEdits) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    Query q;
+    Query q{"Data_Base"};
     q.setSql({"select 0 sel, id, name, d, amount from t order by id"});
     q.open();
     ASSERT_EQ(q.recordCount(), 3);
@@ -127,7 +127,7 @@ TEST_P(Components, NavigationFieldsAndLocalEdits) {
 
 TEST_P(Components, HandlesAdoptionAndParameters) {
     EXPECT_NE(errorOf([&] { db.setParams({"LANGUAGE=2"}); }).find("connected"), std::string::npos);
-    Query q;
+    Query q{"Data_Base"};
     q.setSql({"select * from u"});
     q.open();
     db.closeDatasets();
@@ -146,7 +146,7 @@ TEST_P(Components, HandlesAdoptionAndParameters) {
 
 TEST_P(Components, AdoptedSessionSharesTheHostsTransaction) {
     hostConnection->execute("insert into u (id, t_id, label) values (20, 1, 'uncommitted')", {}, nullptr);
-    Query q;
+    Query q{"Data_Base"};
     q.setSql({"select label from u where id = 20"});
     q.open();
     EXPECT_EQ(q.fieldByName("LABEL").asString(), "uncommitted");
@@ -160,12 +160,12 @@ TEST_P(Components, OwnConnectionRunsAfterConnect) {
     int calls = 0;
     db.afterConnect = [&](Database& d) {
         ++calls;
-        Query q;
+        Query q{"Data_Base"};
         q.setSql({"select user u from dual"});
         q.open();
         EXPECT_EQ(q.fieldByName("U").asString().toStdString(), upper(clerk));
     };
-    Query q;
+    Query q{"Data_Base"};
     q.setSql({"select count(*) c from t"});
     q.open();  // the query makes the component connect on its own
     EXPECT_EQ(db.state(), Database::State::OwnConnection);
@@ -179,7 +179,7 @@ TEST_P(Components, UnknownDatabaseAndStatementErrors) {
     Query q("Nowhere");
     q.setSql({"select 1 x from dual"});
     EXPECT_NE(errorOf([&] { q.open(); }).find("Nowhere"), std::string::npos);
-    Query bad;
+    Query bad{"Data_Base"};
     bad.setSql({"select nope from t"});
     EXPECT_NE(errorOf([&] { bad.open(); }).find("ORA-00904"), std::string::npos);
     EXPECT_FALSE(bad.active());

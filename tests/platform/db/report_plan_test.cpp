@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../../module/support/plant_session.h"
-#include "data/U_DRAXO.h"
+#include "module/data/U_DRAXO.h"
+#include "module/reports/pallets/StoredQueries.h"
 #include "platform/db/query.h"
-#include "reports/pallets/StoredQueries.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ protected:
     static moduletest::PlantSession* session;
 
     std::string translated(const WindowCase& c) {
-        platform::db::Query q;
+        platform::db::Query q{"Data_Base"};
         q.setSql(Q_RelatorioStoredText());
         AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
         for (const char* b : c.blocks) AtivaBlocosSQL(q, {QString::fromLatin1(b)}, true);

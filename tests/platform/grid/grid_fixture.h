@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "platform/core/day_number.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
@@ -19,7 +20,7 @@ protected:
         path_ = dir_.filePath("grid.db").toStdString();
         sqlite3* raw = nullptr;
         sqlite3_open(path_.c_str(), &raw);
-        const double day = platform::db::toDayNumber(QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
+        const double day = platform::core::toDayNumber(QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
         const std::string sql =
             "CREATE TABLE ITEM (ID NUMBER, NOME VARCHAR2(30), VALOR NUMBER, D DATE);"
             "INSERT INTO ITEM VALUES (1, 'banana', 2.5, " + std::to_string(day) + ");"

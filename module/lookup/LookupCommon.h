@@ -1,17 +1,7 @@
 #pragma once
-// What the lookup dialogs share: the style of a lookup, the clause markers of a wrapped
-// statement and the search condition written at them, the keys of the dialogs' context menus,
-// and the pieces of their window layout.
-//
-// A wrapped statement keeps its search and sort clauses after two marker lines:
-//
-//   SELECT * FROM (
-//   <the caller's statement>
-//   )
-//   /* Clausula WHERE */
-//   WHERE Upper("Descrição") LIKE '%ALC%'      <- comFiltro()
-//   /* Clausula ORDER BY */
-//   ORDER BY "Código"                          <- comOrdem()
+// What the lookup dialogs share: the style of a lookup, sorting at the clause markers
+// (module/lookup/ClauseMarkers.h), the keys of the dialogs' context menus, and the pieces of
+// their window layout.
 //
 // UI thread only.
 
@@ -28,6 +18,7 @@
 #include <tuple>
 #include <utility>
 
+#include "module/lookup/ClauseMarkers.h"
 #include "platform/db/query.h"
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
@@ -50,48 +41,13 @@ class QWidget;
 // Whether a lookup dialog offers its search panel.
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
-namespace pesquisa {
-
-inline const QString kMarcadorWhere = QStringLiteral("/* Clausula WHERE */");
-inline const QString kMarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");
-
-// The operator lists of the search panels, in the order the combo boxes show them.
-QStringList operadoresPesquisa2();  // "Contendo" first
-QStringList operadoresPesquisa5();  // "Iniciado" first
+namespace lookup {
 
 // ---- statement text ------------------------------------------------------------------------
 
-// A column name as an SQL identifier: in double quotes, inner double quotes doubled.
-QString nomeEntreAspas(const QString& nome);
-
-// The predicate of a condition line for an operator of the lists above and a value. The value,
-// trimmed, is always written as an SQL string literal with its single quotes doubled; LIKE
-// operators get their % wildcards, any other operator text is written as it is.
-QString Predicado(const QString& operador, const QString& valor);
-
-// How the search compares letter case.
-enum class ModoCaixa { Maiusculas, Minusculas, Identico };
-
-// "WHERE " + column expression + " " + predicate: Upper("F") with the value upper-cased,
-// Lower("F") with it lower-cased, or "F" with the value as typed.
-QString linhaCondicao(ModoCaixa modo, const QString& campo, const QString& operador, const QString& valor);
-
-// The index of the last line that contains `marcador`, -1 when none does.
-int linhaDoMarcador(const QStringList& linhas, const QString& marcador);
-
-// The lines with the where section (from the WHERE marker up to the ORDER BY marker) replaced by
-// the WHERE marker and `condicao`. Both markers must be there, WHERE first (std::logic_error).
-QStringList comFiltro(const QStringList& linhas, const QString& condicao);
-
-// The lines with the order section (the ORDER BY marker and everything after it) replaced by
-// the ORDER BY marker and "ORDER BY " + the quoted column name. The marker must be there.
-QStringList comOrdem(const QStringList& linhas, const QString& campo);
-
-// Filters a wrapped query: the condition line at the WHERE marker, then opens it.
-void filtraNoMarcador(platform::db::Query& query, const QString& condicao);
 // Sorts the wrapped query of `grid` by the field of `column`, ascending, keeping the filter,
 // then opens it. Shows the SQL-wait cursor meanwhile.
-void ordenaPeloTitulo(platform::grid::DataGridView& grid, int column);
+void sortByTitle(platform::grid::DataGridView& grid, int column);
 
 // ---- keys of the context menus -------------------------------------------------------------
 
@@ -99,16 +55,16 @@ void ordenaPeloTitulo(platform::grid::DataGridView& grid, int column);
 // pressed anywhere in the window goes first to the menus, from the focused control up to the
 // window; the first enabled command with that shortcut in the menu of the closest control that
 // has one runs, and the control never sees the key. Keys without a command go on as usual.
-class AtalhosDeMenu : public QObject {
+class MenuShortcuts : public QObject {
 public:
-    explicit AtalhosDeMenu(QWidget* janela);
+    explicit MenuShortcuts(QWidget* janela);
 
     // `menu` becomes the context menu of `controle`.
-    void associa(QWidget* controle, QMenu* menu);
+    void attach(QWidget* controle, QMenu* menu);
     // Watches the keys of the window and of every control it holds now; call after building it.
-    void instala();
+    void install();
     // Runs the command for `tecla` as seen from `foco`; false when no menu has one.
-    bool executa(QWidget* foco, QKeyCombination tecla) const;
+    bool trigger(QWidget* foco, QKeyCombination tecla) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,16 +80,16 @@ private:
 // the box the focus and selects its text while the window is not active yet; the activation and
 // the focus-in it brings come afterwards, in an order that depends on the platform's event
 // queue, and a line edit drops its selection when its window is activated while it does not
-// hold the focus. So, from seleciona() on, every focus-in of the box and every activation of the
+// hold the focus. So, from selectAll() on, every focus-in of the box and every activation of the
 // window while the box has the focus selects the whole text again, until the user presses a key
 // or a mouse button in the box, the focus moves to another control, or the window hides.
-class SelecaoAoMostrar : public QObject {
+class SelectionOnShow : public QObject {
 public:
     // Watches `janela` and `caixa`; call after the window's other event filters are installed.
-    SelecaoAoMostrar(QWidget* janela, QLineEdit* caixa);
+    SelectionOnShow(QWidget* janela, QLineEdit* caixa);
 
     // Selects the whole text and keeps it selected as above.
-    void seleciona();
+    void selectAll();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -147,61 +103,61 @@ private:
 // ---- layout --------------------------------------------------------------------------------
 
 // The white tool bar along the top of a dialog, with a rule at its bottom.
-QFrame* criaBarraSuperior(QWidget* janela);
-// Adds `controle` after the controls already on a tool bar made by criaBarraSuperior.
+QFrame* makeTopBar(QWidget* janela);
+// Adds `controle` after the controls already on a tool bar made by makeTopBar.
 void addToBar(QWidget* barra, QWidget* controle);
 // A tool bar button with the window bases' look (toolbar::makeButton), added to the bar.
-QToolButton* criaBotaoBarra(QWidget* barra, const QString& nome, const QString& texto);
+QToolButton* makeToolBarButton(QWidget* barra, const QString& nome, const QString& texto);
 // A menu command with a name, a caption and a shortcut.
-QAction* criaComando(QMenu* menu, const QString& nome, const QString& texto, const QString& atalho);
+QAction* makeCommand(QMenu* menu, const QString& nome, const QString& texto, const QString& atalho);
 
 // The three letter-case radio buttons of the word search, "&Maiúsculas" checked.
-struct RadiosCaixa {
+struct CaseRadios {
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
-    ModoCaixa modo() const;
+    LetterCase letterCase() const;
 };
-RadiosCaixa criaRadiosCaixa(QWidget* painel);
+CaseRadios makeCaseRadios(QWidget* painel);
 
 // The word-search panel: column list, operator list, search box and letter-case buttons.
-struct PainelPesquisa {
+struct SearchPanel {
     QFrame* Panel1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QComboBox* ComboBox2 = nullptr;
     QLineEdit* Word_Search = nullptr;
-    RadiosCaixa caixa;
+    CaseRadios caseRadios;
     // The condition line for the panel's column, operator, case mode and text.
-    QString condicao() const;
+    QString condition() const;
     // Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico,
     // for the dialog's members of those names.
     std::tuple<QFrame*, QComboBox*, QComboBox*, QLineEdit*, QRadioButton*, QRadioButton*, QRadioButton*>
-    componentes() const;
+    components() const;
 };
-PainelPesquisa criaPainelPesquisa(QWidget* janela, const QStringList& operadores);
+SearchPanel makeSearchPanel(QWidget* janela, const QStringList& operadores);
 // A button of a panel that never takes the focus: flat, named `nome`, its caption and, when
 // not empty, its tool tip.
-QToolButton* criaBotaoPainel(QWidget* painel, const QString& nome, const QString& texto,
+QToolButton* makePanelButton(QWidget* painel, const QString& nome, const QString& texto,
                              const QString& dica = QString());
 
 // The white tool bar (pnlBarra) with its "&OK" (B_OK) and "&Cancela" (B_Cancela) buttons.
-struct BarraOkCancela {
+struct OkCancelBar {
     QFrame* pnlBarra = nullptr;
     QToolButton* B_OK = nullptr;
     QToolButton* B_Cancela = nullptr;
-    std::tuple<QFrame*, QToolButton*, QToolButton*> componentes() const { return {pnlBarra, B_OK, B_Cancela}; }
+    std::tuple<QFrame*, QToolButton*, QToolButton*> components() const { return {pnlBarra, B_OK, B_Cancela}; }
 };
-BarraOkCancela criaBarraOkCancela(QWidget* janela);
+OkCancelBar makeOkCancelBar(QWidget* janela);
 
 // The rows grid of a lookup dialog, named `nome`, showing `modelo`.
-platform::grid::DataGridView* criaGrade(QWidget* janela, const QString& nome,
+platform::grid::DataGridView* makeGrid(QWidget* janela, const QString& nome,
                                          platform::grid::QueryTableModel* modelo);
 
 // The context menus of a lookup dialog. PopupMenu1, the grid's: Pesquisar1 (caption
 // `textoPesquisar`, F3), a separator, OK1 ("OK", Enter or Return) and Cancela1 ("Cancela", Esc).
 // PopupMenu2, the search panel's: one command named `nomeLocalizar`, caption `textoLocalizar`,
 // on Enter or Return.
-struct MenusPesquisa {
+struct LookupMenus {
     QMenu* PopupMenu1 = nullptr;
     QAction* Pesquisar1 = nullptr;
     QAction* OK1 = nullptr;
@@ -209,26 +165,26 @@ struct MenusPesquisa {
     QMenu* PopupMenu2 = nullptr;
     QAction* Localizar = nullptr;
     // In the order of the fields above.
-    std::tuple<QMenu*, QAction*, QAction*, QAction*, QMenu*, QAction*> componentes() const {
+    std::tuple<QMenu*, QAction*, QAction*, QAction*, QMenu*, QAction*> components() const {
         return {PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar};
     }
 };
-MenusPesquisa criaMenus(QWidget* janela, const QString& textoPesquisar, const QString& nomeLocalizar,
+LookupMenus makeMenus(QWidget* janela, const QString& textoPesquisar, const QString& nomeLocalizar,
                         const QString& textoLocalizar);
 
 // The window's layout, without margins or spacing: the tool bar, the search panel and the grid
 // (which takes the room left), top to bottom.
-QVBoxLayout* montaLayout(QWidget* janela, QWidget* barra, QWidget* painel, QWidget* grade);
+QVBoxLayout* stackLayout(QWidget* janela, QWidget* barra, QWidget* painel, QWidget* grade);
 
-// The menus' shortcut routing of `janela` (AtalhosDeMenu): each menu becomes the context menu of
+// The menus' shortcut routing of `janela` (MenuShortcuts): each menu becomes the context menu of
 // its control, in the order given, then the routing is installed on the window as built now.
-AtalhosDeMenu* criaAtalhos(QWidget* janela, std::initializer_list<std::pair<QWidget*, QMenu*>> menus);
+MenuShortcuts* makeMenuShortcuts(QWidget* janela, std::initializer_list<std::pair<QWidget*, QMenu*>> menus);
 
 // ---- handlers and showing ------------------------------------------------------------------
 
 // Connects B_OK and OK1 to `confirma`, B_Cancela and Cancela1 to `cancela`, each through the
 // exception guard with `janela` as the connections' context.
-void ligaOkCancela(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1, QAction* Cancela1,
+void connectOkCancel(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1, QAction* Cancela1,
                    const std::function<void()>& confirma, const std::function<void()>& cancela);
 
 // Connects the word-search commands of a dialog that has them to its handlers of the same
@@ -236,7 +192,7 @@ void ligaOkCancela(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, Q
 // (Pesquisar1Click), Localizar1 (Localizar1Click) and the text of Word_Search
 // (Word_SearchChange).
 template <class Dialogo>
-void ligaLocalizar(Dialogo* d) {
+void connectSearch(Dialogo* d) {
     using platform::ui::guardedConnect;
     guardedConnect(d->B_Localiza, &QToolButton::clicked, d, [d] { d->B_LocalizaClick(); });
     guardedConnect(d->Pesquisar1, &QAction::triggered, d, [d] { d->Pesquisar1Click(); });
@@ -247,17 +203,14 @@ void ligaLocalizar(Dialogo* d) {
 // Shows `janela` modally. When the user confirms: `aoConfirmar` (if any) runs and the result is
 // the value of column `campoResultado` (1-based) of the current row of `query`; otherwise a
 // null variant. The query is closed afterwards, also when showing fails.
-QVariant executaModal(QDialog& janela, platform::db::Query& query, int campoResultado,
+QVariant runLookup(QDialog& janela, platform::db::Query& query, int campoResultado,
                       const std::function<void()>& aoConfirmar = {});
 
 // What a lookup dialog does once shown: centres it on its screen, then runs its FormShow,
 // exceptions going to the application's exception handler.
-void aoMostrar(QWidget* janela, const std::function<void()>& formShow);
+void onShown(QWidget* janela, const std::function<void()>& formShow);
 
 // The field names of an open query, in column order.
-QStringList nomesDosCampos(platform::db::Query& query);
+QStringList fieldNames(platform::db::Query& query);
 
-// Centres a top-level window on the screen it is on.
-void centraNaTela(QWidget* janela);
-
-}  // namespace pesquisa
+}  // namespace lookup

@@ -1,4 +1,4 @@
-#include "C_PesquisaGlobalComum.h"
+#include "module/lookup/LookupCommon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,125 +8,58 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QRadioButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <stdexcept>
 
 #include "module/forms/C_Global_Form5.h"
+#include "module/forms/ModuleWindows.h"
 #include "platform/grid/query_table_model.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
 #include "platform/ui/wait_cursor.h"
 
-namespace pesquisa {
-
-QStringList operadoresPesquisa2() {
-    return {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"};
-}
-
-QStringList operadoresPesquisa5() {
-    return {"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"};
-}
+namespace lookup {
 
 // ---- statement text ------------------------------------------------------------------------
 
-QString nomeEntreAspas(const QString& nome) {
-    QString doubled = nome;
-    doubled.replace('"', "\"\"");
-    return '"' + doubled + '"';
-}
-
-QString Predicado(const QString& operador, const QString& valor) {
-    QString v = valor.trimmed();
-    v.replace('\'', "''");
-    if (operador == "Contendo") return "LIKE '%" + v + "%' ";
-    if (operador == "Iniciado") return "LIKE '" + v + "%' ";
-    if (operador == "Finalizado") return "LIKE '%" + v + "' ";
-    return operador + " '" + v + "' ";
-}
-
-QString linhaCondicao(ModoCaixa modo, const QString& campo, const QString& operador, const QString& valor) {
-    const QString coluna = nomeEntreAspas(campo);
-    switch (modo) {
-        case ModoCaixa::Maiusculas:
-            return "WHERE Upper(" + coluna + ") " + Predicado(operador, valor.toUpper());
-        case ModoCaixa::Minusculas:
-            return "WHERE Lower(" + coluna + ") " + Predicado(operador, valor.toLower());
-        case ModoCaixa::Identico:
-            break;
-    }
-    return "WHERE " + coluna + " " + Predicado(operador, valor);
-}
-
-int linhaDoMarcador(const QStringList& linhas, const QString& marcador) {
-    for (int i = static_cast<int>(linhas.size()) - 1; i >= 0; --i)
-        if (linhas[i].contains(marcador)) return i;
-    return -1;
-}
-
-QStringList comFiltro(const QStringList& linhas, const QString& condicao) {
-    const int w = linhaDoMarcador(linhas, kMarcadorWhere);
-    const int o = linhaDoMarcador(linhas, kMarcadorOrderBy);
-    if (w < 0 || o < w) throw std::logic_error("The statement lacks its clause marker lines");
-    QStringList out = linhas;
-    out.remove(w, o - w);
-    out.insert(w, condicao);
-    out.insert(w, kMarcadorWhere);
-    return out;
-}
-
-QStringList comOrdem(const QStringList& linhas, const QString& campo) {
-    const int o = linhaDoMarcador(linhas, kMarcadorOrderBy);
-    if (o < 0) throw std::logic_error("The statement lacks its ORDER BY marker line");
-    QStringList out = linhas.mid(0, o);
-    out << kMarcadorOrderBy << "ORDER BY " + nomeEntreAspas(campo);
-    return out;
-}
-
-void filtraNoMarcador(platform::db::Query& query, const QString& condicao) {
-    query.setSql(comFiltro(query.sql(), condicao));
-    query.open();
-}
-
-void ordenaPeloTitulo(platform::grid::DataGridView& grid, int column) {
+void sortByTitle(platform::grid::DataGridView& grid, int column) {
     platform::ui::WaitCursor wait;
     platform::grid::QueryTableModel* model = grid.queryModel();
     if (!model) return;
     const int field = model->fieldOfColumn(column);
     if (field < 0) return;
     platform::db::Query& query = model->query();
-    query.setSql(comOrdem(query.sql(), query.field(field).fieldName()));
+    query.setSql(withOrder(query.sql(), query.field(field).fieldName()));
     query.open();
 }
 
 // ---- keys of the context menus -------------------------------------------------------------
 
-AtalhosDeMenu::AtalhosDeMenu(QWidget* janela) : QObject(janela), janela_(janela) {}
+MenuShortcuts::MenuShortcuts(QWidget* janela) : QObject(janela), janela_(janela) {}
 
-void AtalhosDeMenu::associa(QWidget* controle, QMenu* menu) {
+void MenuShortcuts::attach(QWidget* controle, QMenu* menu) {
     menus_.insert(controle, menu);
     controle->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(controle, &QWidget::customContextMenuRequested, menu,
             [controle, menu](const QPoint& pos) { menu->popup(controle->mapToGlobal(pos)); });
-    // The shortcuts run only through executa(): Qt's own shortcut handling would see two
+    // The shortcuts run only through trigger(): Qt's own shortcut handling would see two
     // commands on Enter and run neither.
     for (QAction* action : menu->actions()) action->setShortcutContext(Qt::WidgetShortcut);
 }
 
-void AtalhosDeMenu::instala() {
+void MenuShortcuts::install() {
     janela_->installEventFilter(this);
     for (QWidget* child : janela_->findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-bool AtalhosDeMenu::executa(QWidget* foco, QKeyCombination tecla) const {
+bool MenuShortcuts::trigger(QWidget* foco, QKeyCombination tecla) const {
     Qt::Key key = tecla.key();
     if (key == Qt::Key_Enter) key = Qt::Key_Return;
     const QKeySequence sequence(QKeyCombination(tecla.keyboardModifiers() & ~Qt::KeypadModifier, key));
@@ -144,30 +77,30 @@ bool AtalhosDeMenu::executa(QWidget* foco, QKeyCombination tecla) const {
     return false;
 }
 
-bool AtalhosDeMenu::eventFilter(QObject* watched, QEvent* event) {
+bool MenuShortcuts::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     QWidget* foco = janela_->focusWidget();
     if (!foco || !janela_->isAncestorOf(foco)) foco = janela_;
     // A key the focused control ignores travels on to its parents; it counts once, at the focus.
     if (watched != foco) return false;
-    return executa(foco, static_cast<QKeyEvent*>(event)->keyCombination());
+    return trigger(foco, static_cast<QKeyEvent*>(event)->keyCombination());
 }
 
 // ---- selection of the search text at showing --------------------------------------------
 
-SelecaoAoMostrar::SelecaoAoMostrar(QWidget* janela, QLineEdit* caixa)
+SelectionOnShow::SelectionOnShow(QWidget* janela, QLineEdit* caixa)
     : QObject(janela), janela_(janela), caixa_(caixa) {
     // Installed last, so it sees the box's keys before the menus' shortcuts take them.
     janela_->installEventFilter(this);
     caixa_->installEventFilter(this);
 }
 
-void SelecaoAoMostrar::seleciona() {
+void SelectionOnShow::selectAll() {
     caixa_->selectAll();
     armada_ = true;
 }
 
-bool SelecaoAoMostrar::eventFilter(QObject* watched, QEvent* event) {
+bool SelectionOnShow::eventFilter(QObject* watched, QEvent* event) {
     if (!armada_) return false;
     const QEvent::Type tipo = event->type();
     if (watched == caixa_) {
@@ -199,7 +132,7 @@ bool SelecaoAoMostrar::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- layout --------------------------------------------------------------------------------
 
-QFrame* criaBarraSuperior(QWidget* janela) {
+QFrame* makeTopBar(QWidget* janela) {
     // The look of the window bases' tool bar: white, the buttons in a row, the sunken rule under.
     auto* barra = new QFrame(janela);
     barra->setObjectName("pnlBarra");
@@ -228,13 +161,13 @@ void addToBar(QWidget* barra, QWidget* controle) {
     layout->insertWidget(layout->count() - 1, controle);
 }
 
-QToolButton* criaBotaoBarra(QWidget* barra, const QString& nome, const QString& texto) {
+QToolButton* makeToolBarButton(QWidget* barra, const QString& nome, const QString& texto) {
     QToolButton* botao = toolbar::makeButton(barra, nome, texto, QString());
     addToBar(barra, botao);
     return botao;
 }
 
-QAction* criaComando(QMenu* menu, const QString& nome, const QString& texto, const QString& atalho) {
+QAction* makeCommand(QMenu* menu, const QString& nome, const QString& texto, const QString& atalho) {
     QAction* action = menu->addAction(texto);
     action->setObjectName(nome);
     if (atalho == QLatin1String("Enter")) {
@@ -246,14 +179,14 @@ QAction* criaComando(QMenu* menu, const QString& nome, const QString& texto, con
     return action;
 }
 
-ModoCaixa RadiosCaixa::modo() const {
-    if (RadioMinuscula->isChecked()) return ModoCaixa::Minusculas;
-    if (RadioIdentico->isChecked()) return ModoCaixa::Identico;
-    return ModoCaixa::Maiusculas;
+LetterCase CaseRadios::letterCase() const {
+    if (RadioMinuscula->isChecked()) return LetterCase::Lower;
+    if (RadioIdentico->isChecked()) return LetterCase::AsTyped;
+    return LetterCase::Upper;
 }
 
-RadiosCaixa criaRadiosCaixa(QWidget* painel) {
-    RadiosCaixa r;
+CaseRadios makeCaseRadios(QWidget* painel) {
+    CaseRadios r;
     r.RadioMaiuscula = new QRadioButton(QString::fromUtf8("&Maiúsculas"), painel);
     r.RadioMaiuscula->setObjectName("RadioMaiuscula");
     r.RadioMaiuscula->setChecked(true);
@@ -264,12 +197,12 @@ RadiosCaixa criaRadiosCaixa(QWidget* painel) {
     return r;
 }
 
-QString PainelPesquisa::condicao() const {
-    return linhaCondicao(caixa.modo(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
+QString SearchPanel::condition() const {
+    return conditionLine(caseRadios.letterCase(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
 }
 
-PainelPesquisa criaPainelPesquisa(QWidget* janela, const QStringList& operadores) {
-    PainelPesquisa p;
+SearchPanel makeSearchPanel(QWidget* janela, const QStringList& operadores) {
+    SearchPanel p;
     p.Panel1 = new QFrame(janela);
     p.Panel1->setObjectName("Panel1");
     p.ComboBox1 = new QComboBox(p.Panel1);
@@ -284,26 +217,27 @@ PainelPesquisa criaPainelPesquisa(QWidget* janela, const QStringList& operadores
     p.ComboBox1->setAccessibleName("Coluna");
     p.ComboBox2->setAccessibleName("Operador");
     p.Word_Search->setAccessibleName("Texto a pesquisar");
-    p.caixa = criaRadiosCaixa(p.Panel1);
+    p.caseRadios = makeCaseRadios(p.Panel1);
     auto* grade = new QGridLayout(p.Panel1);
     grade->setContentsMargins(6, 4, 6, 4);
     grade->addWidget(p.ComboBox1, 0, 0);
     grade->addWidget(p.ComboBox2, 0, 1);
     grade->addWidget(p.Word_Search, 1, 0, 1, 2);
-    grade->addWidget(p.caixa.RadioMaiuscula, 0, 2);
-    grade->addWidget(p.caixa.RadioMinuscula, 1, 2);
-    grade->addWidget(p.caixa.RadioIdentico, 0, 3);
+    grade->addWidget(p.caseRadios.RadioMaiuscula, 0, 2);
+    grade->addWidget(p.caseRadios.RadioMinuscula, 1, 2);
+    grade->addWidget(p.caseRadios.RadioIdentico, 0, 3);
     grade->setColumnStretch(0, 2);
     grade->setColumnStretch(1, 1);
     return p;
 }
 
 std::tuple<QFrame*, QComboBox*, QComboBox*, QLineEdit*, QRadioButton*, QRadioButton*, QRadioButton*>
-PainelPesquisa::componentes() const {
-    return {Panel1, ComboBox1, ComboBox2, Word_Search, caixa.RadioMaiuscula, caixa.RadioMinuscula, caixa.RadioIdentico};
+SearchPanel::components() const {
+    return {Panel1, ComboBox1, ComboBox2, Word_Search, caseRadios.RadioMaiuscula, caseRadios.RadioMinuscula,
+            caseRadios.RadioIdentico};
 }
 
-QToolButton* criaBotaoPainel(QWidget* painel, const QString& nome, const QString& texto, const QString& dica) {
+QToolButton* makePanelButton(QWidget* painel, const QString& nome, const QString& texto, const QString& dica) {
     auto* botao = new QToolButton(painel);
     botao->setObjectName(nome);
     if (!dica.isEmpty()) botao->setToolTip(dica);
@@ -313,15 +247,15 @@ QToolButton* criaBotaoPainel(QWidget* painel, const QString& nome, const QString
     return botao;
 }
 
-BarraOkCancela criaBarraOkCancela(QWidget* janela) {
-    BarraOkCancela b;
-    b.pnlBarra = criaBarraSuperior(janela);
-    b.B_OK = criaBotaoBarra(b.pnlBarra, "B_OK", "&OK");
-    b.B_Cancela = criaBotaoBarra(b.pnlBarra, "B_Cancela", "&Cancela");
+OkCancelBar makeOkCancelBar(QWidget* janela) {
+    OkCancelBar b;
+    b.pnlBarra = makeTopBar(janela);
+    b.B_OK = makeToolBarButton(b.pnlBarra, "B_OK", "&OK");
+    b.B_Cancela = makeToolBarButton(b.pnlBarra, "B_Cancela", "&Cancela");
     return b;
 }
 
-platform::grid::DataGridView* criaGrade(QWidget* janela, const QString& nome,
+platform::grid::DataGridView* makeGrid(QWidget* janela, const QString& nome,
                                          platform::grid::QueryTableModel* modelo) {
     auto* grade = new platform::grid::DataGridView(janela);
     grade->setObjectName(nome);
@@ -329,22 +263,22 @@ platform::grid::DataGridView* criaGrade(QWidget* janela, const QString& nome,
     return grade;
 }
 
-MenusPesquisa criaMenus(QWidget* janela, const QString& textoPesquisar, const QString& nomeLocalizar,
+LookupMenus makeMenus(QWidget* janela, const QString& textoPesquisar, const QString& nomeLocalizar,
                         const QString& textoLocalizar) {
-    MenusPesquisa m;
+    LookupMenus m;
     m.PopupMenu1 = new QMenu(janela);
     m.PopupMenu1->setObjectName("PopupMenu1");
-    m.Pesquisar1 = criaComando(m.PopupMenu1, "Pesquisar1", textoPesquisar, "F3");
+    m.Pesquisar1 = makeCommand(m.PopupMenu1, "Pesquisar1", textoPesquisar, "F3");
     m.PopupMenu1->addSeparator();
-    m.OK1 = criaComando(m.PopupMenu1, "OK1", "OK", "Enter");
-    m.Cancela1 = criaComando(m.PopupMenu1, "Cancela1", "Cancela", "Esc");
+    m.OK1 = makeCommand(m.PopupMenu1, "OK1", "OK", "Enter");
+    m.Cancela1 = makeCommand(m.PopupMenu1, "Cancela1", "Cancela", "Esc");
     m.PopupMenu2 = new QMenu(janela);
     m.PopupMenu2->setObjectName("PopupMenu2");
-    m.Localizar = criaComando(m.PopupMenu2, nomeLocalizar, textoLocalizar, "Enter");
+    m.Localizar = makeCommand(m.PopupMenu2, nomeLocalizar, textoLocalizar, "Enter");
     return m;
 }
 
-QVBoxLayout* montaLayout(QWidget* janela, QWidget* barra, QWidget* painel, QWidget* grade) {
+QVBoxLayout* stackLayout(QWidget* janela, QWidget* barra, QWidget* painel, QWidget* grade) {
     auto* layout = new QVBoxLayout(janela);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -354,14 +288,14 @@ QVBoxLayout* montaLayout(QWidget* janela, QWidget* barra, QWidget* painel, QWidg
     return layout;
 }
 
-AtalhosDeMenu* criaAtalhos(QWidget* janela, std::initializer_list<std::pair<QWidget*, QMenu*>> menus) {
-    auto* atalhos = new AtalhosDeMenu(janela);
-    for (const auto& [controle, menu] : menus) atalhos->associa(controle, menu);
-    atalhos->instala();
+MenuShortcuts* makeMenuShortcuts(QWidget* janela, std::initializer_list<std::pair<QWidget*, QMenu*>> menus) {
+    auto* atalhos = new MenuShortcuts(janela);
+    for (const auto& [controle, menu] : menus) atalhos->attach(controle, menu);
+    atalhos->install();
     return atalhos;
 }
 
-void ligaOkCancela(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1, QAction* Cancela1,
+void connectOkCancel(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1, QAction* Cancela1,
                    const std::function<void()>& confirma, const std::function<void()>& cancela) {
     using platform::ui::guardedConnect;
     guardedConnect(B_OK, &QToolButton::clicked, janela, confirma);
@@ -370,7 +304,7 @@ void ligaOkCancela(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, Q
     guardedConnect(Cancela1, &QAction::triggered, janela, cancela);
 }
 
-QVariant executaModal(QDialog& janela, platform::db::Query& query, int campoResultado,
+QVariant runLookup(QDialog& janela, platform::db::Query& query, int campoResultado,
                       const std::function<void()>& aoConfirmar) {
     QVariant result;
     try {
@@ -386,23 +320,15 @@ QVariant executaModal(QDialog& janela, platform::db::Query& query, int campoResu
     return result;
 }
 
-void aoMostrar(QWidget* janela, const std::function<void()>& formShow) {
-    centraNaTela(janela);
+void onShown(QWidget* janela, const std::function<void()>& formShow) {
+    module::centreOnScreen(janela);
     platform::ui::runGuarded(janela, formShow);
 }
 
-QStringList nomesDosCampos(platform::db::Query& query) {
+QStringList fieldNames(platform::db::Query& query) {
     QStringList nomes;
     for (int i = 0; i < query.fieldCount(); ++i) nomes << query.field(i).fieldName();
     return nomes;
 }
 
-void centraNaTela(QWidget* janela) {
-    QScreen* screen = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect frame = janela->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    janela->move(frame.topLeft());
-}
-
-}  // namespace pesquisa
+}  // namespace lookup
