@@ -105,7 +105,9 @@ std::unique_ptr<RowSink> CopyWriter::table(std::string_view table,
     buffer->copyStatement = "COPY \"DRAXO\"." + identifier(conn_, std::string(table)) + " (";
     for (std::size_t i = 0; i < columns.size(); ++i)
         buffer->copyStatement += (i ? ", " : "") + identifier(conn_, std::string(columns[i]));
-    buffer->copyStatement += ") FROM STDIN";
+    // The plant's tables are created in the loading transaction, so their rows can be written
+    // frozen: nothing needs to visit them again to mark them visible to everyone.
+    buffer->copyStatement += ") FROM STDIN WITH (FREEZE)";
     buffers_.push_back(std::move(buffer));
     return std::make_unique<CopyRowSink>(conn_, *buffers_.back(), columns.size());
 }

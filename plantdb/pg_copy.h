@@ -3,6 +3,8 @@
 // COPY ... FROM STDIN (text format). Each table's rows collect in a buffer that goes to the
 // server as one COPY whenever it grows past a few megabytes and when the writer is flushed, so
 // tables filled in turns (pallets and their lots) share one connection and one transaction.
+// The rows are written frozen (COPY FREEZE): the tables must have been created in the
+// connection's current transaction.
 //
 //   plantdb::pg::CopyWriter writer(conn);
 //   plantdb::generateRows(writer, options);

@@ -42,6 +42,7 @@ bool roleExists(PGconn* conn, const std::string& name, bool* superuser = nullptr
 // DRAXO_USER and the plant users (members of it, logging on with SCRAM). The password goes to
 // the server only as a SCRAM verifier computed here.
 void createRoles(PGconn* conn, const GeneratorOptions& options) {
+    pg::exec(conn, "SET client_min_messages = warning");
     pg::exec(conn, kRoleLock);
     try {
         pg::exec(conn, "SET password_encryption = 'scram-sha-256'");
@@ -91,6 +92,8 @@ GenerationSummary buildPlant(PGconn* conn, const std::string& database,
 
     pg::exec(conn, "BEGIN");
     pg::exec(conn, "SET LOCAL client_min_messages = warning");
+    // Keys and indexes are built once after the load; memory for their sorts makes that quick.
+    pg::exec(conn, "SET LOCAL maintenance_work_mem = '256MB'");
     pg::exec(conn, "CREATE EXTENSION IF NOT EXISTS orafce");
     pg::exec(conn, "CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA public");
     if (installDialectSupport) installDialectSupport(conn);

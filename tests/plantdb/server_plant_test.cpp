@@ -5,6 +5,7 @@
 #include "plant_fixture.h"
 #include "plantdb/pg_copy.h"
 #include "plantdb/pg_schema.h"
+#include "plantdb/server_address.h"
 #include "plantdb/server_plant.h"
 #include "routine_cases.h"
 #include "server_fixture.h"
@@ -33,6 +34,30 @@ TEST(ServerPlantTypes, DayNumbersBecomeTimestamps) {
         {-1.5, "1899-12-28 12:00:00"},
     };
     for (const auto& [day, text] : cases) EXPECT_EQ(pg::timestampText(day), text) << day;
+}
+
+TEST(ServerAddress, ChoosesTheServerAndHidesPasswords) {
+    struct Case {
+        const char* value;
+        bool server;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/srv/plant.db", false, "/srv/plant.db"},
+        {"plant.db", false, "plant.db"},
+        {"postgresql://clerk@db1/plant", true, "postgresql://clerk@db1/plant"},
+        {"postgres://clerk:s3cret@db1:5433/plant", true, "postgres://clerk:***@db1:5433/plant"},
+        {"postgresql://db1/plant?user=clerk&password=s3cret&sslmode=require", true,
+         "postgresql://db1/plant?user=clerk&password=***&sslmode=require"},
+        {"host=/tmp/x port=5432 dbname=plant password=s3cret", true,
+         "host=/tmp/x port=5432 dbname=plant password=***"},
+        {"host=db1 password = 'it\\'s s3cret' dbname=plant", true, "host=db1 password = *** dbname=plant"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(isServerAddress(c.value), c.server);
+        EXPECT_EQ(displayedAddress(c.value), c.shown);
+    }
 }
 
 class ServerPlant : public ServerPlantTest {};
