@@ -180,6 +180,22 @@ TEST_F(ServerPlant, RoutinesAnswerAsOnTheFilePlant) {
     }
 }
 
+// The backend finds each routine by the embedded plant's function name and argument count.
+TEST_F(ServerPlant, EveryRoutineOfTheFilePlantExistsUnderItsName) {
+    ServerSession owner = logOnAsOwner();
+    const auto routines = PlantServer().routines();
+    ASSERT_FALSE(routines.empty());
+    for (const auto& routine : routines) {
+        SCOPED_TRACE(routine.name);
+        const std::string found = "SELECT string_agg(DISTINCT format_type(p.prorettype, NULL), ',') "
+                                  "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                  "WHERE n.nspname = 'DRAXO' AND p.proname = '" +
+                                  routine.sqlName + "' AND p.pronargs = " +
+                                  std::to_string(routine.maxArgs);
+        EXPECT_EQ(owner.text(found), routine.procedure ? "void" : routine.result == platform::db::sqlite::SqlType::Text ? "text" : "numeric");
+    }
+}
+
 TEST_F(ServerPlant, EveryGeneratedAddressFitsItsChamber) {
     ServerSession manager = logOn("GERENTE");
     EXPECT_EQ(manager.text("SELECT COUNT(*) FROM \"ENDERECO_ALMOXARIFADO\" e WHERE "
