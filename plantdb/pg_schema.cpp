@@ -1,5 +1,6 @@
 #include "plantdb/pg_schema.h"
 
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 
