@@ -24,6 +24,7 @@
 #include "module/library/RelacaoPalletsLote.h"
 #include "plantdb/logon_settings.h"
 #include "plantdb/plant_server.h"
+#include "plantdb/server_address.h"
 #include "platform/db/sqlite/server_extension.h"
 
 namespace {
@@ -117,10 +118,12 @@ int main(int argc, char** argv) {
 
     QString db = cli.value("db");
     if (db.isEmpty()) return fail(2, "give the plant database with --db FILE (scripts/demo.sh creates one).");
-    if (!QFileInfo(db).isFile()) return fail(2, "no plant database at " + db + ".");
+    // A server address goes to the connection as given; only a file is checked and made absolute.
+    const bool onServer = plantdb::isServerAddress(db.toStdString());
+    if (!onServer && !QFileInfo(db).isFile()) return fail(2, "no plant database at " + db + ".");
     QSettings config(plantdb::logonSettingsPath(), QSettings::IniFormat);
     HostOptions options;
-    options.database = QFileInfo(db).absoluteFilePath();
+    options.database = onServer ? db : QFileInfo(db).absoluteFilePath();
     options.user = config.value("database/default_user").toString();
     options.password = config.value("database/default_password").toString();
     options.language = checked.language;
@@ -134,7 +137,7 @@ int main(int argc, char** argv) {
     try {
         HostSession session(options);
         auto module = std::make_unique<ModuleLoader>(modulePath);
-        say("Logged on to " + options.database + " as " + options.user.toUpper() + "; session handle " +
+        say("Logged on to " + QString::fromStdString(plantdb::displayedAddress(options.database.toStdString())) + " as " + options.user.toUpper() + "; session handle " +
             handleText(session.handle()) + ".");
         session.writeHandOver();
         say("Hand-over rows written (not committed): " + session.handOverNames().join(", ") + ".");
@@ -159,7 +162,7 @@ int main(int argc, char** argv) {
         QWidget window;
         window.setWindowTitle("Host de demonstração");
         auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(new QLabel("Banco: " + options.database + "\nUsuário: " + options.user.toUpper()));
+        layout->addWidget(new QLabel("Banco: " + QString::fromStdString(plantdb::displayedAddress(options.database.toStdString())) + "\nUsuário: " + options.user.toUpper()));
         auto* buttons = new QHBoxLayout;
         auto* modal = new QPushButton(QString::fromUtf8("Relação Geral de Pallets"));
         auto* modeless = new QPushButton(QString::fromUtf8("Relação Geral de Pallets (não modal)"));
