@@ -72,11 +72,13 @@ LANGUAGE sql STABLE AS $fn$ SELECT "DRAXO".permissao_empresa("DRAXO".draxo_numer
 
 // The same parsing as splitAddress() (address_format.cpp): the chamber's format and the
 // description split at '-', one non-blank piece per distinct part name; letter case of part
-// names folded for ASCII letters only.
+// names folded for ASCII letters only. The report calls it once per address row: its own
+// lookup keeps the server's cached plan even in sessions that plan every statement afresh
+// (the module's do, for their bound values), which would otherwise plan it on every call.
 constexpr const char* kAddress = R"sql(
 CREATE OR REPLACE FUNCTION "DRAXO".pkg_endereco_almoxarifado_dados_endereco(
     chamber numeric, description text, part text) RETURNS text
-LANGUAGE plpgsql STABLE PARALLEL SAFE AS $fn$
+LANGUAGE plpgsql STABLE PARALLEL SAFE SET plan_cache_mode = auto AS $fn$
 DECLARE
     upper_ascii constant text := 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
     lower_ascii constant text := 'abcdefghijklmnopqrstuvwxyz';

@@ -524,7 +524,7 @@ int64_t runHand(PGconn* c, const char* name, Rows* rows, int64_t* sink) {
 std::string explainAnalyze(PGconn* c, const std::string& sql, const std::vector<std::string>& values,
                            const Oid* types = nullptr) {
     std::vector<const char*> v;
-    for (const auto& s : values) v.push_back(s.c_str());
+    for (const auto& s : values) v.push_back(s.empty() ? nullptr : s.c_str());  // '' is NULL
     pg::Result r(PQexecParams(c, ("EXPLAIN ANALYZE " + sql).c_str(), static_cast<int>(v.size()), types, v.data(),
                               nullptr, nullptr, 0));
     std::string out;
