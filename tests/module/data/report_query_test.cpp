@@ -230,11 +230,12 @@ std::vector<QString> actualRows(Query& q) {
 
 enum class Backend { File, Server };
 
-// The file plant is built per test; the server plant once per suite, in its own database.
+// The file plant is built per test; the server plant once per suite (by its first server
+// case), in its own database.
 class ReportQuery : public ::testing::TestWithParam<Backend> {
 protected:
-    static void SetUpTestSuite() {
-        if (!moduletest::serverAddress()) return;
+    static void buildServerPlant() {
+        if (server_ || !serverError_.empty()) return;
         try {
             server_ = new moduletest::ServerPlant("report_query");
         } catch (const std::exception& e) {
@@ -248,6 +249,7 @@ protected:
     void SetUp() override {
         if (GetParam() == Backend::Server) {
             if (!moduletest::serverAddress()) GTEST_SKIP() << moduletest::kNeedsServer;
+            buildServerPlant();
             ASSERT_EQ(serverError_, "") << "building the plant on the server failed";
             plant = std::make_unique<moduletest::PlantSession>(server_->address());
         } else {
