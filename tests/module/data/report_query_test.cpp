@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 
 #include "../support/plant_session.h"
@@ -229,6 +230,7 @@ std::vector<QString> actualRows(Query& q) {
 }
 
 enum class Backend { File, Server };
+void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::File ? "File" : "Server"); }
 
 // The file plant is built per test; the server plant once per suite (by its first server
 // case), in its own database.
