@@ -25,6 +25,7 @@
 #include "module/library/RelacaoPalletsLote.h"
 #include "plantdb/logon_settings.h"
 #include "plantdb/plant_server.h"
+#include "plantdb/server_address.h"
 #include "platform/db/sqlite/server_extension.h"
 
 namespace {
@@ -122,7 +123,9 @@ int main(int argc, char** argv) {
 
     QString db = cli.value("db");
     if (db.isEmpty()) return fail(2, "give the plant database with --db FILE (scripts/demo.sh creates one).");
-    if (!QFileInfo(db).isFile()) return fail(2, "no plant database at " + db + ".");
+    // A server address goes to the connection as given; only a file is checked and made absolute.
+    const bool onServer = plantdb::isServerAddress(db.toStdString());
+    if (!onServer && !QFileInfo(db).isFile()) return fail(2, "no plant database at " + db + ".");
     plantdb::LogonSettings logon;
     try {
         logon = plantdb::loadLogonSettings(plantdb::logonSettingsPath(), plantdb::NeededValues::Login);
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
                            QString::fromStdString(e.what()));
     }
     HostOptions options;
-    options.database = QFileInfo(db).absoluteFilePath();
+    options.database = onServer ? db : QFileInfo(db).absoluteFilePath();
     options.user = QString::fromStdString(logon.defaultUser);
     options.password = QString::fromStdString(logon.defaultPassword);
     options.language = checked.language;
@@ -143,7 +146,7 @@ int main(int argc, char** argv) {
     try {
         HostSession session(options);
         auto module = std::make_unique<ModuleLoader>(modulePath);
-        say("Logged on to " + options.database + " as " + options.user.toUpper() + "; session handle " +
+        say("Logged on to " + QString::fromStdString(plantdb::displayedAddress(options.database.toStdString())) + " as " + options.user.toUpper() + "; session handle " +
             handleText(session.handle()) + ".");
         session.writeHandOver();
         say("Hand-over rows written (not committed): " + session.handOverNames().join(", ") + ".");
@@ -168,7 +171,7 @@ int main(int argc, char** argv) {
         QWidget window;
         window.setWindowTitle("Host de demonstração");
         auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(new QLabel("Banco: " + options.database + "\nUsuário: " + options.user.toUpper()));
+        layout->addWidget(new QLabel("Banco: " + QString::fromStdString(plantdb::displayedAddress(options.database.toStdString())) + "\nUsuário: " + options.user.toUpper()));
         auto* buttons = new QHBoxLayout;
         auto* modal = new QPushButton(QString::fromUtf8("Relação Geral de Pallets"));
         auto* modeless = new QPushButton(QString::fromUtf8("Relação Geral de Pallets (não modal)"));

@@ -57,6 +57,13 @@ struct GenerationSummary {
     std::int64_t lots = 0;
 };
 
+class PlantWriter;
+
+// Writes the generated rows through `writer`, table by table, in a fixed order (master data,
+// credentials, stock); transactions, indexes and statistics are the caller's. Throws
+// std::invalid_argument for bad sizes, and whatever the writer throws.
+GenerationSummary generateRows(PlantWriter& writer, const GeneratorOptions& options);
+
 // Fills a database that createSchema() has just made, in one transaction, then runs ANALYZE.
 // Throws SqliteError (the transaction is rolled back) or std::invalid_argument for bad sizes.
 GenerationSummary generate(sqlite3* db, const GeneratorOptions& options);

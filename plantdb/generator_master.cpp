@@ -4,7 +4,6 @@
 
 #include "plantdb/generator_parts.h"
 #include "plantdb/logo_bitmap.h"
-#include "plantdb/sqlite_util.h"
 
 namespace plantdb::detail {
 
@@ -86,35 +85,35 @@ constexpr int kFrozenShelfLife = 365;
 constexpr int kLevels = 5;              // levels per column
 constexpr int kColumns = 20;            // columns per street
 
-void insertCompanies(sqlite3* db, GenerationSummary& summary) {
-    Statement insert(db,
-                     "INSERT INTO EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) "
-                     "VALUES (?1, ?2, ?3)");
+std::vector<std::int64_t> insertCompanies(PlantWriter& writer, GenerationSummary& summary) {
+    const auto insert = writer.table("EMPRESA", {"CODIGO_EMPRESA", "RAZAO_SOCIAL", "LOGOTIPO"});
+    std::vector<std::int64_t> codes;
     // Starts like a bitmap and stops inside its header: not a picture any loader accepts.
     static constexpr std::uint8_t kNotAPicture[] = {'B', 'M', 0x36, 0x10, 0, 0, 0, 0,
                                                     'L', 'O', 'G', 'O', '?', '?'};
     for (const CompanyDef& company : kCompanies) {
-        insert.bind(1, company.code).bind(2, company.name);
+        insert->bind(1, company.code).bind(2, std::string_view(company.name));
         if (company.logo == Logo::Picture) {
             const auto bmp = makeLogoBitmap(96, 48, company.primary, company.accent);
-            insert.bindBlob(3, bmp.data(), static_cast<int>(bmp.size()));
+            insert->bindBlob(3, bmp.data(), static_cast<int>(bmp.size()));
         } else if (company.logo == Logo::NotAPicture) {
-            insert.bindBlob(3, kNotAPicture, sizeof kNotAPicture);
+            insert->bindBlob(3, kNotAPicture, sizeof kNotAPicture);
         }
-        insert.run();
+        insert->run();
+        codes.push_back(company.code);
         ++summary.companies;
     }
+    return codes;
 }
 
-void insertWarehouses(sqlite3* db) {
-    Statement insert(db,
-                     "INSERT INTO ALMOXARIFADO (CODIGO_ALMOXARIFADO, DESCRICAO, CODIGO_EMPRESA) "
-                     "VALUES (?1, ?2, ?3)");
+void insertWarehouses(PlantWriter& writer) {
+    const auto insert =
+        writer.table("ALMOXARIFADO", {"CODIGO_ALMOXARIFADO", "DESCRICAO", "CODIGO_EMPRESA"});
     for (const WarehouseDef& warehouse : kWarehouses) {
-        insert.bind(1, warehouse.code);
-        if (warehouse.description) insert.bind(2, warehouse.description);
-        if (warehouse.company) insert.bind(3, warehouse.company);
-        insert.run();
+        insert->bind(1, warehouse.code);
+        if (warehouse.description) insert->bind(2, std::string_view(warehouse.description));
+        if (warehouse.company) insert->bind(3, warehouse.company);
+        insert->run();
     }
 }
 
@@ -154,23 +153,23 @@ std::string addressDescription(const ChamberDef& chamber, std::int64_t k) {
     return description;
 }
 
-std::vector<ChamberSlots> insertChambers(sqlite3* db, int pallets, GenerationSummary& summary) {
-    Statement chamber(db,
-                      "INSERT INTO CAMARA (ID_CAMARA, CODIGO_CAMARA, DESCRICAO, ATIVO, "
-                      "FORMATO_ENDERECO) VALUES (?1, ?2, ?3, ?4, ?5)");
-    Statement address(db,
-                      "INSERT INTO ENDERECO_ALMOXARIFADO (ID_ENDERECO_ALMOXARIFADO, DESCRICAO, "
-                      "ID_CAMARA, CODIGO_ALMOXARIFADO) VALUES (?1, ?2, ?3, ?4)");
+std::vector<ChamberSlots> insertChambers(PlantWriter& writer, int pallets,
+                                         GenerationSummary& summary) {
+    const auto chamber = writer.table(
+        "CAMARA", {"ID_CAMARA", "CODIGO_CAMARA", "DESCRICAO", "ATIVO", "FORMATO_ENDERECO"});
+    const auto address =
+        writer.table("ENDERECO_ALMOXARIFADO", {"ID_ENDERECO_ALMOXARIFADO", "DESCRICAO",
+                                               "ID_CAMARA", "CODIGO_ALMOXARIFADO"});
     int totalShare = 0;
     for (const ChamberDef& def : kChambers) totalShare += def.share;
 
     std::vector<ChamberSlots> chambers;
     std::int64_t nextAddressId = 1001;
     for (const ChamberDef& def : kChambers) {
-        chamber.bind(1, def.id).bind(2, def.code);
-        if (def.description) chamber.bind(3, def.description);
-        chamber.bind(4, std::int64_t{def.active ? 1 : 0}).bind(5, def.format);
-        chamber.run();
+        chamber->bind(1, def.id).bind(2, def.code);
+        if (def.description) chamber->bind(3, std::string_view(def.description));
+        chamber->bind(4, std::int64_t{def.active ? 1 : 0}).bind(5, std::string_view(def.format));
+        chamber->run();
         ++summary.chambers;
 
         // Room for a quarter more pallets than the chamber's share, so some addresses stay free.
@@ -182,9 +181,9 @@ std::vector<ChamberSlots> insertChambers(sqlite3* db, int pallets, GenerationSum
         ChamberSlots chamberSlots{def.share, {}, 0};
         for (std::int64_t k = 0; k < capacity; ++k) {
             const std::int64_t warehouse = def.warehouses[(k / perStreet) % warehouseCount];
-            address.bind(1, nextAddressId).bind(2, addressDescription(def, k));
-            address.bind(3, def.id).bind(4, warehouse);
-            address.run();
+            address->bind(1, nextAddressId).bind(2, std::string_view(addressDescription(def, k)));
+            address->bind(3, def.id).bind(4, warehouse);
+            address->run();
             chamberSlots.addressIds.push_back(nextAddressId++);
             ++summary.addresses;
         }
@@ -193,15 +192,14 @@ std::vector<ChamberSlots> insertChambers(sqlite3* db, int pallets, GenerationSum
     return chambers;
 }
 
-std::vector<ProductSlot> insertProducts(sqlite3* db, GenerationSummary& summary) {
-    Statement insert(db,
-                     "INSERT INTO PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) "
-                     "VALUES (?1, ?2, ?3)");
+std::vector<ProductSlot> insertProducts(PlantWriter& writer, GenerationSummary& summary) {
+    const auto insert =
+        writer.table("PRODUTO", {"SEQUENCIAL_PRODUTO", "CODIGO_PRODUTO", "DESCRICAO"});
     std::vector<ProductSlot> products;
     auto add = [&](std::int64_t code, const std::optional<std::string>& name, int shelfLife) {
         const auto sequencial = static_cast<std::int64_t>(products.size()) + 1;
-        insert.bind(1, sequencial).bind(2, code).bindOptional(3, name);
-        insert.run();
+        insert->bind(1, sequencial).bind(2, code).bindOptional(3, name);
+        insert->run();
         products.push_back({sequencial, shelfLife});
     };
     for (std::size_t i = 0; i < kCuts.size(); ++i)
@@ -215,13 +213,13 @@ std::vector<ProductSlot> insertProducts(sqlite3* db, GenerationSummary& summary)
 
 }  // namespace
 
-PlantLayout insertMasterData(sqlite3* db, const GeneratorOptions& options,
+PlantLayout insertMasterData(PlantWriter& writer, const GeneratorOptions& options,
                              GenerationSummary& summary) {
-    insertCompanies(db, summary);
-    insertWarehouses(db);
     PlantLayout layout;
-    layout.chambers = insertChambers(db, options.pallets, summary);
-    layout.products = insertProducts(db, summary);
+    layout.companies = insertCompanies(writer, summary);
+    insertWarehouses(writer);
+    layout.chambers = insertChambers(writer, options.pallets, summary);
+    layout.products = insertProducts(writer, summary);
     return layout;
 }
 

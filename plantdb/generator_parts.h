@@ -6,6 +6,7 @@
 
 #include "plantdb/generator.h"
 #include "plantdb/prng.h"
+#include "plantdb/row_sink.h"
 
 namespace plantdb::detail {
 
@@ -22,19 +23,21 @@ struct ChamberSlots {
 };
 
 struct PlantLayout {
+    std::vector<std::int64_t> companies;
     std::vector<ProductSlot> products;
     std::vector<ChamberSlots> chambers;
 };
 
 // Companies, warehouses, chambers with addresses sized for `options.pallets`, products.
-PlantLayout insertMasterData(sqlite3* db, const GeneratorOptions& options,
+PlantLayout insertMasterData(PlantWriter& writer, const GeneratorOptions& options,
                              GenerationSummary& summary);
 
 // Users, the role DRAXO_USER, its grants and the users' company permissions.
-void insertCredentials(sqlite3* db, const GeneratorOptions& options);
+void insertCredentials(PlantWriter& writer, const GeneratorOptions& options,
+                       const PlantLayout& layout);
 
 // Pallets and their lots.
-void insertStock(sqlite3* db, const GeneratorOptions& options, PlantLayout& layout,
+void insertStock(PlantWriter& writer, const GeneratorOptions& options, PlantLayout& layout,
                  SplitMix64& rng, GenerationSummary& summary);
 
 }  // namespace plantdb::detail

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "plantdb/generator_parts.h"
-#include "plantdb/sqlite_util.h"
 
 namespace plantdb::detail {
 
@@ -56,15 +55,15 @@ double kilograms(SplitMix64& rng, int minGrams, int maxGrams) {
 
 }  // namespace
 
-void insertStock(sqlite3* db, const GeneratorOptions& options, PlantLayout& layout,
+void insertStock(PlantWriter& writer, const GeneratorOptions& options, PlantLayout& layout,
                  SplitMix64& rng, GenerationSummary& summary) {
-    Statement pallet(db,
-                     "INSERT INTO PALLET (ID_PALLET, SEQUENCIAL_PRODUTO, "
-                     "ID_ENDERECO_ALMOXARIFADO, SITUACAO) VALUES (?1, ?2, ?3, ?4)");
-    Statement lot(db,
-                  "INSERT INTO LOTE_ENTRADA (ID_LOTE, ID_PALLET, QUANTIDADE, PESO, TARA_TOTAL, "
-                  "DATA_PRODUCAO, DATA_VALIDADE, EXPEDIDO, CANCELADO) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    const auto palletSink = writer.table(
+        "PALLET", {"ID_PALLET", "SEQUENCIAL_PRODUTO", "ID_ENDERECO_ALMOXARIFADO", "SITUACAO"});
+    const auto lotSink = writer.table(
+        "LOTE_ENTRADA", {"ID_LOTE", "ID_PALLET", "QUANTIDADE", "PESO", "TARA_TOTAL",
+                         "DATA_PRODUCAO", "DATA_VALIDADE", "EXPEDIDO", "CANCELADO"});
+    RowSink& pallet = *palletSink;
+    RowSink& lot = *lotSink;
     int totalShare = 0;
     for (const ChamberSlots& chamber : layout.chambers) totalShare += chamber.share;
 
@@ -103,7 +102,7 @@ void insertStock(sqlite3* db, const GeneratorOptions& options, PlantLayout& layo
             lot.bind(1, lotId++).bind(2, palletId);
             if (!rng.chance(1)) lot.bind(3, rng.between(1, 24));
             lot.bind(4, kilograms(rng, 15000, 30000)).bind(5, kilograms(rng, 600, 1500));
-            lot.bind(6, produced).bind(7, produced + product.shelfLifeDays);
+            lot.bindDate(6, produced).bindDate(7, produced + product.shelfLifeDays);
             lot.bind(8, std::int64_t{shipped}).bind(9, std::int64_t{cancelled});
             lot.run();
             ++summary.lots;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -42,6 +43,9 @@ std::optional<std::string_view> textArgument(sqlite3_value* value);
 
 void resultNumber(sqlite3_context* context, double value);
 void resultText(sqlite3_context* context, std::string_view text);
+
+// What PKG_CONTABIL_ONLINE.CONTABILIZA leaves pending for `company` today.
+std::vector<PendingInconsistency> demoInconsistencies(std::int64_t company);
 
 void setEmpresa(sqlite3_context* context, int argc, sqlite3_value** argv);
 void getEmpresa(sqlite3_context* context, int argc, sqlite3_value** argv);

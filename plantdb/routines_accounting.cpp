@@ -17,6 +17,8 @@ std::string companyText(double company) {
                                           : std::to_string(company);
 }
 
+}  // namespace
+
 // The demo plant's accounting setup is incomplete in a fixed way: companies whose code leaves
 // remainder 1 when divided by 3 have three inconsistencies (on two dates, one with a long
 // description of several lines), remainder 2 one, and remainder 0 none.
@@ -42,8 +44,6 @@ std::vector<PendingInconsistency> demoInconsistencies(std::int64_t company) {
     all.resize(count);
     return all;
 }
-
-}  // namespace
 
 void gravaInconsistencia(sqlite3_context* context, int, sqlite3_value**) {
     guarded(context, [&] {

@@ -8,13 +8,26 @@
 // statement's, row for row. Plants of 20,000 and 100,000 pallets are generated once into
 // $PALLET_BENCH_DATA (default: bench-data/ in the working directory) and reused.
 //
-// Run: bench_report_query [--runs N] [--pallets N]... [--case TEXT] [--plans]
+// Then the same cases on a PostgreSQL server, two ways, interleaved:
+//   component    Query::open on the server backend (translation, binding, the server's work, every
+//                row into the cache)
+//   hand-written the best plain PostgreSQL statement for the same rows, prepared once through
+//                libpq and every row read as text
+// The server is $PALLET_PG_URI (a superuser address), where the plants are built once as the
+// databases bench_plant_N and reused; without it a throwaway cluster is started with
+// scripts/pg-cluster.sh and stopped at the end. Only wall time counts there: the server's work
+// happens in its own processes.
+//
+// Run: bench_report_query [--runs N] [--pallets N]... [--case TEXT] [--plans] [--no-server]
 //      (default 5 runs; 20000 and 100000 pallets; every case, or those whose name holds TEXT;
-//      --plans prints SQLite's plans of the translated and the hand-written statements)
+//      --plans prints SQLite's plans of the translated and the hand-written statements, and the
+//      server's EXPLAIN ANALYZE of the emitted and the hand-written ones)
 // Prints the median of each measure in milliseconds, processor time and wall time, and the
 // ratios to the hand-written one;
 // exits with 2 when a case's rows differ from the hand-written statement's.
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,10 +50,15 @@
 #include "module/data/U_DRAXO.h"
 #include "module/reports/pallets/StoredQueries.h"
 #include "plantdb/database.h"
+#include "plantdb/pg_connection.h"
+#include "plantdb/server_plant.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
+#include "platform/db/postgresql/dialect_support.h"
+#include "platform/db/postgresql/pg_connection.h"
+#include "platform/db/sqlite/oracle_format.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 
 namespace {
@@ -351,16 +369,299 @@ void adopt(const Plant& p) {
     db.adoptHandle(p.handle);
 }
 
+// ---- the server ------------------------------------------------------------------------------
+namespace pg = plantdb::pg;
+
+// The best plain PostgreSQL statement for the same rows: the same joins as the SQLite one,
+// decimal sums rounded by the server ($1 company, $2 street).
+std::string handWrittenServer(const Case& c) {
+    const bool d = c.option == 'D';
+    std::string sql =
+        "SELECT PA.\"ID_PALLET\" AS PALLET, P.\"CODIGO_PRODUTO\", P.\"DESCRICAO\" AS DESCRICAO_PRODUTO,"
+        " COUNT(L.\"QUANTIDADE\") AS QUANTIDADE, ROUND(SUM(L.\"PESO\"), 2) AS PESO,"
+        " ROUND(SUM(L.\"TARA_TOTAL\"), 2) AS TARA,"
+        " ROUND(SUM(L.\"PESO\"), 2) + ROUND(SUM(L.\"TARA_TOTAL\"), 2) AS PESO_BRUTO,"
+        " E.\"ID_ENDERECO_ALMOXARIFADO\" AS CODIGO_ENDERECO, COALESCE(E.\"DESCRICAO\", 'NÃO ENDEREÇADAS') AS ENDERECO,"
+        " CASE PA.\"SITUACAO\" WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END AS STATUS," +
+        std::string(d ? " L.\"DATA_PRODUCAO\", L.\"DATA_VALIDADE\" AS DATA_VENCIMENTO,"
+                      : " NULL::timestamp AS DATA_PRODUCAO, NULL::timestamp AS DATA_VENCIMENTO,") +
+        " $1::text || ' - ' || (SELECT \"RAZAO_SOCIAL\" FROM \"DRAXO\".\"EMPRESA\" WHERE \"CODIGO_EMPRESA\" = $1)"
+        " AS P_CODIGO_EMPRESA, NULL::timestamp AS P_DATA_INICIAL, NULL::timestamp AS P_DATA_FINAL, CA.\"CODIGO_CAMARA\","
+        " COALESCE(CA.\"DESCRICAO\", 'NÃO ENDEREÇADAS') AS NOME_CAMARA," +
+        std::string(d ? " NULL::timestamp AS DATA_MINIMA_VALIDADE, NULL::timestamp AS DATA_MAXIMA_VALIDADE"
+                      : " MIN(L.\"DATA_VALIDADE\") AS DATA_MINIMA_VALIDADE, MAX(L.\"DATA_VALIDADE\") AS DATA_MAXIMA_VALIDADE") +
+        " FROM \"DRAXO\".\"PALLET\" PA"
+        " LEFT JOIN \"DRAXO\".\"ENDERECO_ALMOXARIFADO\" E ON E.\"ID_ENDERECO_ALMOXARIFADO\" = PA.\"ID_ENDERECO_ALMOXARIFADO\""
+        " LEFT JOIN \"DRAXO\".\"CAMARA\" CA ON CA.\"ID_CAMARA\" = E.\"ID_CAMARA\""
+        " LEFT JOIN \"DRAXO\".\"ALMOXARIFADO\" A ON A.\"CODIGO_ALMOXARIFADO\" = E.\"CODIGO_ALMOXARIFADO\""
+        " JOIN \"DRAXO\".\"PRODUTO\" P ON P.\"SEQUENCIAL_PRODUTO\" = PA.\"SEQUENCIAL_PRODUTO\""
+        " JOIN \"DRAXO\".\"LOTE_ENTRADA\" L ON L.\"ID_PALLET\" = PA.\"ID_PALLET\""
+        " WHERE COALESCE(A.\"CODIGO_EMPRESA\", $1) = $1";
+    if (c.allocated) sql += " AND PA.\"ID_ENDERECO_ALMOXARIFADO\" IS NOT NULL";
+    if (c.activeOnly) sql += " AND L.\"EXPEDIDO\" = 0 AND L.\"CANCELADO\" = 0";
+    sql += c.street ? " AND trim(\"DRAXO\".pkg_endereco_almoxarifado_dados_endereco(CA.\"ID_CAMARA\","
+                      " upper(E.\"DESCRICAO\"), 'RUA')) = $2::text"
+                    : "";
+    sql += " GROUP BY PA.\"ID_PALLET\", P.\"CODIGO_PRODUTO\", P.\"DESCRICAO\", E.\"ID_ENDERECO_ALMOXARIFADO\","
+           " E.\"DESCRICAO\", CA.\"CODIGO_CAMARA\", CA.\"DESCRICAO\"";
+    if (d) sql += ", L.\"DATA_PRODUCAO\", L.\"DATA_VALIDADE\"";
+    sql += " ORDER BY CA.\"CODIGO_CAMARA\" NULLS LAST, ENDERECO NULLS LAST";
+    return sql;
+}
+
+// A throwaway cluster of scripts/pg-cluster.sh, stopped by the destructor.
+class Cluster {
+public:
+    Cluster() {
+        char pattern[] = "/tmp/bench-pg-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder for the server");
+        dir_ = pattern;
+        const std::string out = command(script() + " start " + dir_);
+        uri_ = out.substr(0, out.find('\n'));
+        if (uri_.rfind("postgresql://", 0) != 0) throw std::runtime_error("the server did not start");
+    }
+    ~Cluster() { std::system((script() + " stop " + dir_ + " >/dev/null 2>&1").c_str()); }
+    const std::string& uri() const { return uri_; }
+
+private:
+    static std::string script() { return std::string(PALLET_SOURCE_DIR) + "/scripts/pg-cluster.sh"; }
+    static std::string command(const std::string& line) {
+        FILE* p = popen(line.c_str(), "r");
+        if (!p) throw std::runtime_error("cannot run " + line);
+        std::string out;
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        if (pclose(p) != 0) throw std::runtime_error("scripts/pg-cluster.sh start failed");
+        return out;
+    }
+    std::string dir_, uri_;
+};
+
+std::string keywordAddress(const pg::Options& options) {
+    std::string keywords;
+    for (const auto& [key, value] : options) {
+        std::string quoted;
+        for (char ch : value) quoted += (ch == '\'' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
+        keywords += key + "='" + quoted + "' ";
+    }
+    return keywords;
+}
+
+struct ServerPlant {
+    int pallets = 0;
+    std::string address;     // the plant's database, superuser logon
+    std::string moduleAddress;  // the same without a logon (the module logs on as kUser)
+};
+
+ServerPlant serverPlant(const std::string& admin, int pallets) {
+    pg::Options options = pg::parseAddress(admin);
+    options["dbname"] = "bench_plant_" + std::to_string(pallets);
+    ServerPlant p{pallets, keywordAddress(options), {}};
+    pg::Options bare = options;
+    bare.erase("user");
+    bare.erase("password");
+    p.moduleAddress = keywordAddress(bare);
+    bool built = false;
+    try {
+        pg::Connection c = pg::connect(options);
+        pg::Result r = pg::query(c.get(), "SELECT to_regclass('\"DRAXO\".\"PALLET\"') IS NOT NULL");
+        built = std::string(PQgetvalue(r.get(), 0, 0)) == "t";
+    } catch (const std::exception&) {
+        // no such database yet
+    }
+    if (!built) {
+        std::fprintf(stderr, "building the %d-pallet plant on the server ...\n", pallets);
+        plantdb::GeneratorOptions o;
+        o.pallets = pallets;
+        o.users = {{kUser, kPassword, {}}};
+        o.rolePassword = "BENCHROLEPASSWORD000000000001";
+        o.passwordIterations = 2;
+        plantdb::createServerPlant(p.address, o, platform::db::postgresql::installDialectSupport);
+    }
+    return p;
+}
+
+// Every row of a libpq result, numbers as doubles and timestamps as day numbers, as the
+// component's cache holds them.
+Rows serverRows(const PGresult* r) {
+    Rows rows;
+    for (int t = 0; t < PQntuples(r); ++t) {
+        auto& row = rows.emplace_back();
+        for (int c = 0; c < PQnfields(r); ++c) {
+            if (PQgetisnull(r, t, c)) {
+                row.emplace_back(std::monostate{});
+                continue;
+            }
+            const char* v = PQgetvalue(r, t, c);
+            switch (PQftype(r, c)) {
+                case 1700: case 20: case 21: case 23: case 700: case 701: row.emplace_back(std::strtod(v, nullptr)); break;
+                case 1114: {
+                    platform::db::sqlite::ora::DateParts d{};
+                    std::sscanf(v, "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day, &d.hour, &d.minute, &d.second);
+                    row.emplace_back(platform::db::sqlite::ora::fromParts(d));
+                    break;
+                }
+                default: row.emplace_back(std::string(v, static_cast<size_t>(PQgetlength(r, t, c))));
+            }
+        }
+    }
+    return rows;
+}
+
+// Runs the prepared hand-written statement; reads every cell. Returns the rows when asked.
+int64_t runHand(PGconn* c, const char* name, Rows* rows, int64_t* sink) {
+    const std::string company = std::to_string(static_cast<int64_t>(kCompany));
+    const char* values[2] = {company.c_str(), kStreet};
+    pg::Result r(PQexecPrepared(c, name, 2, values, nullptr, nullptr, 0));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw std::runtime_error(PQresultErrorMessage(r.get()));
+    const int n = PQntuples(r.get()), cols = PQnfields(r.get());
+    for (int t = 0; t < n; ++t)
+        for (int col = 0; col < cols; ++col) *sink += PQgetlength(r.get(), t, col);
+    if (rows) *rows = serverRows(r.get());
+    return n;
+}
+
+std::string explainAnalyze(PGconn* c, const std::string& sql, const std::vector<std::string>& values,
+                           const Oid* types = nullptr) {
+    std::vector<const char*> v;
+    for (const auto& s : values) v.push_back(s.empty() ? nullptr : s.c_str());  // '' is NULL
+    pg::Result r(PQexecParams(c, ("EXPLAIN ANALYZE " + sql).c_str(), static_cast<int>(v.size()), types, v.data(),
+                              nullptr, nullptr, 0));
+    std::string out;
+    for (int t = 0; t < PQntuples(r.get()); ++t) out += std::string("\n    ") + PQgetvalue(r.get(), t, 0);
+    return out.empty() ? std::string("\n    ") + PQresultErrorMessage(r.get()) : out;
+}
+
+struct ServerMeasured {
+    const ServerPlant* plant;
+    const Case* c;
+    platform::db::Handle handle = 0;
+    std::unique_ptr<platform::db::Query> query;
+    std::string statement;  // prepared statement name of the hand-written one
+    int64_t rows = 0;
+    std::vector<double> ms[2];  // wall: component, hand-written
+    bool sameRows = true;
+};
+
+int runServer(const std::vector<int>& sizes, const std::string& only, int runs, bool plans) {
+    std::unique_ptr<Cluster> cluster;
+    std::string admin;
+    if (const char* uri = std::getenv("PALLET_PG_URI"); uri && *uri) {
+        admin = uri;
+    } else {
+        std::fprintf(stderr, "starting a throwaway PostgreSQL cluster ...\n");
+        cluster = std::make_unique<Cluster>();
+        admin = cluster->uri();
+    }
+    std::vector<ServerPlant> plants;
+    for (int n : sizes) plants.push_back(serverPlant(admin, n));
+
+    std::vector<std::shared_ptr<platform::db::Connection>> sessions;
+    std::vector<pg::Connection> raws;
+    std::vector<ServerMeasured> all;
+    int64_t sink = 0;
+    for (size_t i = 0; i < plants.size(); ++i) {
+        const ServerPlant& p = plants[i];
+        sessions.push_back(platform::db::openConnection({"ORACLE", p.moduleAddress, kUser, kPassword}));
+        const platform::db::Handle handle = platform::db::publishConnection(sessions.back());
+        raws.push_back(pg::connect(pg::parseAddress(p.address)));
+        PGconn* raw = raws.back().get();
+        int k = 0;
+        for (const Case& c : kCases) {
+            ++k;
+            if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
+            ServerMeasured m;
+            m.plant = &p;
+            m.c = &c;
+            m.handle = handle;
+            auto& db = database();
+            if (db.connected()) db.close();
+            db.adoptHandle(handle);
+            m.query = std::make_unique<platform::db::Query>();
+            prepare(*m.query, c);
+            m.query->open();
+            m.statement = "hand_" + std::to_string(k);
+            const std::string sql = handWrittenServer(c);
+            const Oid types[2] = {1700, 25};  // numeric company, text street
+            pg::Result prepared(PQprepare(raw, m.statement.c_str(), sql.c_str(), 2, types));
+            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+                throw std::runtime_error(std::string("hand-written statement: ") + PQresultErrorMessage(prepared.get()));
+            const std::string what = "server, " + std::to_string(p.pallets) + " pallets, " + c.name;
+            if (plans) {
+                auto& pgc = static_cast<platform::db::postgresql::PgConnection&>(*sessions.back());
+                std::vector<platform::db::ParamValue> params;
+                for (int j = 0; j < m.query->paramCount(); ++j)
+                    params.push_back({m.query->param(j).name().toUpper().toStdString(), m.query->param(j).dataType(),
+                                      m.query->param(j).value()});
+                const auto& step = pgc.translation(m.query->sqlText().toStdString(), params).steps.front();
+                std::vector<std::string> values;
+                for (const auto& name : step.params)
+                    for (const auto& pv : params)
+                        if (pv.name == name) values.push_back(pv.value.toString().toStdString());
+                std::printf("%s\n  emitted: %s%s\n  hand-written:%s\n", what.c_str(), step.sql.c_str(),
+                            explainAnalyze(pgc.handle(), step.sql, values).c_str(),
+                            explainAnalyze(raw, sql, {std::to_string(static_cast<int64_t>(kCompany)), kStreet}, types).c_str());
+            }
+            Rows hand;
+            runHand(raw, m.statement.c_str(), &hand, &sink);
+            const std::string diff = differences(componentRows(*m.query), hand);
+            if (!diff.empty()) {
+                m.sameRows = false;
+                std::printf("%s: component against hand-written: %s\n", what.c_str(), diff.c_str());
+            }
+            m.rows = static_cast<int64_t>(hand.size());
+            m.query->close();
+            all.push_back(std::move(m));
+        }
+    }
+    std::printf("server rows checked against the hand-written statement; %d interleaved runs\n", runs);
+    std::fflush(stdout);
+
+    for (int r = 0; r < runs; ++r) {
+        for (size_t i = 0; i < all.size(); ++i) {
+            ServerMeasured& m = all[i];
+            auto& db = database();
+            if (db.connected()) db.close();
+            db.adoptHandle(m.handle);
+            PGconn* raw = raws[static_cast<size_t>(&*m.plant - plants.data())].get();
+            for (int k = 0; k < 2; ++k) {
+                const int which = (k + r) % 2;
+                Time t;
+                if (which == 0) {
+                    t = timed([&] { m.query->open(); });
+                    if (m.query->recordCount() != m.rows) throw std::runtime_error("component row count changed");
+                    m.query->close();
+                } else {
+                    int64_t n = 0;
+                    t = timed([&] { n = runHand(raw, m.statement.c_str(), nullptr, &sink); });
+                    if (n != m.rows) throw std::runtime_error("hand-written row count changed");
+                }
+                m.ms[which].push_back(t.wall);
+            }
+        }
+    }
+    std::printf("\nserver (PostgreSQL), medians of wall time (bytes read %lld)\n%-8s %-26s %7s %11s %11s %9s  %s\n",
+                static_cast<long long>(sink % 1000), "pallets", "case", "rows", "component", "hand", "comp/hand", "rows");
+    for (const ServerMeasured& m : all) {
+        const double comp = median(m.ms[0]), hand = median(m.ms[1]);
+        std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %9.2f  %s\n", m.plant->pallets, m.c->name,
+                    static_cast<long long>(m.rows), comp, hand, comp / hand, m.sameRows ? "same" : "DIFFER");
+    }
+    if (database().connected()) database().close();
+    return std::all_of(all.begin(), all.end(), [](const ServerMeasured& m) { return m.sameRows; }) ? 0 : 2;
+}
+
 int run(int argc, char** argv) {
     int runs = 5;
     std::vector<int> sizes;
     std::string only;
-    bool plans = false;
+    bool plans = false, withServer = true;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(3, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--pallets") && i + 1 < argc) sizes.push_back(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--case") && i + 1 < argc) only = argv[++i];
         else if (!std::strcmp(argv[i], "--plans")) plans = true;
+        else if (!std::strcmp(argv[i], "--no-server")) withServer = false;
         else throw std::runtime_error(std::string("unknown argument: ") + argv[i]);
     }
     if (sizes.empty()) sizes = {20000, 100000};
@@ -456,8 +757,11 @@ int run(int argc, char** argv) {
     };
     table("medians of processor time", &Measured::cpu);
     table("medians of wall time", &Measured::ms);
+    std::fflush(stdout);
     // Timed all the same, a case whose rows differ fails the run.
-    return std::all_of(all.begin(), all.end(), [](const Measured& m) { return m.sameRows; }) ? 0 : 2;
+    const bool same = std::all_of(all.begin(), all.end(), [](const Measured& m) { return m.sameRows; });
+    const int serverResult = withServer ? runServer(sizes, only, runs, plans) : 0;
+    return same ? serverResult : 2;
 }
 
 }  // namespace

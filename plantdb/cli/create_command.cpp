@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,14 +15,19 @@
 #include "plantdb/database.h"
 #include "plantdb/generator.h"
 #include "plantdb/logon_settings.h"
+#include "plantdb/server_address.h"
+#include "plantdb/server_plant.h"
+#include "platform/db/postgresql/dialect_support.h"
 
 namespace plantdb::cli {
 
 const char* const kCreateUsage =
-    "create FILE [--pallets N] [--seed S] [--lots-per-pallet N] [--force]\n"
+    "create FILE|SERVER [--pallets N] [--seed S] [--lots-per-pallet N] [--force]\n"
     "      N pallets 0 to 1000000 (default 40), lots per pallet 1 to 100 (default 30),\n"
     "      seed 0 to 18446744073709551615 (default 1); the file is written under a temporary\n"
-    "      name beside FILE and takes its name only when complete";
+    "      name beside FILE and takes its name only when complete; SERVER, a postgresql:// URI or\n"
+    "      libpq keyword string naming the plant's database, builds the plant on that server\n"
+    "      (the database is created when missing; --force is for files only)";
 
 namespace {
 
@@ -87,6 +93,10 @@ private:
     struct sigaction previous_[3] = {};
 };
 
+// The backend's dialect support (functions its SQL emitter needs), installed into every plant
+// built on a server after the extension orafce.
+std::function<void(PGconn*)> dialectSupport() { return platform::db::postgresql::installDialectSupport; }
+
 // nullopt after printing what is wrong.
 std::optional<CreateRequest> parse(const Arguments& args) {
     CreateRequest request;
@@ -124,7 +134,25 @@ std::optional<CreateRequest> parse(const Arguments& args) {
         std::fprintf(stderr, "plantdb create: missing FILE\n");
         return std::nullopt;
     }
+    if (request.force && isServerAddress(request.file)) {
+        std::fprintf(stderr,
+                     "plantdb create: --force replaces a file; a plant on a server is never "
+                     "replaced (drop its database first)\n");
+        return std::nullopt;
+    }
     return request;
+}
+
+int createOnServer(const CreateRequest& request, GeneratorOptions options,
+                   const QString& settingsPath) {
+    const std::string shown = displayedAddress(request.file);
+    const GenerationSummary summary = createServerPlant(request.file, options, dialectSupport());
+    std::printf("plantdb: created the plant at %s: %lld pallets, %lld lots (seed %llu); logon settings in %s\n",
+                shown.c_str(), static_cast<long long>(summary.pallets),
+                static_cast<long long>(summary.lots),
+                static_cast<unsigned long long>(options.seed),
+                settingsPath.toLocal8Bit().constData());
+    return 0;
 }
 
 }  // namespace
@@ -136,7 +164,8 @@ int runCreate(const Arguments& args) {
         return 2;
     }
     const std::string& file = request->file;
-    if (std::filesystem::exists(file) && !request->force) {
+    const bool onServer = isServerAddress(file);
+    if (!onServer && std::filesystem::exists(file) && !request->force) {
         std::fprintf(stderr, "plantdb create: %s already exists; use --force to replace it\n",
                      file.c_str());
         return 1;
@@ -148,6 +177,7 @@ int runCreate(const Arguments& args) {
             std::fprintf(stderr, "plantdb create: warning: %s\n", warning.c_str());
         request->options.users = {{logon.defaultUser, logon.defaultPassword, {}}};
         request->options.rolePassword = logon.rolePassword;
+        if (onServer) return createOnServer(*request, request->options, settingsPath);
 
         // Written beside the target under a name of this process and renamed over it only
         // when complete; an interruption or a failure removes it.

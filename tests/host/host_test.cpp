@@ -8,12 +8,17 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <unistd.h>
 
 #include "host/host_session.h"
 #include "host/options.h"
 #include "host/module_loader.h"
 #include "plantdb/database.h"
+#include "plantdb/pg_connection.h"
+#include "plantdb/server_plant.h"
 #include "plantdb/plant_server.h"
+#include "platform/db/postgresql/dialect_support.h"
 #include "platform/db/sqlite/server_extension.h"
 
 namespace {
@@ -337,4 +342,97 @@ TEST_F(Host, HelpAndVersionNeedNoDisplay) {
     std::tie(code, output) = run({"--version"}, true);
     EXPECT_EQ(code, 0) << qPrintable(output);
     EXPECT_TRUE(output.contains(QRegularExpression("palletreport-host \\d+\\.\\d+"))) << qPrintable(output);
+}
+
+// The batch report from a plant on the PostgreSQL server is the one the file plant of the same
+// seed gives: the same PDF text and the same workbook rows, for the defaults and for a filtered
+// run with several rows per pallet.
+TEST_F(Host, BatchReportFromTheServerIsTheFilePlants) {
+    const char* admin = std::getenv("PALLET_PG_URI");
+    if (!admin || !*admin) GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+    // A user of its own: logins are the whole server's, and other suites' plants reset theirs.
+    constexpr const char* kEmitter = "EMISSOR";
+    constexpr const char* kEmitterPassword = "senha-do-emissor";
+    plantdb::GeneratorOptions o;
+    o.users = {{kEmitter, kEmitterPassword, {}}};
+    o.rolePassword = "ROLEPASSWORD00000000000000001";
+    o.passwordIterations = 2;
+    const QString file = dir.filePath("same-seed.db");
+    plantdb::createDatabase(file.toStdString(), o);
+
+    plantdb::pg::Options options = plantdb::pg::parseAddress(admin);
+    const std::string database = "host_" + std::to_string(::getpid());
+    options["dbname"] = database;
+    std::string owner, server;
+    for (const auto& [key, value] : options) {
+        owner += key + "='" + value + "' ";
+        if (key != "user" && key != "password") server += key + "='" + value + "' ";
+    }
+    plantdb::createServerPlant(owner, o, platform::db::postgresql::installDialectSupport);
+    struct Drop {
+        std::string admin, database;
+        ~Drop() {
+            plantdb::pg::Connection c = plantdb::pg::connect(plantdb::pg::parseAddress(admin));
+            plantdb::pg::exec(c.get(), "DROP DATABASE IF EXISTS " + plantdb::pg::identifier(c.get(), database) +
+                                           " WITH (FORCE)");
+        }
+    } drop{admin, database};
+
+    {
+        QSettings ini(config, QSettings::IniFormat);
+        ini.setValue("database/default_user", kEmitter);
+        ini.setValue("database/default_password", kEmitterPassword);
+    }
+    // The report orders by chamber and address only, so rows that tie on both may come in
+    // either order (as on the production server): the texts are compared as sorted lines, the
+    // workbooks as sorted rows with their shared strings resolved. Emission times differ too.
+    auto lines = [](QString text) {
+        text.replace(QRegularExpression(R"(\d\d:\d\d(:\d\d)?)"), "hh:mm");
+        QStringList l = text.split('\n');
+        l.sort();
+        return l;
+    };
+    auto rows = [](const QString& xlsx) {
+        QStringList strings;
+        const QString shared = tool("unzip", {"-p", xlsx, "xl/sharedStrings.xml"});
+        for (auto it = QRegularExpression("<si>(.*?)</si>").globalMatch(shared); it.hasNext();)
+            strings << it.next().captured(1);
+        const QString sheet = tool("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
+        const QRegularExpression cell(R"re(<c r="[A-Z]+\d+"([^>]*)>(?:<v>([^<]*)</v>)?</c>)re");
+        QStringList out;
+        for (auto it = QRegularExpression("<row[^>]*>(.*?)</row>").globalMatch(sheet); it.hasNext();) {
+            QString row;
+            for (auto c = cell.globalMatch(it.next().captured(1)); c.hasNext();) {
+                const auto m = c.next();
+                const bool text = m.captured(1).contains("t=\"s\"");
+                row += "|" + (text ? strings.value(m.captured(2).toInt()) : m.captured(1) + m.captured(2));
+            }
+            out << row;
+        }
+        out.sort();
+        return out;
+    };
+    const std::vector<QStringList> filters = {
+        {},
+        {"--enderecos", "T", "--ativas", "0", "--opcao", "D", "--status", "COMPLETO"},
+    };
+    for (size_t i = 0; i < filters.size(); ++i) {
+        SCOPED_TRACE("filters " + filters[i].join(' ').toStdString());
+        QStringList texts[2], sheets[2];
+        const QString sources[2] = {file, QString::fromStdString(server)};
+        for (int k = 0; k < 2; ++k) {
+            const QString pdf = dir.filePath(QString("r%1-%2.pdf").arg(i).arg(k));
+            const QString xlsx = dir.filePath(QString("r%1-%2.xlsx").arg(i).arg(k));
+            auto [code, output] = run(QStringList{"--db", sources[k], "--module", MODULE_LIBRARY, "--pdf", pdf,
+                                                  "--xlsx", xlsx} + filters[i]);
+            ASSERT_EQ(code, 0) << qPrintable(output);
+            EXPECT_FALSE(output.contains(kEmitterPassword));
+            texts[k] = lines(tool("pdftotext", {"-layout", pdf, "-"}));
+            sheets[k] = rows(xlsx);
+        }
+        if (texts[0].size() < 2) GTEST_SKIP() << "pdftotext is not installed";
+        ASSERT_GT(sheets[0].size(), 2) << "unzip is not installed, or an empty workbook";
+        EXPECT_EQ(texts[1], texts[0]);
+        EXPECT_EQ(sheets[1], sheets[0]);
+    }
 }

@@ -1,5 +1,6 @@
 #include "plant_fixture.h"
 #include "plantdb/address_format.h"
+#include "routine_cases.h"
 
 namespace plantdb::test {
 namespace {
@@ -45,30 +46,8 @@ TEST(SplitAddress, FollowsTheChamberFormat) {
 
 class DadosEndereco : public PlantTest {};
 
-// Chambers of the generated plant: id 11 'RUA-COLUNA-NIVEL', 13 'RUA-NIVEL-COLUNA' (written
-// with blanks), 14 'NIVEL-RUA-COLUNA', 15 'RUA-NIVEL'. Chamber codes are not ids.
 TEST_F(DadosEndereco, ReturnsThePartNamedByTheChambersFormat) {
-    struct Case {
-        const char* name;
-        const char* arguments;
-        Part expected;
-    };
-    const Case cases[] = {
-        {"street", "11, 'B-07-3', 'RUA'", "B"},
-        {"column", "11, 'B-07-3', 'COLUNA'", "07"},
-        {"level", "11, 'B-07-3', 'NIVEL'", "3"},
-        {"other order", "14, '2-A-05', 'RUA'", "A"},
-        {"blanks around parts", "13, 'B - 3 - 07', 'COLUNA'", " 07"},
-        {"id given as a decimal number", "11.0, 'B-07-3', 'NIVEL'", "3"},
-        {"chamber without columns", "15, 'C-2', 'COLUNA'", std::nullopt},
-        {"description of the wrong shape", "11, 'B-07', 'RUA'", std::nullopt},
-        {"unknown chamber", "999, 'B-07-3', 'RUA'", std::nullopt},
-        {"chamber code instead of id", "1, 'B-07-3', 'RUA'", std::nullopt},
-        {"unknown part", "11, 'B-07-3', 'ANDAR'", std::nullopt},
-        {"no chamber (pallet without address)", "NULL, 'B-07-3', 'RUA'", std::nullopt},
-        {"no description", "11, NULL, 'RUA'", std::nullopt},
-    };
-    for (const Case& c : cases) {
+    for (const AddressCase& c : kAddressCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(queryText(db.get(), std::string("SELECT pkg_endereco_almoxarifado_dados_endereco(") +
                                           c.arguments + ")"),

@@ -11,6 +11,7 @@
 
 #include "plant_fixture.h"
 #include "plantdb/logon_settings.h"
+#include "server_fixture.h"
 
 namespace plantdb::test {
 namespace {
@@ -145,6 +146,39 @@ TEST_F(Cli, ReplacesAnExistingFileOnlyWhenForced) {
         run({"create", dbPath, "--pallets", "3", "--lots-per-pallet", "2", "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.output;
     EXPECT_EQ(pallets(), 3);
+}
+
+// The tool's side of a plant on a server: the address passes through, its password and the
+// plant's never show, a plant is never built over another, options for files are refused.
+TEST_F(Cli, CreatesAPlantOnAServerWithoutShowingSecrets) {
+    const auto address = serverAddress();
+    if (!address) GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+    const std::string maintenance = "@/postgres?";
+    const auto at = address->find(maintenance);
+    if (at == std::string::npos) GTEST_SKIP() << "an address of another shape than scripts/test.sh's";
+    const std::string database = uniqueDatabaseName("plant_cli");
+    // The test cluster lets its superuser in through the socket without looking at a password.
+    const std::string uri = address->substr(0, at) + ":hunter-secret-9@/" + database + "?" +
+                            address->substr(at + maintenance.size());
+    const QString target = QString::fromStdString(uri);
+
+    const Result created = run({"create", target, "--pallets", "3", "--lots-per-pallet", "2"});
+    EXPECT_EQ(created.exitCode, 0) << created.output;
+    EXPECT_TRUE(contains(created, ":***@/" + database)) << created.output;
+    const Result again = run({"create", target, "--pallets", "3"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(contains(again, "already holds a plant")) << again.output;
+    const Result forced = run({"create", target, "--force"});
+    EXPECT_EQ(forced.exitCode, 2);
+    EXPECT_TRUE(contains(forced, "--force replaces a file")) << forced.output;
+
+    const LogonSettings logon = loadOrCreateLogonSettings(configPath);
+    for (const Result* result : {&created, &again, &forced}) {
+        for (const std::string& secret : {std::string("hunter-secret-9"), logon.rolePassword, logon.defaultPassword})
+            EXPECT_FALSE(contains(*result, secret)) << result->output;
+    }
+    EXPECT_FALSE(fs::exists(uri)) << "no file of the address's name";
+    dropDatabase(*address, database);
 }
 
 TEST_F(Cli, WrongUsageExitsWithTwo) {

@@ -1,4 +1,5 @@
 #include "plant_fixture.h"
+#include "routine_cases.h"
 
 namespace plantdb::test {
 namespace {
@@ -32,22 +33,9 @@ TEST_F(SessionRoutines, SetEmpresaRefusesText) {
 }
 
 TEST_F(SessionRoutines, PermissionFollowsTheSessionUser) {
-    struct Case {
-        const char* name;
-        const char* user;
-        const char* company;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"manager sees every company", "GERENTE", "3", "1"},
-        {"operator sees his companies", "OPERADOR", "1", "1"},
-        {"operator does not see company 3", "OPERADOR", "3", "0"},
-        {"lower-case logon name", "operador", "10", "1"},
-        {"unknown company", "GERENTE", "99", "0"},
-        {"no company", "GERENTE", "NULL", "0"},
-        {"unknown user", "VISITANTE", "1", "0"},
-    };
-    for (const Case& c : cases) {
+    std::vector<PermissionCase> cases(std::begin(kPermissionCases), std::end(kPermissionCases));
+    cases.push_back({"unknown user", "VISITANTE", "1", "0"});  // no logon on the server
+    for (const PermissionCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Attaching again makes the new session the routines' state on this connection.
         auto userSession = server.attach(db.get(), c.user);

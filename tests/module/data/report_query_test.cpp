@@ -1,14 +1,18 @@
 // The stored pallet report query, switched and bound as the report window does, against a
-// plain reference computation over the plant's tables, for every combination of its blocks.
+// plain reference computation over the plant's tables, for every combination of its blocks, on
+// both backends: the plant file and the same plant (same seed and size) on the PostgreSQL server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 
 #include "../support/plant_session.h"
+#include "../support/server_plant.h"
 #include "module/data/U_DRAXO.h"
 #include "module/reports/pallets/StoredQueries.h"
 #include "platform/db/query.h"
@@ -225,16 +229,46 @@ std::vector<QString> actualRows(Query& q) {
     return out;
 }
 
-class ReportQuery : public ::testing::Test {
+enum class Backend { File, Server };
+void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::File ? "File" : "Server"); }
+
+// The file plant is built per test; the server plant once per suite (by its first server
+// case), in its own database.
+class ReportQuery : public ::testing::TestWithParam<Backend> {
 protected:
-    moduletest::PlantSession plant;
+    static void buildServerPlant() {
+        if (server_ || !serverError_.empty()) return;
+        try {
+            server_ = new moduletest::ServerPlant("report_query");
+        } catch (const std::exception& e) {
+            serverError_ = e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (GetParam() == Backend::Server) {
+            if (!moduletest::serverAddress()) GTEST_SKIP() << moduletest::kNeedsServer;
+            buildServerPlant();
+            ASSERT_EQ(serverError_, "") << "building the plant on the server failed";
+            plant = std::make_unique<moduletest::PlantSession>(server_->address());
+        } else {
+            plant = std::make_unique<moduletest::PlantSession>();
+        }
+        data.load();
+    }
+
+    static inline moduletest::ServerPlant* server_ = nullptr;
+    static inline std::string serverError_;
+    std::unique_ptr<moduletest::PlantSession> plant;
     Plant data;
-    void SetUp() override { data.load(); }
 };
 
 }  // namespace
 
-TEST_F(ReportQuery, EveryCombinationOfBlocksMatchesTheReference) {
+TEST_P(ReportQuery, EveryCombinationOfBlocksMatchesTheReference) {
     // Filter values taken from the plant: a range of production days whose last day has lots
     // late in the day, the validity range around the middle, and the parts of a real address.
     std::vector<double> prods, vals;
@@ -274,7 +308,7 @@ TEST_F(ReportQuery, EveryCombinationOfBlocksMatchesTheReference) {
     EXPECT_GT(nonEmpty, 100) << "the filters should leave rows in most combinations";
 }
 
-TEST_F(ReportQuery, FixedConditions) {
+TEST_P(ReportQuery, FixedConditions) {
     Query q{"Data_Base"};
     std::vector<Filters> cases(6);
     cases[0].company = 0;             // only pallets whose warehouse has no company
@@ -294,12 +328,12 @@ TEST_F(ReportQuery, FixedConditions) {
     EXPECT_EQ(q.recordCount(), 0);
 }
 
-TEST_F(ReportQuery, CompanyList) {
-    plant.connection.reset();  // the list is per user: log on as an operator who may not see company 3
-    auto op = platform::db::openConnection({"ORACLE", plant.path, moduletest::kOperator, moduletest::kOperatorPassword});
-    plant.database->releaseHandle();
+TEST_P(ReportQuery, CompanyList) {
+    plant->connection.reset();  // the list is per user: log on as an operator who may not see company 3
+    auto op = platform::db::openConnection({"ORACLE", plant->path, moduletest::kOperator, moduletest::kOperatorPassword});
+    plant->database->releaseHandle();
     auto h = platform::db::publishConnection(op);
-    plant.database->adoptHandle(h);
+    plant->database->adoptHandle(h);
     Query q{"Data_Base"};
     q.setSql(Q_EmpresaStoredText());
     q.open();
@@ -316,6 +350,9 @@ TEST_F(ReportQuery, CompanyList) {
         return a.section(':', 1).toUtf8() < b.section(':', 1).toUtf8();
     });
     EXPECT_EQ(shown, sorted);
-    plant.database->releaseHandle();
+    plant->database->releaseHandle();
     platform::db::withdrawHandle(h);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportQuery, ::testing::Values(Backend::File, Backend::Server),
+                         [](const auto& info) { return info.param == Backend::File ? "File" : "Server"; });

@@ -32,10 +32,16 @@ inline plantdb::GeneratorOptions smallPlant(int pallets = 40) {
 
 class PlantSession {
 public:
-    explicit PlantSession(bool adopt = true, int pallets = 40) {
+    explicit PlantSession(bool adopt = true, int pallets = 40) : PlantSession(std::string(), adopt, pallets) {}
+
+    // On the plant at `serverName` (a server address) when it is not empty, else on a new file.
+    explicit PlantSession(const std::string& serverName, bool adopt = true, int pallets = 40) {
         platform::db::sqlite::setServerExtension(&server);
-        path = dir.filePath("plant.db").toStdString();
-        plantdb::createDatabase(path, smallPlant(pallets));
+        path = serverName;
+        if (path.empty()) {
+            path = dir.filePath("plant.db").toStdString();
+            plantdb::createDatabase(path, smallPlant(pallets));
+        }
         connection = platform::db::openConnection({"ORACLE", path, kUser, kPassword});
         handle = platform::db::publishConnection(connection);
         if (adopt) {
@@ -55,7 +61,7 @@ public:
     }
 
     QTemporaryDir dir;
-    std::string path;
+    std::string path;  // the plant file, or the server address
     plantdb::PlantServer server;
     std::shared_ptr<platform::db::Connection> connection;
     platform::db::Handle handle = 0;
