@@ -108,8 +108,10 @@ int main(int argc, char** argv) {
     QCommandLineParser cli;
     host::declareOptions(cli);
     cli.process(qapp);  // --help, --version and unknown options end here
-    if (!cli.positionalArguments().isEmpty())
-        return fail(2, "unexpected argument " + cli.positionalArguments().first() + " (see --help).");
+    // One plant may also be given without --db, as a file manager or the desktop entry passes it.
+    const QStringList positional = cli.positionalArguments();
+    if (positional.size() > 1 || (!positional.isEmpty() && cli.isSet("db")))
+        return fail(2, "unexpected argument " + positional.last() + " (see --help).");
     const host::CheckedOptions checked = host::checkOptions(cli);
     if (!checked.error.isEmpty()) return fail(2, checked.error);
     // The formats of numbers and dates, as a desktop host takes them from the user's settings.
@@ -121,8 +123,20 @@ int main(int argc, char** argv) {
     const bool report = !pdf.isEmpty() || !xlsx.isEmpty();
     const bool batch = cli.isSet("batch") || headless || report;
 
-    QString db = cli.value("db");
-    if (db.isEmpty()) return fail(2, "give the plant database with --db FILE (scripts/demo.sh creates one).");
+    QString db = positional.isEmpty() ? cli.value("db") : positional.first();
+    if (db.isEmpty() && !cli.isSet("db")) {
+        // Started from the menu with no plant: the one the settings name, as the module's own
+        // connections use it.
+        try {
+            db = QString::fromStdString(
+                plantdb::loadLogonSettings(plantdb::logonSettingsPath(), plantdb::NeededValues::Login).serverName);
+        } catch (const std::runtime_error&) {
+            // no usable settings: the message below says what to give
+        }
+    }
+    if (db.isEmpty())
+        return fail(2, "give the plant database with --db FILE|ADDRESS, or set database/server_name in " +
+                           plantdb::logonSettingsPath() + " (scripts/demo.sh creates a plant).");
     // A server address goes to the connection as given; only a file is checked and made absolute.
     const bool onServer = plantdb::isServerAddress(db.toStdString());
     if (!onServer && !QFileInfo(db).isFile()) return fail(2, "no plant database at " + db + ".");

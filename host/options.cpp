@@ -42,7 +42,9 @@ void declareOptions(QCommandLineParser& parser) {
         "pallet list written to files, with the report filters below; no display needed.");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption({"db", "Plant database file.", "file"});
+    parser.addOption({"db", "Plant database: a file, or a server address (postgresql://...). Default: the\n"
+                            "settings' database/server_name.", "file|address"});
+    parser.addPositionalArgument("plant", "The plant database, as with --db (for file managers).", "[plant]");
     parser.addOption({"module", "Report module library (default: libpalletreport.so beside this program).", "file"});
     parser.addOption({"language", "LANGUAGE handed to the module: 1 Portuguese, 2 Spanish, 3 English.", "1-3", "1"});
     parser.addOption({"company", "DEFAULT COMPANY handed to the module (0 to 999999999).", "code", "1"});

@@ -75,7 +75,8 @@ namespace {
 LogonSettings readValues(const QSettings& settings) {
     return {settings.value(kRolePasswordKey).toString().toStdString(),
             settings.value(kUserKey).toString().toStdString(),
-            settings.value(kPasswordKey).toString().toStdString()};
+            settings.value(kPasswordKey).toString().toStdString(),
+            settings.value("database/server_name").toString().toStdString()};
 }
 
 // Refuses stored values that are set but invalid.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "plantdb/pg_connection.h"
+#include "platform/core/day_number.h"
 
 namespace plantdb::pg {
 
@@ -119,25 +120,10 @@ void CopyWriter::flush() {
 std::string timestampText(double dayNumber) {
     if (!std::isfinite(dayNumber) || std::fabs(dayNumber) > 3.0e6)
         throw std::invalid_argument("a date outside the calendar");
-    const auto seconds = static_cast<std::int64_t>(std::llround(dayNumber * 86400.0));
-    std::int64_t days = seconds / 86400, rest = seconds % 86400;
-    if (rest < 0) rest += 86400, --days;
-    // Civil date of a day count (H. Hinnant's civil_from_days), shifted from 1899-12-30.
-    const std::int64_t z = days - 25569 + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    const platform::core::DateParts p = platform::core::toParts(dayNumber);
     char text[40];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld",
-                  static_cast<long long>(year), static_cast<long long>(month),
-                  static_cast<long long>(day), static_cast<long long>(rest / 3600),
-                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                  p.minute, p.second);
     return text;
 }
 

@@ -577,7 +577,7 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
             auto& db = database();
             if (db.connected()) db.close();
             db.adoptHandle(handle);
-            m.query = std::make_unique<platform::db::Query>();
+            m.query = std::make_unique<platform::db::Query>("Data_Base");
             prepare(*m.query, c);
             m.query->open();
             m.statement = "hand_" + std::to_string(k);

@@ -130,6 +130,30 @@ TEST_F(Host, BatchRunEndToEnd) {
     EXPECT_FALSE(output.contains("wrong-password"));
 }
 
+// The plant as a file manager or the desktop entry passes it (one argument), or, with none, the
+// one the settings name; more than one is refused.
+TEST_F(Host, ThePlantWithoutDbComesFromTheArgumentOrTheSettings) {
+    auto [code, output] = run({db, "--batch", "--module", MODULE_LIBRARY});
+    EXPECT_EQ(code, 0) << qPrintable(output);
+
+    std::tie(code, output) = run({"--batch", "--module", MODULE_LIBRARY});
+    EXPECT_EQ(code, 2) << qPrintable(output);
+    EXPECT_TRUE(output.contains("database/server_name")) << qPrintable(output);
+
+    {
+        QSettings ini(config, QSettings::IniFormat);
+        ini.setValue("database/server_name", db);
+    }
+    std::tie(code, output) = run({"--batch", "--module", MODULE_LIBRARY});
+    EXPECT_EQ(code, 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains("Logged on to " + QFileInfo(db).absoluteFilePath())) << qPrintable(output);
+
+    std::tie(code, output) = run({db, db, "--batch", "--module", MODULE_LIBRARY});
+    EXPECT_EQ(code, 2) << qPrintable(output);
+    std::tie(code, output) = run({db, "--db", db, "--batch", "--module", MODULE_LIBRARY});
+    EXPECT_EQ(code, 2) << qPrintable(output);
+}
+
 namespace {
 
 QString tool(const QString& program, const QStringList& arguments) {

@@ -28,9 +28,9 @@ TEST(ServerPlantTypes, OracleTypesMapToPostgres) {
 TEST(ServerPlantTypes, DayNumbersBecomeTimestamps) {
     const std::pair<double, const char*> cases[] = {
         {0.0, "1899-12-30 00:00:00"},
-        {dayNumber(2025, 3, 14) + 0.75, "2025-03-14 18:00:00"},
-        {dayNumber(2024, 2, 29) + 1439.0 / 1440, "2024-02-29 23:59:00"},
-        {dayNumber(2000, 1, 1) + 0.9999999, "2000-01-02 00:00:00"},  // rounds to the second
+        {platform::core::dayNumber(2025, 3, 14) + 0.75, "2025-03-14 18:00:00"},
+        {platform::core::dayNumber(2024, 2, 29) + 1439.0 / 1440, "2024-02-29 23:59:00"},
+        {platform::core::dayNumber(2000, 1, 1) + 0.9999999, "2000-01-02 00:00:00"},  // rounds to the second
         {-1.5, "1899-12-28 12:00:00"},
     };
     for (const auto& [day, text] : cases) EXPECT_EQ(pg::timestampText(day), text) << day;

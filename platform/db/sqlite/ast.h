@@ -11,7 +11,7 @@
 namespace platform::db::sqlite {
 
 struct Select;
-struct Query;
+struct QueryExpr;
 
 struct Name {
     std::string text;  // folded unless quoted
@@ -31,7 +31,7 @@ struct Expr {
     std::string text;              // literal text, operator, parameter name
     std::vector<Name> parts;       // Column / Func: the dotted name
     std::vector<std::unique_ptr<Expr>> args;  // operands, function arguments, CASE pieces
-    std::unique_ptr<Query> query;  // InQuery, Exists, Subquery
+    std::unique_ptr<QueryExpr> query;  // InQuery, Exists, Subquery
     bool negated = false;          // NOT LIKE, NOT BETWEEN, NOT IN, IS NOT NULL
     bool outerMarker = false;      // column followed by (+)
     bool distinct = false;         // COUNT(DISTINCT x)
@@ -71,7 +71,7 @@ struct ColumnInfo {
 
 struct Source {
     std::vector<Name> table;        // table name parts (schema.table); empty for a sub-query
-    std::unique_ptr<Query> query;   // sub-query
+    std::unique_ptr<QueryExpr> query;   // sub-query
     Name alias;
     int pos = 0;
 
@@ -102,7 +102,7 @@ struct Select {
 };
 
 // A query expression: selects joined by set operators, with an optional ORDER BY.
-struct Query {
+struct QueryExpr {
     std::vector<std::unique_ptr<Select>> selects;
     std::vector<std::string> setOps;  // between selects: "UNION", "UNION ALL", "MINUS", "INTERSECT"
     std::vector<OrderItem> orderBy;
@@ -119,7 +119,7 @@ struct Assignment {
 struct Statement {
     StmtKind kind;
     int pos = 0;
-    std::unique_ptr<Query> query;          // Select; Insert ... SELECT
+    std::unique_ptr<QueryExpr> query;          // Select; Insert ... SELECT
     std::unique_ptr<Source> target;        // Insert, Update, Delete
     std::vector<Name> columns;             // Insert column list
     std::vector<ExprPtr> values;           // Insert VALUES

@@ -315,7 +315,7 @@ private:
     // ---- queries ----------------------------------------------------------------------
     // The query's height (its tallest expression plus two for the select around it) is left in
     // lastQueryHeight_ for the caller's node.
-    std::unique_ptr<Query> query() {
+    std::unique_ptr<QueryExpr> query() {
         Nest nest(*this);
         const int outerHeight = queryHeight_;
         queryHeight_ = 0;
@@ -326,8 +326,8 @@ private:
         return q;
     }
 
-    std::unique_ptr<Query> queryBody() {
-        auto q = std::make_unique<Query>();
+    std::unique_ptr<QueryExpr> queryBody() {
+        auto q = std::make_unique<QueryExpr>();
         q->selects.push_back(queryTerm());
         for (;;) {
             std::string op;

@@ -90,7 +90,7 @@ public:
     }
 
 private:
-    void query(const Query& q) {
+    void query(const QueryExpr& q) {
         for (const auto& sel : q.selects) select(*sel);
         for (const OrderItem& item : q.orderBy) value(*item.expr, 933);
         if (q.selects.size() == 1) {
@@ -229,7 +229,7 @@ private:
         if (e.query) groupedIn(*e.query, sel);
     }
 
-    void groupedIn(const Query& q, const Select& sel) {
+    void groupedIn(const QueryExpr& q, const Select& sel) {
         for (const auto& inner : q.selects) {
             for (const SelectItem& item : inner->items)
                 if (item.expr) grouped(*item.expr, sel);

@@ -271,7 +271,7 @@ private:
         src.emitAlias = src.alias.text.empty() ? src.tableName : src.alias.text;
     }
 
-    void resolveQuery(Query& q, Scope* outer) {
+    void resolveQuery(QueryExpr& q, Scope* outer) {
         for (auto& sel : q.selects) resolveSelect(*sel, outer);
         q.output = q.selects.front()->output;
         for (size_t k = 1; k < q.selects.size(); ++k) {
@@ -304,7 +304,7 @@ private:
         }
     }
 
-    static int outputIndex(const Query& q, const std::string& name) {
+    static int outputIndex(const QueryExpr& q, const std::string& name) {
         int found = -1;
         for (size_t k = 0; k < q.output.size(); ++k) {
             if (q.output[k].name == name) {
@@ -571,7 +571,7 @@ private:
     }
 
     // ---- emission --------------------------------------------------------------------
-    std::string emitQuery(Query& q) {
+    std::string emitQuery(QueryExpr& q) {
         std::string out;
         for (size_t k = 0; k < q.selects.size(); ++k) {
             if (k) out += " " + target_.setOperator(q.setOps[k - 1]) + " ";
@@ -623,7 +623,7 @@ private:
     static std::string wrappedColumn(size_t k) { return "\"_c" + std::to_string(k + 1) + "\""; }
 
     // The output column an ORDER BY item names by position or by its name; -1 for an expression.
-    static int outputPosition(const Query& q, const Expr& e) {
+    static int outputPosition(const QueryExpr& q, const Expr& e) {
         if (e.kind == ExprKind::Number) return std::atoi(e.text.c_str()) - 1;
         if (e.kind == ExprKind::Column && e.parts.size() == 1 && !e.source && !e.routine && e.pseudo.empty())
             return outputIndex(q, e.parts[0].text);
