@@ -10,6 +10,9 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(dialect formats numbers)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+# A fixed seed makes a run repeatable (CI fuzzes the same inputs each time, a finding replays);
+# FUZZ_SEED=0 lets libFuzzer pick one, for longer exploring runs by hand.
+seed=${FUZZ_SEED:-1}
 
 "$root/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DPALLET_FUZZ=ON \
@@ -25,7 +28,7 @@ for target in "${targets[@]}"; do
   echo "fuzz: $target for ${seconds}s"
   # New inputs go to the first folder (the build's); the kept ones seed the run.
   if ! "$build/bin/fuzz_$target" "$work/corpus" "$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=4096 \
+      -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=4096 \
       -artifact_prefix="$work/findings/" -print_final_stats=1 2>"$work/log"; then
     status=1
     tail -n 60 "$work/log" >&2
