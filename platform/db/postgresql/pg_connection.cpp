@@ -1,4 +1,3 @@
-#include "platform/core/day_number.h"
 #include "platform/db/postgresql/pg_connection.h"
 
 #include <QByteArray>
@@ -11,6 +10,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/postgresql/dialect_support.h"
 #include "platform/db/postgresql/pg_target.h"
+#include "platform/db/sqlite/bound_params.h"
 #include "platform/db/sqlite/decimal.h"
 #include "platform/db/sqlite/oracle_format.h"
 #include "platform/db/sqlite/sqlite_connection.h"
@@ -22,6 +22,10 @@ namespace {
 using sqlite::ColumnInfo;
 using sqlite::SqlType;
 using sqlite::Step;
+using sqlite::dayNumberOf;
+using sqlite::findParam;
+using sqlite::quoteIdent;
+using sqlite::sqlTypeOf;
 namespace ora = sqlite::ora;
 
 constexpr Oid kNumeric = 1700, kText = 25, kTimestamp = 1114, kBytea = 17;
@@ -40,38 +44,6 @@ Oid oidOf(FieldType t) {
         case FieldType::Blob: return kBytea;
         default: return 0;
     }
-}
-
-SqlType sqlTypeOf(FieldType t) {
-    switch (t) {
-        case FieldType::String: return SqlType::Text;
-        case FieldType::Float:
-        case FieldType::Integer: return SqlType::Number;
-        case FieldType::DateTime: return SqlType::Date;
-        case FieldType::Blob: return SqlType::Blob;
-        default: return SqlType::Unknown;
-    }
-}
-
-const ParamValue* findParam(const std::vector<ParamValue>& params, const std::string& name) {
-    for (const ParamValue& p : params)
-        if (p.name == name) return &p;
-    return nullptr;
-}
-
-std::string quoteIdent(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-double dayNumberOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        return platform::core::toDayNumber(v.toDateTime());
-    return v.toDouble();
 }
 
 // A day number as the server's timestamp text (years before 1 AD as "... BC"). Oracle's

@@ -10,6 +10,7 @@
 
 #include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
+#include "platform/db/sqlite/bound_params.h"
 #include "platform/db/sqlite/number_value.h"
 #include "platform/db/sqlite/oracle_format.h"
 
@@ -26,29 +27,6 @@ char typeCode(FieldType t) {
         case FieldType::Blob: return 'B';
         default: return 'U';
     }
-}
-
-SqlType sqlTypeOf(FieldType t) {
-    switch (t) {
-        case FieldType::String: return SqlType::Text;
-        case FieldType::Float:
-        case FieldType::Integer: return SqlType::Number;
-        case FieldType::DateTime: return SqlType::Date;
-        case FieldType::Blob: return SqlType::Blob;
-        default: return SqlType::Unknown;
-    }
-}
-
-const ParamValue* findParam(const std::vector<ParamValue>& params, const std::string& name) {
-    for (const ParamValue& p : params)
-        if (p.name == name) return &p;
-    return nullptr;
-}
-
-double dayNumberOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        return core::toDayNumber(v.toDateTime());
-    return v.toDouble();
 }
 
 void bind(sqlite3_stmt* st, int index, const ParamValue& p) {

@@ -12,8 +12,6 @@
 
 namespace platform::db::sqlite {
 
-namespace {
-
 std::string quoteIdent(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
@@ -22,6 +20,8 @@ std::string quoteIdent(const std::string& s) {
     }
     return out + "\"";
 }
+
+namespace {
 
 std::string quoteString(const std::string& s) {
     std::string out = "'";

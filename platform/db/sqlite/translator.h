@@ -92,6 +92,9 @@ public:
 // The embedded engine's target.
 const EmitTarget& sqliteTarget();
 
+// A name as a quoted SQL identifier ("a""b" for a"b), as both engines write them.
+std::string quoteIdent(const std::string& name);
+
 Translation translate(const std::string& oracleSql, Catalog& catalog, const ParamTypes& paramTypes,
                       const EmitTarget& target = sqliteTarget());
 
