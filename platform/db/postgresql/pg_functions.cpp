@@ -13,11 +13,7 @@ namespace {
 
 using sqlite::ExprKind;
 
-std::string list(ArgEmitter& out, Expr& e, SqlType t, size_t from = 0) {
-    std::string s;
-    for (size_t k = from; k < e.args.size(); ++k) s += (k > from ? ", " : "") + out.as(*e.args[k], t);
-    return s;
-}
+using sqlite::argList;
 std::string num(ArgEmitter& out, Expr& e, size_t k) { return out.asNumber(*e.args[k]); }
 std::string txt(ArgEmitter& out, Expr& e, size_t k) { return out.asText(*e.args[k]); }
 std::string whole(ArgEmitter& out, Expr& e, size_t k) { return "CAST(trunc(" + num(out, e, k) + ") AS INTEGER)"; }
@@ -31,12 +27,6 @@ std::string numeric(const char* name, ArgEmitter& out, Expr& e) {
     return s + ")";
 }
 
-std::string nvl(ArgEmitter& out, Expr& e) { return "COALESCE(" + list(out, e, e.type) + ")"; }
-std::string nullif(ArgEmitter& out, Expr& e) { return "NULLIF(" + list(out, e, e.type) + ")"; }
-std::string nvl2(ArgEmitter& out, Expr& e) {
-    return "CASE WHEN " + out.sql(*e.args[0]) + " IS NOT NULL THEN " + out.as(*e.args[1], e.type) + " ELSE " +
-           out.as(*e.args[2], e.type) + " END";
-}
 
 // As on the embedded engine: the subject and each search value meet at the first search
 // value's type; NULL matches NULL.
@@ -204,7 +194,7 @@ std::string minFn(ArgEmitter& out, Expr& e) { return "MIN(" + distinct(e) + out.
 std::string maxFn(ArgEmitter& out, Expr& e) { return "MAX(" + distinct(e) + out.sql(*e.args[0]) + ")"; }
 
 const PgFunction kFunctions[] = {
-    {"NVL", nvl},           {"COALESCE", nvl},       {"NULLIF", nullif},     {"NVL2", nvl2},
+    {"NVL", sqlite::emitCoalesce}, {"COALESCE", sqlite::emitCoalesce}, {"NULLIF", sqlite::emitNullif}, {"NVL2", sqlite::emitNvl2},
     {"DECODE", decode},     {"GREATEST", greatest},  {"LEAST", least},
     {"TO_CHAR", toChar},    {"TO_DATE", toDate},     {"TO_NUMBER", toNumber},
     {"ROUND", round},       {"TRUNC", trunc},        {"MOD", mod},           {"FLOOR", floorFn},

@@ -8,6 +8,18 @@
 
 namespace platform::db::sqlite {
 
+std::string argList(ArgEmitter& out, Expr& e, SqlType t, size_t from) {
+    std::string s;
+    for (size_t k = from; k < e.args.size(); ++k) s += (k > from ? ", " : "") + out.as(*e.args[k], t);
+    return s;
+}
+std::string emitCoalesce(ArgEmitter& out, Expr& e) { return "COALESCE(" + argList(out, e, e.type) + ")"; }
+std::string emitNullif(ArgEmitter& out, Expr& e) { return "NULLIF(" + argList(out, e, e.type) + ")"; }
+std::string emitNvl2(ArgEmitter& out, Expr& e) {
+    return "CASE WHEN " + out.sql(*e.args[0]) + " IS NOT NULL THEN " + out.as(*e.args[1], e.type) + " ELSE " +
+           out.as(*e.args[2], e.type) + " END";
+}
+
 namespace {
 
 // ---- result-type rules ---------------------------------------------------------------------
@@ -32,18 +44,7 @@ SqlType decodeType(const Expr& e) {
 SqlType dateOrNumber(const Expr& e) { return e.args[0]->type == SqlType::Date ? SqlType::Date : SqlType::Number; }
 
 // ---- emitters of calls that are not a plain sqlName(args) ----------------------------------
-std::string list(ArgEmitter& out, Expr& e, SqlType t, size_t from = 0) {
-    std::string s;
-    for (size_t k = from; k < e.args.size(); ++k) s += (k > from ? ", " : "") + out.as(*e.args[k], t);
-    return s;
-}
 
-std::string emitCoalesce(ArgEmitter& out, Expr& e) { return "COALESCE(" + list(out, e, e.type) + ")"; }
-std::string emitNullif(ArgEmitter& out, Expr& e) { return "NULLIF(" + list(out, e, e.type) + ")"; }
-std::string emitNvl2(ArgEmitter& out, Expr& e) {
-    return "CASE WHEN " + out.sql(*e.args[0]) + " IS NOT NULL THEN " + out.as(*e.args[1], e.type) + " ELSE " +
-           out.as(*e.args[2], e.type) + " END";
-}
 
 // The expression and each search value are converted to the first search value's type (the
 // expression's when that is a bare NULL); NULL matches NULL.

@@ -70,6 +70,13 @@ bool isUnsupportedPseudoColumn(std::string_view name);
 // The SQLite text of a call through its row.
 std::string emitCall(const OracleFunction& f, ArgEmitter& out, Expr& call);
 
+// Emitters that read the same on both engines: the arguments from `from` on, each as type `t`,
+// separated by commas; NVL/COALESCE, NULLIF and NVL2.
+std::string argList(ArgEmitter& out, Expr& e, SqlType t, size_t from = 0);
+std::string emitCoalesce(ArgEmitter& out, Expr& e);
+std::string emitNullif(ArgEmitter& out, Expr& e);
+std::string emitNvl2(ArgEmitter& out, Expr& e);
+
 // Registers every implemented row, the operators and the aggregates on a connection.
 void registerFunctionTable(sqlite3* db, OracleSession* session);
 
