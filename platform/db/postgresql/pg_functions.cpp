@@ -27,25 +27,11 @@ std::string numeric(const char* name, ArgEmitter& out, Expr& e) {
     return s + ")";
 }
 
-
-// As on the embedded engine: the subject and each search value meet at the first search
-// value's type; NULL matches NULL.
+// As on the embedded engine; NULL matches NULL through IS NOT DISTINCT FROM.
 std::string decode(ArgEmitter& out, Expr& e) {
-    Expr& subject = *e.args[0];
-    SqlType cmp = e.args[1]->type != SqlType::Unknown ? e.args[1]->type : subject.type;
-    if (cmp != SqlType::Unknown && subject.type != SqlType::Unknown) out.common(subject.type, cmp, e.pos);
-    std::string subj = out.as(subject, cmp);
-    std::string s = "CASE";
-    size_t k = 1;
-    for (; k + 1 < e.args.size(); k += 2) {
-        Expr& search = *e.args[k];
-        std::string value = out.as(search, cmp == SqlType::Unknown ? search.type : cmp);
-        s += search.kind == ExprKind::Null ? " WHEN " + subj + " IS NULL"
-                                           : " WHEN " + subj + " IS NOT DISTINCT FROM " + value;
-        s += " THEN " + out.as(*e.args[k + 1], e.type);
-    }
-    if (k < e.args.size()) s += " ELSE " + out.as(*e.args[k], e.type);
-    return s + " END";
+    return sqlite::emitDecodeWith(out, e, [](const std::string& subject, Expr& search, const std::string& value) {
+        return search.kind == ExprKind::Null ? subject + " IS NULL" : subject + " IS NOT DISTINCT FROM " + value;
+    });
 }
 
 // GREATEST and LEAST are NULL when any argument is (the server's skip NULLs).

@@ -19,8 +19,30 @@ std::string emitNvl2(ArgEmitter& out, Expr& e) {
     return "CASE WHEN " + out.sql(*e.args[0]) + " IS NOT NULL THEN " + out.as(*e.args[1], e.type) + " ELSE " +
            out.as(*e.args[2], e.type) + " END";
 }
+std::string emitDecodeWith(ArgEmitter& out, Expr& e, NullSafeEquals equals) {
+    Expr& subject = *e.args[0];
+    SqlType cmp = e.args[1]->type != SqlType::Unknown ? e.args[1]->type : subject.type;
+    if (cmp != SqlType::Unknown && subject.type != SqlType::Unknown) out.common(subject.type, cmp, e.pos);
+    std::string subj = out.as(subject, cmp);
+    std::string s = "CASE";
+    size_t k = 1;
+    for (; k + 1 < e.args.size(); k += 2) {
+        Expr& search = *e.args[k];
+        s += " WHEN " + equals(subj, search, out.as(search, cmp == SqlType::Unknown ? search.type : cmp));
+        s += " THEN " + out.as(*e.args[k + 1], e.type);
+    }
+    if (k < e.args.size()) s += " ELSE " + out.as(*e.args[k], e.type);
+    return s + " END";
+}
 
 namespace {
+
+// SQLite's IS is equality with NULL matching NULL.
+std::string emitDecode(ArgEmitter& out, Expr& e) {
+    return emitDecodeWith(out, e, [](const std::string& subject, Expr&, const std::string& value) {
+        return subject + " IS " + value;
+    });
+}
 
 // ---- result-type rules ---------------------------------------------------------------------
 SqlType number(const Expr&) { return SqlType::Number; }
@@ -45,23 +67,6 @@ SqlType dateOrNumber(const Expr& e) { return e.args[0]->type == SqlType::Date ? 
 
 // ---- emitters of calls that are not a plain sqlName(args) ----------------------------------
 
-
-// The expression and each search value are converted to the first search value's type (the
-// expression's when that is a bare NULL); NULL matches NULL.
-std::string emitDecode(ArgEmitter& out, Expr& e) {
-    Expr& subject = *e.args[0];
-    SqlType cmp = e.args[1]->type != SqlType::Unknown ? e.args[1]->type : subject.type;
-    if (cmp != SqlType::Unknown && subject.type != SqlType::Unknown) out.common(subject.type, cmp, e.pos);
-    std::string subj = out.as(subject, cmp);
-    std::string s = "CASE";
-    size_t k = 1;
-    for (; k + 1 < e.args.size(); k += 2) {
-        s += " WHEN " + subj + " IS " + out.as(*e.args[k], cmp == SqlType::Unknown ? e.args[k]->type : cmp);
-        s += " THEN " + out.as(*e.args[k + 1], e.type);
-    }
-    if (k < e.args.size()) s += " ELSE " + out.as(*e.args[k], e.type);
-    return s + " END";
-}
 
 std::string rest(ArgEmitter& out, Expr& e, size_t from) {
     std::string s;

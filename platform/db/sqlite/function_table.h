@@ -76,6 +76,11 @@ std::string argList(ArgEmitter& out, Expr& e, SqlType t, size_t from = 0);
 std::string emitCoalesce(ArgEmitter& out, Expr& e);
 std::string emitNullif(ArgEmitter& out, Expr& e);
 std::string emitNvl2(ArgEmitter& out, Expr& e);
+// DECODE as CASE WHEN ... END: the subject and each search value meet at the first search
+// value's type (the subject's when that is a bare NULL); `equals` spells the engine's equality
+// with NULL matching NULL.
+using NullSafeEquals = std::string (*)(const std::string& subject, Expr& search, const std::string& value);
+std::string emitDecodeWith(ArgEmitter& out, Expr& e, NullSafeEquals equals);
 
 // Registers every implemented row, the operators and the aggregates on a connection.
 void registerFunctionTable(sqlite3* db, OracleSession* session);

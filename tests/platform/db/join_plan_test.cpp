@@ -104,19 +104,7 @@ protected:
     SqliteConnection conn{db.path(), "tester", ""};
 
     std::string run(const std::string& sql, const std::vector<ParamValue>& params = {}) {
-        RowCache rows;
-        ExecResult r = conn.execute(sql, params, &rows);
-        std::string out;
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            out += row ? ";" : "";
-            for (int c = 0; c < rows.columnCount(); ++c) {
-                out += c ? "," : "";
-                if (rows.kind(row, c) == CellKind::Null) out += "-";
-                else if (rows.kind(row, c) == CellKind::Text) out += std::string(rows.text(row, c));
-                else out += std::to_string(static_cast<long long>(rows.real(row, c)));
-            }
-        }
-        return out;
+        return rowsText(conn, sql, params);
     }
     std::string sqlite(const std::string& sql, const std::vector<ParamValue>& params = {}) {
         return conn.translation(sql, params).steps.front().sql;
