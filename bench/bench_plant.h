@@ -24,7 +24,8 @@ inline std::string plantPath(int pallets) {
     QString dir = qEnvironmentVariable("PALLET_BENCH_DATA");
     if (dir.isEmpty()) dir = QDir::current().filePath("bench-data");
     QDir().mkpath(dir);
-    const std::string path = QDir(dir).filePath(QStringLiteral("plant-%1.db").arg(pallets)).toStdString();
+    const std::string path =
+        QDir(dir).filePath(QStringLiteral("plant-%1.db").arg(pallets)).toStdString();
     if (!QFileInfo::exists(QString::fromStdString(path))) {
         std::fprintf(stderr, "generating %s ...\n", path.c_str());
         plantdb::GeneratorOptions o;

@@ -25,13 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string format = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
     try {
         switch (which) {
-            case 0: ora::formatNumber(value, format); break;
-            case 1: ora::formatDate(value, format); break;
-            case 2: ora::parseDate(text, format, 45730.5); break;
-            case 3: ora::parseNumber(text); break;
-            case 4: ora::numberText(value); break;
+            case 0:
+                ora::formatNumber(value, format);
+                break;
+            case 1:
+                ora::formatDate(value, format);
+                break;
+            case 2:
+                ora::parseDate(text, format, 45730.5);
+                break;
+            case 3:
+                ora::parseNumber(text);
+                break;
+            case 4:
+                ora::numberText(value);
+                break;
             case 5: {
-                const int places = static_cast<int>(static_cast<signed char>(text.empty() ? 0 : text[0]));
+                const int places =
+                    static_cast<int>(static_cast<signed char>(text.empty() ? 0 : text[0]));
                 ora::roundDecimal(value, places);
                 ora::truncDecimal(value, places);
                 break;

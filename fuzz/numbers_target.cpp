@@ -34,10 +34,13 @@ sqlite3* database() {
 }
 
 // Runs `sql` over the two operands in their stored form; false when it ends in an error.
-bool run(const char* sql, const std::string& a, const std::string& b, sqlite3_stmt** out = nullptr) {
-    const std::string wrapped = std::string("SELECT ") + sql + " FROM (SELECT ora_num(?1) AS a, ora_num(?2) AS b)";
+bool run(const char* sql, const std::string& a, const std::string& b,
+         sqlite3_stmt** out = nullptr) {
+    const std::string wrapped =
+        std::string("SELECT ") + sql + " FROM (SELECT ora_num(?1) AS a, ora_num(?2) AS b)";
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(database(), wrapped.c_str(), -1, &st, nullptr) != SQLITE_OK) __builtin_trap();
+    if (sqlite3_prepare_v2(database(), wrapped.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        __builtin_trap();
     sqlite3_bind_text(st, 1, a.data(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
     const bool row = sqlite3_step(st) == SQLITE_ROW;
@@ -91,7 +94,8 @@ void sumUndoes(const std::string& a, const std::string& b) {
     if (high - low > 38) return;
     sqlite3_stmt* st = nullptr;
     if (!run("ora_cmp(ora_sub(ora_add(a, b), b), a)", a, b, &st)) return;
-    if (sqlite3_column_type(st, 0) != SQLITE_NULL && sqlite3_column_int(st, 0) != 0) __builtin_trap();
+    if (sqlite3_column_type(st, 0) != SQLITE_NULL && sqlite3_column_int(st, 0) != 0)
+        __builtin_trap();
     sqlite3_finalize(st);
 }
 

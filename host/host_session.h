@@ -9,15 +9,15 @@
 #include "platform/db/connection.h"
 
 struct HostOptions {
-    QString database;        // plant database file
+    QString database;  // plant database file
     QString user;
     QString password;
-    int language = 1;        // LANGUAGE handed to the module
-    int company = 1;         // DEFAULT COMPANY handed to the module
+    int language = 1;  // LANGUAGE handed to the module
+    int company = 1;   // DEFAULT COMPANY handed to the module
 };
 
 class HostSession {
-public:
+  public:
     // Logs on and sets up the session (formats, current company); throws DbError.
     explicit HostSession(const HostOptions& options);
     ~HostSession();
@@ -30,7 +30,7 @@ public:
     // The parameter names written by writeHandOver(), in order.
     QStringList handOverNames() const;
 
-private:
+  private:
     HostOptions options_;
     std::shared_ptr<platform::db::Connection> connection_;
     platform::db::Handle handle_ = 0;

@@ -2,17 +2,17 @@
 // the user open the general pallet list. With --batch (or without a display) it runs the same
 // hand-over once, without windows of its own, and says what it did.
 
+#include <unistd.h>
 #include <QApplication>
-#include <QLocale>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -30,7 +30,10 @@
 
 namespace {
 
-void say(const QString& line) { std::printf("%s\n", line.toLocal8Bit().constData()); std::fflush(stdout); }
+void say(const QString& line) {
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
 
 // Errors go to standard error, prefixed with the program's name.
 int fail(int code, const QString& message) {
@@ -65,10 +68,13 @@ int showProgress(void* terminal, int stage, int done, int total) {
 }
 
 // The general pallet list to files through the module's batch export; the exit code.
-int writeReport(ModuleLoader& module, const host::CheckedOptions& checked, const QString& pdf, const QString& xlsx) {
-    if (!module.RelacaoGeralPalletsLote) return fail(1, "the module has no batch export (" RELACAO_PALLETS_LOTE_V1 ")");
+int writeReport(ModuleLoader& module, const host::CheckedOptions& checked, const QString& pdf,
+                const QString& xlsx) {
+    if (!module.RelacaoGeralPalletsLote)
+        return fail(1, "the module has no batch export (" RELACAO_PALLETS_LOTE_V1 ")");
     std::vector<QByteArray> texts;
-    for (const auto& [name, value] : checked.filters) texts.push_back((name + u'=' + value).toUtf8());
+    for (const auto& [name, value] : checked.filters)
+        texts.push_back((name + u'=' + value).toUtf8());
     std::vector<const char*> filters;
     for (const QByteArray& t : texts) filters.push_back(t.constData());
     const QByteArray pdfPath = pdf.toUtf8();
@@ -79,15 +85,19 @@ int writeReport(ModuleLoader& module, const host::CheckedOptions& checked, const
     std::signal(SIGTERM, interrupt);
     const int rc = module.RelacaoGeralPalletsLote(filters.data(), static_cast<int>(filters.size()),
                                                   pdf.isEmpty() ? nullptr : pdfPath.constData(),
-                                                  xlsx.isEmpty() ? nullptr : xlsxPath.constData(), showProgress,
-                                                  &terminal, error, sizeof error);
+                                                  xlsx.isEmpty() ? nullptr : xlsxPath.constData(),
+                                                  showProgress, &terminal, error, sizeof error);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (terminal) std::fprintf(stderr, "\n");
     if (rc == RELACAO_PALLETS_CANCELADO) return fail(130, "interrupted; no file written.");
-    if (rc != RELACAO_PALLETS_OK) return fail(rc == RELACAO_PALLETS_PEDIDO_INVALIDO ? 2 : 1, QString::fromUtf8(error));
-    if (!pdf.isEmpty()) say("General pallet list written to " + QFileInfo(pdf).absoluteFilePath() + ".");
-    if (!xlsx.isEmpty()) say("Rows of the general pallet list written to " + QFileInfo(xlsx).absoluteFilePath() + ".");
+    if (rc != RELACAO_PALLETS_OK)
+        return fail(rc == RELACAO_PALLETS_PEDIDO_INVALIDO ? 2 : 1, QString::fromUtf8(error));
+    if (!pdf.isEmpty())
+        say("General pallet list written to " + QFileInfo(pdf).absoluteFilePath() + ".");
+    if (!xlsx.isEmpty())
+        say("Rows of the general pallet list written to " + QFileInfo(xlsx).absoluteFilePath() +
+            ".");
     return 0;
 }
 
@@ -96,7 +106,8 @@ int writeReport(ModuleLoader& module, const host::CheckedOptions& checked, const
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const bool headless = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+    const bool headless = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                          qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                           qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     // Help, version and the runs without windows never depend on a display, not even a stale one.
     const bool windowless = host::needsNoDisplay(arguments);
@@ -128,23 +139,27 @@ int main(int argc, char** argv) {
         // Started from the menu with no plant: the one the settings name, as the module's own
         // connections use it.
         try {
-            db = QString::fromStdString(
-                plantdb::loadLogonSettings(plantdb::logonSettingsPath(), plantdb::NeededValues::Login).serverName);
+            db = QString::fromStdString(plantdb::loadLogonSettings(plantdb::logonSettingsPath(),
+                                                                   plantdb::NeededValues::Login)
+                                            .serverName);
         } catch (const std::runtime_error&) {
             // no usable settings: the message below says what to give
         }
     }
     if (db.isEmpty())
-        return fail(2, "give the plant database with --db FILE|ADDRESS, or set database/server_name in " +
-                           plantdb::logonSettingsPath() + " (scripts/demo.sh creates a plant).");
+        return fail(
+            2, "give the plant database with --db FILE|ADDRESS, or set database/server_name in " +
+                   plantdb::logonSettingsPath() + " (scripts/demo.sh creates a plant).");
     // A server address goes to the connection as given; only a file is checked and made absolute.
     const bool onServer = plantdb::isServerAddress(db.toStdString());
     if (!onServer && !QFileInfo(db).isFile()) return fail(2, "no plant database at " + db + ".");
     plantdb::LogonSettings logon;
     try {
-        logon = plantdb::loadLogonSettings(plantdb::logonSettingsPath(), plantdb::NeededValues::Login);
+        logon =
+            plantdb::loadLogonSettings(plantdb::logonSettingsPath(), plantdb::NeededValues::Login);
     } catch (const std::runtime_error& e) {
-        return fail(2, "no logon in " + plantdb::logonSettingsPath() + " (database/default_user); run scripts/demo.sh.\n" +
+        return fail(2, "no logon in " + plantdb::logonSettingsPath() +
+                           " (database/default_user); run scripts/demo.sh.\n" +
                            QString::fromStdString(e.what()));
     }
     HostOptions options;
@@ -153,15 +168,18 @@ int main(int argc, char** argv) {
     options.password = QString::fromStdString(logon.defaultPassword);
     options.language = checked.language;
     options.company = checked.company;
-    const QString modulePath = host::modulePath(cli.value("module"), QCoreApplication::applicationDirPath());
+    const QString modulePath =
+        host::modulePath(cli.value("module"), QCoreApplication::applicationDirPath());
 
     plantdb::PlantServer server;
     platform::db::sqlite::setServerExtension(&server);
     try {
         HostSession session(options);
         auto module = std::make_unique<ModuleLoader>(modulePath);
-        say("Logged on to " + QString::fromStdString(plantdb::displayedAddress(options.database.toStdString())) + " as " + options.user.toUpper() + "; session handle " +
-            handleText(session.handle()) + ".");
+        say("Logged on to " +
+            QString::fromStdString(plantdb::displayedAddress(options.database.toStdString())) +
+            " as " + options.user.toUpper() + "; session handle " + handleText(session.handle()) +
+            ".");
         session.writeHandOver();
         say("Hand-over rows written (not committed): " + session.handOverNames().join(", ") + ".");
         module->DBSync(0, session.handle(), 0);
@@ -185,7 +203,10 @@ int main(int argc, char** argv) {
         QWidget window;
         window.setWindowTitle("Host de demonstração");
         auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(new QLabel("Banco: " + QString::fromStdString(plantdb::displayedAddress(options.database.toStdString())) + "\nUsuário: " + options.user.toUpper()));
+        layout->addWidget(new QLabel(
+            "Banco: " +
+            QString::fromStdString(plantdb::displayedAddress(options.database.toStdString())) +
+            "\nUsuário: " + options.user.toUpper()));
         auto* buttons = new QHBoxLayout;
         auto* modal = new QPushButton(QString::fromUtf8("Relação Geral de Pallets"));
         auto* modeless = new QPushButton(QString::fromUtf8("Relação Geral de Pallets (não modal)"));

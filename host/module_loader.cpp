@@ -10,7 +10,8 @@ template <class Fn>
 Fn resolve(void* handle, const char* name) {
     dlerror();
     void* symbol = dlsym(handle, name);
-    if (const char* err = dlerror()) throw std::runtime_error(std::string("The module lacks ") + name + ": " + err);
+    if (const char* err = dlerror())
+        throw std::runtime_error(std::string("The module lacks ") + name + ": " + err);
     return reinterpret_cast<Fn>(symbol);
 }
 
@@ -18,7 +19,8 @@ Fn resolve(void* handle, const char* name) {
 
 ModuleLoader::ModuleLoader(const QString& path) {
     handle_ = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) throw std::runtime_error(std::string("Cannot load the report module: ") + dlerror());
+    if (!handle_)
+        throw std::runtime_error(std::string("Cannot load the report module: ") + dlerror());
     try {
         DBSync = resolve<DBSyncFn>(handle_, "DBSync");
         Ex_F_RRelacaoGeralPallets = resolve<ReportFn>(handle_, "Ex_F_RRelacaoGeralPallets");

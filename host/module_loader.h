@@ -8,7 +8,7 @@
 #include "module/library/RelacaoPalletsLote.h"
 
 class ModuleLoader {
-public:
+  public:
     using DBSyncFn = void (*)(std::uintptr_t, std::uintptr_t, std::uintptr_t);
     using ReportFn = void (*)(std::uintptr_t, unsigned char);
     using LibExitFn = void (*)();
@@ -26,6 +26,6 @@ public:
     // The batch export; null for a module without it.
     LoteFn RelacaoGeralPalletsLote = nullptr;
 
-private:
+  private:
     void* handle_ = nullptr;
 };

@@ -11,7 +11,8 @@ namespace {
 constexpr long long kMaxCode = 999999999;
 
 bool isCodeFilter(const QString& name) {
-    return name == QLatin1String("empresa") || name == QLatin1String("produto") || name == QLatin1String("camara");
+    return name == QLatin1String("empresa") || name == QLatin1String("produto") ||
+           name == QLatin1String("camara");
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ const std::vector<FilterOption>& filterOptions() {
         {"rua", "TEXT", "Report: street of the storage address."},
         {"estante", "TEXT", "Report: shelf of the storage address."},
         {"nivel", "TEXT", "Report: level of the storage address."},
-        {"opcao", "D|F", "Report: D by production and validity date, F by validity range (default)."},
+        {"opcao", "D|F",
+         "Report: D by production and validity date, F by validity range (default)."},
         {"enderecos", "A|T", "Report: A allocated addresses only (default), T all pallets."},
         {"ativas", "0|1", "Report: 1 only active labels (default), 0 all."},
     };
@@ -42,26 +44,41 @@ void declareOptions(QCommandLineParser& parser) {
         "pallet list written to files, with the report filters below; no display needed.");
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption({"db", "Plant database: a file, or a server address (postgresql://...). Default: the\n"
-                            "settings' database/server_name.", "file|address"});
-    parser.addPositionalArgument("plant", "The plant database, as with --db (for file managers).", "[plant]");
-    parser.addOption({"module", "Report module library (default: libpalletreport.so beside this program).", "file"});
-    parser.addOption({"language", "LANGUAGE handed to the module: 1 Portuguese, 2 Spanish, 3 English.", "1-3", "1"});
-    parser.addOption({"company", "DEFAULT COMPANY handed to the module (0 to 999999999).", "code", "1"});
+    parser.addOption(
+        {"db",
+         "Plant database: a file, or a server address (postgresql://...). Default: the\n"
+         "settings' database/server_name.",
+         "file|address"});
+    parser.addPositionalArgument("plant", "The plant database, as with --db (for file managers).",
+                                 "[plant]");
+    parser.addOption({"module",
+                      "Report module library (default: libpalletreport.so beside this program).",
+                      "file"});
+    parser.addOption({"language",
+                      "LANGUAGE handed to the module: 1 Portuguese, 2 Spanish, 3 English.", "1-3",
+                      "1"});
+    parser.addOption(
+        {"company", "DEFAULT COMPANY handed to the module (0 to 999999999).", "code", "1"});
     parser.addOption({"locale",
-                      "Number and date formats, e.g. pt_BR or en_US (default: the system's; pt_BR when the system "
+                      "Number and date formats, e.g. pt_BR or en_US (default: the system's; pt_BR "
+                      "when the system "
                       "has none).",
                       "name"});
-    parser.addOption({"batch", "Hand the session over once and exit, without windows of the host."});
+    parser.addOption(
+        {"batch", "Hand the session over once and exit, without windows of the host."});
     parser.addOption({"pdf", "Write the general pallet list as PDF to this file.", "file"});
-    parser.addOption({"xlsx", "Write the rows of the general pallet list as an xlsx workbook to this file.", "file"});
+    parser.addOption({"xlsx",
+                      "Write the rows of the general pallet list as an xlsx workbook to this file.",
+                      "file"});
     for (const FilterOption& f : filterOptions())
-        parser.addOption({QString::fromLatin1(f.name), QString::fromLatin1(f.description), QString::fromLatin1(f.valueName)});
+        parser.addOption({QString::fromLatin1(f.name), QString::fromLatin1(f.description),
+                          QString::fromLatin1(f.valueName)});
 }
 
 LocaleChoice hostLocale(const QString& given, const QLocale& system) {
     LocaleChoice choice;
-    const QLocale fallback = system.language() == QLocale::C ? QLocale(QLocale::Portuguese, QLocale::Brazil) : system;
+    const QLocale fallback =
+        system.language() == QLocale::C ? QLocale(QLocale::Portuguese, QLocale::Brazil) : system;
     choice.locale = fallback;
     if (given.isEmpty()) return choice;
     if (given == QLatin1String("C") || given == QLatin1String("POSIX")) {
@@ -73,7 +90,8 @@ LocaleChoice hostLocale(const QString& given, const QLocale& system) {
     static const QRegularExpression shape(QStringLiteral("^([a-z]{2,3})([_-][A-Za-z0-9]+)*$"));
     const QRegularExpressionMatch m = shape.match(given);
     const QLocale named(given);
-    const QLocale::Language language = m.hasMatch() ? QLocale::codeToLanguage(m.captured(1)) : QLocale::AnyLanguage;
+    const QLocale::Language language =
+        m.hasMatch() ? QLocale::codeToLanguage(m.captured(1)) : QLocale::AnyLanguage;
     if (language == QLocale::AnyLanguage || named.language() != language) {
         choice.error = "unknown locale " + given + " (e.g. pt_BR, es_ES, en_US).";
         return choice;
@@ -94,7 +112,8 @@ std::optional<long long> wholeNumber(const QString& text, long long min, long lo
 bool needsNoDisplay(const QStringList& arguments) {
     for (const QString& a : arguments) {
         const QString name = a.section(u'=', 0, 0);
-        for (const char* flag : {"-h", "--help", "--help-all", "-v", "--version", "--batch", "--pdf", "--xlsx", "-?"})
+        for (const char* flag :
+             {"-h", "--help", "--help-all", "-v", "--version", "--batch", "--pdf", "--xlsx", "-?"})
             if (name == QLatin1String(flag)) return true;
     }
     return false;
@@ -131,7 +150,9 @@ CheckedOptions checkOptions(const QCommandLineParser& parser) {
         const QString name = QString::fromLatin1(f.name);
         if (!parser.isSet(name)) continue;
         if (!report) {
-            checked.error = QStringLiteral("--%1 is a report filter: give --pdf FILE or --xlsx FILE too.").arg(name);
+            checked.error =
+                QStringLiteral("--%1 is a report filter: give --pdf FILE or --xlsx FILE too.")
+                    .arg(name);
             return checked;
         }
         const QStringList values = parser.values(name);

@@ -38,10 +38,11 @@ const AddressMemo::Entry* AddressMemo::find(std::int64_t chamber,
     return entry == byChamber->second.end() ? nullptr : &entry->second;
 }
 
-const AddressMemo::Entry& AddressMemo::remember(std::int64_t chamber,
-                                                std::string_view description, Entry entry) {
+const AddressMemo::Entry& AddressMemo::remember(std::int64_t chamber, std::string_view description,
+                                                Entry entry) {
     ++size_;
-    return entries_[chamber].insert_or_assign(std::string(description), std::move(entry))
+    return entries_[chamber]
+        .insert_or_assign(std::string(description), std::move(entry))
         .first->second;
 }
 

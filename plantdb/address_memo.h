@@ -17,7 +17,7 @@ struct sqlite3;
 namespace plantdb {
 
 class AddressMemo {
-public:
+  public:
     // Result for one (chamber, description): the parts, or nullopt when the chamber is unknown
     // or the description does not fit the chamber's format.
     using Entry = std::optional<AddressParts>;
@@ -34,7 +34,7 @@ public:
     const std::optional<std::string>* format(std::int64_t chamber) const;
     void rememberFormat(std::int64_t chamber, std::optional<std::string> format);
 
-private:
+  private:
     struct StringHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const {

@@ -29,9 +29,8 @@ GenerationSummary createDatabase(const std::string& path, const GeneratorOptions
     ::close(fd);
 
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         removeDatabaseFiles(path);
@@ -53,7 +52,8 @@ GenerationSummary createDatabase(const std::string& path, const GeneratorOptions
         const bool synced = file >= 0 && ::fsync(file) == 0;
         const int syncError = errno;
         if (file >= 0) ::close(file);
-        if (!synced) throw std::runtime_error("cannot write " + path + ": " + std::strerror(syncError));
+        if (!synced)
+            throw std::runtime_error("cannot write " + path + ": " + std::strerror(syncError));
         return summary;
     } catch (...) {
         if (db) sqlite3_close(db);

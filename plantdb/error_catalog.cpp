@@ -10,11 +10,13 @@ namespace {
 
 constexpr std::array kCatalog{
     ErrorMessage{1, "Registro já cadastrado. Verifique os dados informados."},
-    ErrorMessage{54, "O registro está sendo alterado por outro usuário. Tente novamente em "
-                     "alguns instantes."},
+    ErrorMessage{54,
+                 "O registro está sendo alterado por outro usuário. Tente novamente em "
+                 "alguns instantes."},
     ErrorMessage{60, "Conflito entre operações simultâneas. Repita a operação."},
-    ErrorMessage{904, "A consulta faz referência a um campo inexistente. Informe o suporte "
-                      "técnico."},
+    ErrorMessage{904,
+                 "A consulta faz referência a um campo inexistente. Informe o suporte "
+                 "técnico."},
     ErrorMessage{942, "Tabela inexistente ou sem permissão de acesso. Informe o suporte técnico."},
     ErrorMessage{1013, "Operação cancelada pelo usuário."},
     ErrorMessage{1017, "Usuário ou senha inválidos."},
@@ -35,8 +37,9 @@ constexpr std::array kCatalog{
     ErrorMessage{1979, "Senha de acesso ao sistema inválida. Informe o suporte técnico."},
     ErrorMessage{2291, "Registro relacionado não encontrado."},
     ErrorMessage{2292, "O registro não pode ser excluído porque possui registros dependentes."},
-    ErrorMessage{3113, "A conexão com o banco de dados foi perdida. Feche o sistema e entre "
-                       "novamente."},
+    ErrorMessage{3113,
+                 "A conexão com o banco de dados foi perdida. Feche o sistema e entre "
+                 "novamente."},
     ErrorMessage{3114, "Sem conexão com o banco de dados. Feche o sistema e entre novamente."},
     ErrorMessage{6502, "Valor inválido ou maior que o permitido."},
     ErrorMessage{12899, "Texto maior que o tamanho permitido para o campo."},

@@ -13,24 +13,36 @@ namespace {
 
 // Rows as INSERT statements on the embedded database.
 class SqliteRowSink : public RowSink {
-public:
+  public:
     SqliteRowSink(sqlite3* db, const std::string& sql) : insert_(db, sql) {}
-    RowSink& bind(int column, std::int64_t value) override { insert_.bind(column, value); return *this; }
-    RowSink& bind(int column, double value) override { insert_.bind(column, value); return *this; }
-    RowSink& bind(int column, std::string_view text) override { insert_.bind(column, text); return *this; }
-    RowSink& bindDate(int column, double dayNumber) override { insert_.bind(column, dayNumber); return *this; }
+    RowSink& bind(int column, std::int64_t value) override {
+        insert_.bind(column, value);
+        return *this;
+    }
+    RowSink& bind(int column, double value) override {
+        insert_.bind(column, value);
+        return *this;
+    }
+    RowSink& bind(int column, std::string_view text) override {
+        insert_.bind(column, text);
+        return *this;
+    }
+    RowSink& bindDate(int column, double dayNumber) override {
+        insert_.bind(column, dayNumber);
+        return *this;
+    }
     RowSink& bindBlob(int column, const void* data, int size) override {
         insert_.bindBlob(column, data, size);
         return *this;
     }
     void run() override { insert_.run(); }
 
-private:
+  private:
     Statement insert_;
 };
 
 class SqliteWriter : public PlantWriter {
-public:
+  public:
     explicit SqliteWriter(sqlite3* db) : db_(db) {}
     std::unique_ptr<RowSink> table(std::string_view table,
                                    const std::vector<std::string_view>& columns) override {
@@ -43,7 +55,7 @@ public:
             db_, "INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + values + ")");
     }
 
-private:
+  private:
     sqlite3* db_;
 };
 
@@ -53,7 +65,8 @@ GenerationSummary generateRows(PlantWriter& writer, const GeneratorOptions& opti
     if (options.pallets < 0 || options.pallets > kMaxPallets)
         throw std::invalid_argument("pallet count must be 0 to " + std::to_string(kMaxPallets));
     if (options.lotsPerPallet < 1 || options.lotsPerPallet > kMaxLotsPerPallet)
-        throw std::invalid_argument("lots per pallet must be 1 to " + std::to_string(kMaxLotsPerPallet));
+        throw std::invalid_argument("lots per pallet must be 1 to " +
+                                    std::to_string(kMaxLotsPerPallet));
     if (options.passwordIterations < 1)
         throw std::invalid_argument("password iterations must be at least 1");
 

@@ -42,9 +42,10 @@ struct GeneratorOptions {
     std::uint64_t seed = 1;
     int pallets = 40;
     int lotsPerPallet = 30;  // average; a complete pallet holds 7/6 of it (35 for 30)
-    int referenceDay = static_cast<int>(platform::core::dayNumber(2025, 3, 14));  // the plant's "today"
+    int referenceDay =
+        static_cast<int>(platform::core::dayNumber(2025, 3, 14));  // the plant's "today"
     std::vector<UserAccount> users;  // each is granted the role DRAXO_USER
-    std::string rolePassword;  // of DRAXO_USER; empty: the role cannot be enabled
+    std::string rolePassword;        // of DRAXO_USER; empty: the role cannot be enabled
     int passwordIterations = kDefaultPasswordIterations;
 };
 

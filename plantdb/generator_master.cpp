@@ -32,10 +32,10 @@ struct WarehouseDef {
 };
 
 constexpr std::array kWarehouses{
-    WarehouseDef{1, "Almoxarifado Central", 1},   WarehouseDef{2, "Estoque de Congelados", 1},
-    WarehouseDef{3, "Almoxarifado Central", 2},   WarehouseDef{4, "Estoque de Resfriados", 2},
-    WarehouseDef{5, "Almoxarifado Geral", 3},     WarehouseDef{6, "Depósito Filial Norte", 10},
-    WarehouseDef{7, "Armazém de Terceiros", 0},   WarehouseDef{8, nullptr, 2},
+    WarehouseDef{1, "Almoxarifado Central", 1}, WarehouseDef{2, "Estoque de Congelados", 1},
+    WarehouseDef{3, "Almoxarifado Central", 2}, WarehouseDef{4, "Estoque de Resfriados", 2},
+    WarehouseDef{5, "Almoxarifado Geral", 3},   WarehouseDef{6, "Depósito Filial Norte", 10},
+    WarehouseDef{7, "Armazém de Terceiros", 0}, WarehouseDef{8, nullptr, 2},
 };
 
 enum class Writing { Plain, Spaced, LowerCaseStreet };
@@ -53,44 +53,71 @@ struct ChamberDef {
 
 // Chamber ids differ from chamber codes on purpose: joins that mix them up show at once.
 constexpr std::array kChambers{
-    ChamberDef{11, 1, "Câmara 01 - Resfriados", true, "RUA-COLUNA-NIVEL", {1, 0}, 24,
-               Writing::Plain},
-    ChamberDef{12, 2, "Câmara 02 - Congelados", true, "RUA-COLUNA-NIVEL", {2, 1}, 24,
-               Writing::Plain},
-    ChamberDef{13, 3, "Câmara 03 - Estocagem", true, "RUA-NIVEL-COLUNA", {3, 4}, 16,
-               Writing::Spaced},
-    ChamberDef{14, 4, "Câmara 04 - Miúdos", true, "NIVEL-RUA-COLUNA", {5, 0}, 10,
+    ChamberDef{
+        11, 1, "Câmara 01 - Resfriados", true, "RUA-COLUNA-NIVEL", {1, 0}, 24, Writing::Plain},
+    ChamberDef{
+        12, 2, "Câmara 02 - Congelados", true, "RUA-COLUNA-NIVEL", {2, 1}, 24, Writing::Plain},
+    ChamberDef{
+        13, 3, "Câmara 03 - Estocagem", true, "RUA-NIVEL-COLUNA", {3, 4}, 16, Writing::Spaced},
+    ChamberDef{14,
+               4,
+               "Câmara 04 - Miúdos",
+               true,
+               "NIVEL-RUA-COLUNA",
+               {5, 0},
+               10,
                Writing::LowerCaseStreet},
     ChamberDef{15, 5, "Câmara 05 - Expedição", true, "RUA-NIVEL", {6, 0}, 10, Writing::Plain},
-    ChamberDef{16, 6, "Câmara 06 - Terceiros", true, "RUA-COLUNA-NIVEL", {7, 0}, 8,
-               Writing::Plain},
-    ChamberDef{17, 8, "Câmara 08 - Desativada", false, "RUA-COLUNA-NIVEL", {1, 0}, 5,
-               Writing::Plain},
+    ChamberDef{16, 6, "Câmara 06 - Terceiros", true, "RUA-COLUNA-NIVEL", {7, 0}, 8, Writing::Plain},
+    ChamberDef{
+        17, 8, "Câmara 08 - Desativada", false, "RUA-COLUNA-NIVEL", {1, 0}, 5, Writing::Plain},
     ChamberDef{18, 9, nullptr, false, "COLUNA-NIVEL-RUA", {3, 0}, 3, Writing::Plain},
 };
 
 constexpr std::array kCuts{
-    "Picanha Maturada", "Coxão Mole",      "Coxão Duro",   "Músculo",      "Acém",
-    "Fraldinha",        "Alcatra",         "Contrafilé",   "Filé Mignon",  "Maminha",
-    "Patinho",          "Cupim",           "Costela Janela", "Paleta",     "Lagarto",
-    "Peito",            "Capa de Filé",    "Aba de Filé",  "Miolo da Paleta", "Ponta de Agulha",
-    "Fígado",           "Coração",         "Língua",       "Rabada",       "Bucho",
-    "Carne Moída",      "Sebo Industrial", "Ossobuco",
+    "Picanha Maturada",
+    "Coxão Mole",
+    "Coxão Duro",
+    "Músculo",
+    "Acém",
+    "Fraldinha",
+    "Alcatra",
+    "Contrafilé",
+    "Filé Mignon",
+    "Maminha",
+    "Patinho",
+    "Cupim",
+    "Costela Janela",
+    "Paleta",
+    "Lagarto",
+    "Peito",
+    "Capa de Filé",
+    "Aba de Filé",
+    "Miolo da Paleta",
+    "Ponta de Agulha",
+    "Fígado",
+    "Coração",
+    "Língua",
+    "Rabada",
+    "Bucho",
+    "Carne Moída",
+    "Sebo Industrial",
+    "Ossobuco",
 };
-constexpr int kFrozenCuts = 12;         // the first cuts are also sold frozen
+constexpr int kFrozenCuts = 12;  // the first cuts are also sold frozen
 constexpr int kProductsWithoutName = 3;
-constexpr int kChilledShelfLife = 45;   // days
+constexpr int kChilledShelfLife = 45;  // days
 constexpr int kFrozenShelfLife = 365;
 
-constexpr int kLevels = 5;              // levels per column
-constexpr int kColumns = 20;            // columns per street
+constexpr int kLevels = 5;    // levels per column
+constexpr int kColumns = 20;  // columns per street
 
 std::vector<std::int64_t> insertCompanies(PlantWriter& writer, GenerationSummary& summary) {
     const auto insert = writer.table("EMPRESA", {"CODIGO_EMPRESA", "RAZAO_SOCIAL", "LOGOTIPO"});
     std::vector<std::int64_t> codes;
     // Starts like a bitmap and stops inside its header: not a picture any loader accepts.
-    static constexpr std::uint8_t kNotAPicture[] = {'B', 'M', 0x36, 0x10, 0, 0, 0, 0,
-                                                    'L', 'O', 'G', 'O', '?', '?'};
+    static constexpr std::uint8_t kNotAPicture[] = {'B', 'M', 0x36, 0x10, 0,   0,   0,
+                                                    0,   'L', 'O',  'G',  'O', '?', '?'};
     for (const CompanyDef& company : kCompanies) {
         insert->bind(1, company.code).bind(2, std::string_view(company.name));
         if (company.logo == Logo::Picture) {
@@ -158,8 +185,8 @@ std::vector<ChamberSlots> insertChambers(PlantWriter& writer, int pallets,
     const auto chamber = writer.table(
         "CAMARA", {"ID_CAMARA", "CODIGO_CAMARA", "DESCRICAO", "ATIVO", "FORMATO_ENDERECO"});
     const auto address =
-        writer.table("ENDERECO_ALMOXARIFADO", {"ID_ENDERECO_ALMOXARIFADO", "DESCRICAO",
-                                               "ID_CAMARA", "CODIGO_ALMOXARIFADO"});
+        writer.table("ENDERECO_ALMOXARIFADO",
+                     {"ID_ENDERECO_ALMOXARIFADO", "DESCRICAO", "ID_CAMARA", "CODIGO_ALMOXARIFADO"});
     int totalShare = 0;
     for (const ChamberDef& def : kChambers) totalShare += def.share;
 

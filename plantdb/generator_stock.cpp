@@ -59,9 +59,9 @@ void insertStock(PlantWriter& writer, const GeneratorOptions& options, PlantLayo
                  SplitMix64& rng, GenerationSummary& summary) {
     const auto palletSink = writer.table(
         "PALLET", {"ID_PALLET", "SEQUENCIAL_PRODUTO", "ID_ENDERECO_ALMOXARIFADO", "SITUACAO"});
-    const auto lotSink = writer.table(
-        "LOTE_ENTRADA", {"ID_LOTE", "ID_PALLET", "QUANTIDADE", "PESO", "TARA_TOTAL",
-                         "DATA_PRODUCAO", "DATA_VALIDADE", "EXPEDIDO", "CANCELADO"});
+    const auto lotSink =
+        writer.table("LOTE_ENTRADA", {"ID_LOTE", "ID_PALLET", "QUANTIDADE", "PESO", "TARA_TOTAL",
+                                      "DATA_PRODUCAO", "DATA_VALIDADE", "EXPEDIDO", "CANCELADO"});
     RowSink& pallet = *palletSink;
     RowSink& lot = *lotSink;
     int totalShare = 0;

@@ -37,12 +37,14 @@ void makePrivateFolders(const QString& path, const QString& folder) {
     namespace fs = std::filesystem;
     std::vector<fs::path> missing;
     std::error_code error;
-    for (fs::path p = fs::path(folder.toStdString()); !p.empty() && !fs::exists(p, error); p = p.parent_path()) {
+    for (fs::path p = fs::path(folder.toStdString()); !p.empty() && !fs::exists(p, error);
+         p = p.parent_path()) {
         missing.push_back(p);
         if (p == p.parent_path()) break;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!fs::create_directory(*it, error) && !fs::is_directory(*it)) fail(path, "cannot create the folder");
+        if (!fs::create_directory(*it, error) && !fs::is_directory(*it))
+            fail(path, "cannot create the folder");
         fs::permissions(*it, fs::perms::owner_all, fs::perm_options::replace, error);
         if (error) fail(path, "cannot restrict the folder's permissions");
     }
@@ -90,7 +92,8 @@ void checkValues(const QString& path, const LogonSettings& values) {
 }
 
 const char* const kHowToMake =
-    "; make one with `plantdb create FILE --force`, which fills the missing values, or write the keys "
+    "; make one with `plantdb create FILE --force`, which fills the missing values, or write the "
+    "keys "
     "role_password, default_user and default_password in its [database] section";
 
 }  // namespace
@@ -98,9 +101,11 @@ const char* const kHowToMake =
 LogonSettings loadLogonSettings(const QString& path, NeededValues needed) {
     const QFileInfo info(path);
     if (!info.exists()) fail(path, QString("settings file not found") + kHowToMake);
-    if (!info.isFile() || !info.isReadable()) fail(path, QString("settings file cannot be read") + kHowToMake);
+    if (!info.isFile() || !info.isReadable())
+        fail(path, QString("settings file cannot be read") + kHowToMake);
     QSettings settings(path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) fail(path, QString("settings file is garbled") + kHowToMake);
+    if (settings.status() != QSettings::NoError)
+        fail(path, QString("settings file is garbled") + kHowToMake);
     const LogonSettings values = readValues(settings);
     checkValues(path, values);
     QStringList missing;
@@ -115,7 +120,8 @@ LogonSettings loadLogonSettings(const QString& path, NeededValues needed) {
 std::string exposureWarning(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || !(info.permissions() & (QFile::ReadGroup | QFile::ReadOther))) return {};
-    return (path + " can be read by other users; restrict it with: chmod 600 " + path).toStdString();
+    return (path + " can be read by other users; restrict it with: chmod 600 " + path)
+        .toStdString();
 }
 
 LogonSettings loadOrCreateLogonSettings(const QString& path) {
@@ -129,7 +135,8 @@ LogonSettings loadOrCreateLogonSettings(const QString& path) {
     if (complete) return result;
 
     if (result.rolePassword.empty())
-        result.rolePassword = randomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", kRolePasswordLength);
+        result.rolePassword =
+            randomText("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", kRolePasswordLength);
     if (result.defaultUser.empty()) result.defaultUser = "DEMO";
     if (result.defaultPassword.empty())
         result.defaultPassword =

@@ -22,7 +22,8 @@ struct LogonSettings {
     std::string rolePassword;
     std::string defaultUser;
     std::string defaultPassword;
-    std::string serverName;  // database/server_name: the plant a host opens when given none; optional
+    std::string
+        serverName;  // database/server_name: the plant a host opens when given none; optional
 };
 
 using platform::core::logonSettingsPath;

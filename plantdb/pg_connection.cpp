@@ -14,8 +14,7 @@ std::string oneLine(std::string text) {
 
 void check(PGconn* conn, const PGresult* result) {
     const auto status = PQresultStatus(result);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN)
-        return;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN) return;
     const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
     throw std::runtime_error(oneLine(message && *message ? message : PQerrorMessage(conn)));
 }

@@ -34,7 +34,8 @@ Connection connect(const Options& options, const std::optional<std::string>& dat
 // parameters).
 void exec(PGconn* conn, const std::string& sql);
 // Runs one statement with text parameters and returns its result (rows or none).
-Result query(PGconn* conn, const std::string& sql, std::initializer_list<std::optional<std::string>> params = {});
+Result query(PGconn* conn, const std::string& sql,
+             std::initializer_list<std::optional<std::string>> params = {});
 
 // "name" quoted as an identifier / 'text' as a literal, by libpq's rules for this connection.
 std::string identifier(PGconn* conn, const std::string& name);

@@ -29,7 +29,7 @@ void sendCopy(PGconn* conn, CopyWriter::Buffer& buffer) {
 
 // One row in COPY's text format: tab-separated fields, \N for NULL, backslash escapes.
 class CopyRowSink : public RowSink {
-public:
+  public:
     CopyRowSink(PGconn* conn, CopyWriter::Buffer& buffer, std::size_t columns)
         : conn_(conn), buffer_(buffer), fields_(columns), bound_(columns, false) {}
 
@@ -49,11 +49,20 @@ public:
         escaped.reserve(text.size());
         for (char c : text) {
             switch (c) {
-                case '\\': escaped += "\\\\"; break;
-                case '\t': escaped += "\\t"; break;
-                case '\n': escaped += "\\n"; break;
-                case '\r': escaped += "\\r"; break;
-                default: escaped += c;
+                case '\\':
+                    escaped += "\\\\";
+                    break;
+                case '\t':
+                    escaped += "\\t";
+                    break;
+                case '\n':
+                    escaped += "\\n";
+                    break;
+                case '\r':
+                    escaped += "\\r";
+                    break;
+                default:
+                    escaped += c;
             }
         }
         return set(column, std::move(escaped));
@@ -81,7 +90,7 @@ public:
         if (buffer_.rows.size() >= kFlushBytes) sendCopy(conn_, buffer_);
     }
 
-private:
+  private:
     RowSink& set(int column, std::string text) {
         if (column < 1 || static_cast<std::size_t>(column) > fields_.size())
             throw std::out_of_range("no column " + std::to_string(column));
@@ -122,8 +131,8 @@ std::string timestampText(double dayNumber) {
         throw std::invalid_argument("a date outside the calendar");
     const platform::core::DateParts p = platform::core::toParts(dayNumber);
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
-                  p.minute, p.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day,
+                  p.hour, p.minute, p.second);
     return text;
 }
 

@@ -20,7 +20,7 @@
 namespace plantdb::pg {
 
 class CopyWriter : public PlantWriter {
-public:
+  public:
     explicit CopyWriter(PGconn* conn) : conn_(conn) {}
     ~CopyWriter() override;
 
@@ -35,7 +35,7 @@ public:
         std::string rows;
     };
 
-private:
+  private:
     PGconn* conn_;
     std::vector<std::unique_ptr<Buffer>> buffers_;
 };

@@ -237,7 +237,8 @@ BEGIN
         ("CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
     SELECT company, day + demo.day_offset, company * 100000 + demo.key_offset, demo.kind,
            demo.document, demo.description
-    FROM (VALUES)sql" + rows + R"sql(
+    FROM (VALUES)sql" +
+           rows + R"sql(
          ) AS demo (key_offset, day_offset, kind, document, description)
     WHERE demo.key_offset <= CASE mod(company, 3) WHEN 1 THEN 3 WHEN 2 THEN 1 ELSE 0 END
     ORDER BY demo.key_offset;

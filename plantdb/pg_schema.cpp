@@ -56,12 +56,14 @@ void addKeysAndIndexes(sqlite3* db, const std::string& table, SchemaScript& scri
         std::vector<std::string> names;
         for (auto& [position, name] : key) names.push_back(name);
         script.constraints.push_back("ALTER TABLE " + qualified(table) + " ADD CONSTRAINT " +
-                                     quoted(table + "_PK") + " PRIMARY KEY (" + columnList(names) + ")");
+                                     quoted(table + "_PK") + " PRIMARY KEY (" + columnList(names) +
+                                     ")");
     }
 
     // Indexes the schema creates by name (origin 'c'); SQLite's own for keys are covered above.
-    Statement indexes(db, "SELECT name, \"unique\" FROM pragma_index_list(?1) WHERE origin = 'c' "
-                          "ORDER BY name");
+    Statement indexes(db,
+                      "SELECT name, \"unique\" FROM pragma_index_list(?1) WHERE origin = 'c' "
+                      "ORDER BY name");
     indexes.bind(1, std::string_view(table));
     while (indexes.step()) {
         const std::string name = indexes.text(0);
@@ -76,18 +78,19 @@ void addKeysAndIndexes(sqlite3* db, const std::string& table, SchemaScript& scri
 }
 
 void addForeignKeys(sqlite3* db, const std::string& table, SchemaScript& script) {
-    Statement keys(db, "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) "
-                       "ORDER BY id, seq");
+    Statement keys(db,
+                   "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) "
+                   "ORDER BY id, seq");
     keys.bind(1, std::string_view(table));
     std::int64_t current = -1;
     std::string target;
     std::vector<std::string> from, to;
     auto emit = [&] {
         if (current < 0) return;
-        script.constraints.push_back(
-            "ALTER TABLE " + qualified(table) + " ADD CONSTRAINT " +
-            quoted(table + "_FK" + std::to_string(current + 1)) + " FOREIGN KEY (" +
-            columnList(from) + ") REFERENCES " + qualified(target) + " (" + columnList(to) + ")");
+        script.constraints.push_back("ALTER TABLE " + qualified(table) + " ADD CONSTRAINT " +
+                                     quoted(table + "_FK" + std::to_string(current + 1)) +
+                                     " FOREIGN KEY (" + columnList(from) + ") REFERENCES " +
+                                     qualified(target) + " (" + columnList(to) + ")");
     };
     while (keys.step()) {
         if (keys.int64(0) != current) {
@@ -127,7 +130,8 @@ SchemaScript schemaScript(sqlite3* db) {
         std::string create = "CREATE TABLE " + qualified(table) + " (";
         bool first = true;
         for (const Column& column : columns(db, table)) {
-            create += (first ? "\n    " : ",\n    ") + quoted(column.name) + " " + columnType(column.type);
+            create += (first ? "\n    " : ",\n    ") + quoted(column.name) + " " +
+                      columnType(column.type);
             if (column.defaultValue) create += " DEFAULT " + *column.defaultValue;
             if (column.notNull || column.keyPosition) create += " NOT NULL";
             first = false;
@@ -152,12 +156,17 @@ void copySeedRows(sqlite3* db, PlantWriter& writer) {
         Statement rows(db, select + " FROM " + quoted(table));
         std::unique_ptr<RowSink> sink;
         while (rows.step()) {
-            if (!sink) sink = writer.table(table, std::vector<std::string_view>(names.begin(), names.end()));
+            if (!sink)
+                sink =
+                    writer.table(table, std::vector<std::string_view>(names.begin(), names.end()));
             for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                 sqlite3_stmt* stmt = rows.handle();
                 switch (sqlite3_column_type(stmt, i)) {
-                    case SQLITE_NULL: break;
-                    case SQLITE_INTEGER: sink->bind(i + 1, rows.int64(i)); break;
+                    case SQLITE_NULL:
+                        break;
+                    case SQLITE_INTEGER:
+                        sink->bind(i + 1, rows.int64(i));
+                        break;
                     case SQLITE_FLOAT:
                         if (upperAscii(list[static_cast<std::size_t>(i)].type) == "DATE")
                             sink->bindDate(i + 1, rows.real(i));
@@ -165,9 +174,11 @@ void copySeedRows(sqlite3* db, PlantWriter& writer) {
                             sink->bind(i + 1, rows.real(i));
                         break;
                     case SQLITE_BLOB:
-                        sink->bindBlob(i + 1, sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i));
+                        sink->bindBlob(i + 1, sqlite3_column_blob(stmt, i),
+                                       sqlite3_column_bytes(stmt, i));
                         break;
-                    default: sink->bind(i + 1, std::string_view(rows.text(i)));
+                    default:
+                        sink->bind(i + 1, std::string_view(rows.text(i)));
                 }
             }
             sink->run();

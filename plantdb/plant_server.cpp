@@ -69,30 +69,35 @@ std::optional<PasswordHash> storedHash(const Statement& row, int first) {
 DbError lookupFailure(sqlite3* db, const SqliteError& error) {
     const int code = sqlite3_errcode(db) & 0xFF;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return DbError::oracle(54, "resource busy and acquire with NOWAIT specified (" + error.sqliteMessage() + ")");
-    return DbError::oracle(604, std::string("error occurred at recursive SQL level 1: ") +
-                                    error.what());
+        return DbError::oracle(
+            54, "resource busy and acquire with NOWAIT specified (" + error.sqliteMessage() + ")");
+    return DbError::oracle(604,
+                           std::string("error occurred at recursive SQL level 1: ") + error.what());
 }
 
 thread_local int serverLookups = 0;
 
 bool isCredentialTable(const char* table) {
-    return table && (sqlite3_stricmp(table, "USUARIO_BANCO") == 0 || sqlite3_stricmp(table, "PAPEL_BANCO") == 0);
+    return table && (sqlite3_stricmp(table, "USUARIO_BANCO") == 0 ||
+                     sqlite3_stricmp(table, "PAPEL_BANCO") == 0);
 }
 
 // SQLite's authorizer: runs when a statement is prepared (again after every role change).
-int guardCredentials(void* data, int action, const char* first, const char*, const char*, const char*) {
+int guardCredentials(void* data, int action, const char* first, const char*, const char*,
+                     const char*) {
     const auto* session = static_cast<const PlantSession*>(data);
-    if (action != SQLITE_READ && action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)
+    if (action != SQLITE_READ && action != SQLITE_INSERT && action != SQLITE_UPDATE &&
+        action != SQLITE_DELETE)
         return SQLITE_OK;
-    if (!isCredentialTable(first) || serverLookups > 0 || session->enabledRoles().count(kAdministratorRole))
+    if (!isCredentialTable(first) || serverLookups > 0 ||
+        session->enabledRoles().count(kAdministratorRole))
         return SQLITE_OK;
     return SQLITE_DENY;
 }
 
 // Marks the server's own credential lookups (logon, SET ROLE) on this thread for the guard.
 class ServerLookup {
-public:
+  public:
     ServerLookup() { ++serverLookups; }
     ~ServerLookup() { --serverLookups; }
     ServerLookup(const ServerLookup&) = delete;
@@ -117,13 +122,12 @@ void PlantSession::setEnabledRoles(std::set<std::string> roles) {
 std::vector<Routine> PlantServer::routines() const {
     std::vector<Routine> list;
     for (const RoutineDef& def : kRoutines)
-        list.push_back(Routine{def.name, def.sqlName, def.result, def.procedure, def.args,
-                               def.args});
+        list.push_back(
+            Routine{def.name, def.sqlName, def.result, def.procedure, def.args, def.args});
     return list;
 }
 
-void PlantServer::authenticate(sqlite3* db, const std::string& user,
-                               const std::string& password) {
+void PlantServer::authenticate(sqlite3* db, const std::string& user, const std::string& password) {
     std::optional<PasswordHash> stored;
     try {
         ServerLookup lookup;
@@ -136,9 +140,9 @@ void PlantServer::authenticate(sqlite3* db, const std::string& user,
         throw lookupFailure(db, error);
     }
     // An unknown user costs as much time as a wrong password, so timing tells no user names.
-    const PasswordHash& check =
-        stored ? *stored
-               : PasswordHash{QByteArray(16, '\0'), QByteArray(32, '\0'), kDefaultPasswordIterations};
+    const PasswordHash& check = stored ? *stored
+                                       : PasswordHash{QByteArray(16, '\0'), QByteArray(32, '\0'),
+                                                      kDefaultPasswordIterations};
     if (!verifyPassword(password, check) || !stored)
         throw DbError::oracle(1017, "invalid username/password; logon denied");
 }
@@ -149,8 +153,8 @@ std::unique_ptr<ServerSession> PlantServer::attach(sqlite3* db, const std::strin
         const int flags = SQLITE_UTF8 | (def.procedure ? SQLITE_DIRECTONLY : 0);
         if (sqlite3_create_function_v2(db, def.sqlName, def.args, flags, session.get(),
                                        def.function, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            throw DbError(0, std::string("cannot register routine ") + def.name + ": " +
-                                 sqlite3_errmsg(db));
+            throw DbError(
+                0, std::string("cannot register routine ") + def.name + ": " + sqlite3_errmsg(db));
         }
     }
     return session;

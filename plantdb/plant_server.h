@@ -54,7 +54,7 @@ struct PendingInconsistency {
 
 // Package state of one connection, like the package variables of an Oracle session.
 class PlantSession : public platform::db::sqlite::ServerSession {
-public:
+  public:
     // Installs the guard of the credential tables on `db`; removed again with the session.
     PlantSession(sqlite3* db, std::string user);
     ~PlantSession() override;
@@ -76,7 +76,7 @@ public:
 
     std::vector<PendingInconsistency>& pendingInconsistencies() { return pending_; }
 
-private:
+  private:
     sqlite3* db_;
     std::string user_;
     std::optional<double> company_ = 0.0;
@@ -86,7 +86,7 @@ private:
 };
 
 class PlantServer : public platform::db::sqlite::ServerExtension {
-public:
+  public:
     std::vector<platform::db::sqlite::Routine> routines() const override;
 
     // Checks the password against USUARIO_BANCO; ORA-01017 when user or password is wrong.
@@ -98,8 +98,8 @@ public:
 
     // Enables a role granted to the session's user after checking its password: ORA-01924 when
     // the role is unknown or not granted, ORA-01979 when the password is wrong.
-    void setRole(sqlite3* db, platform::db::sqlite::ServerSession& session,
-                 const std::string& role, const std::string& password) override;
+    void setRole(sqlite3* db, platform::db::sqlite::ServerSession& session, const std::string& role,
+                 const std::string& password) override;
 };
 
 }  // namespace plantdb

@@ -8,7 +8,7 @@
 namespace plantdb {
 
 class SplitMix64 {
-public:
+  public:
     explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t next() {
@@ -31,7 +31,7 @@ public:
     // True with a probability of `percent` in a hundred.
     bool chance(unsigned percent) { return below(100) < percent; }
 
-private:
+  private:
     std::uint64_t state_;
 };
 

@@ -80,8 +80,10 @@ void contabiliza(sqlite3_context* context, int, sqlite3_value** argv) {
             throw RoutineError{20101, "Empresa " + companyText(*company) + " não cadastrada."};
 
         pending = demoInconsistencies(static_cast<std::int64_t>(*company));
-        throw RoutineError{20100, "CTB_ONLINE: Inconsistências na contabilização on-line da "
-                                  "empresa " + companyText(*company) + "."};
+        throw RoutineError{20100,
+                           "CTB_ONLINE: Inconsistências na contabilização on-line da "
+                           "empresa " +
+                               companyText(*company) + "."};
     });
 }
 

@@ -19,7 +19,7 @@
 namespace plantdb {
 
 class RowSink {
-public:
+  public:
     virtual ~RowSink() = default;
 
     virtual RowSink& bind(int column, std::int64_t value) = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 class PlantWriter {
-public:
+  public:
     virtual ~PlantWriter() = default;
     // A sink for rows of `table` with `columns`, valid while the writer lives.
     virtual std::unique_ptr<RowSink> table(std::string_view table,

@@ -60,7 +60,8 @@ void createRoles(PGconn* conn, const GeneratorOptions& options) {
                                          " is a superuser of the server; choose another user");
             char* verifier = PQencryptPasswordConn(conn, account.password.c_str(), name.c_str(),
                                                    "scram-sha-256");
-            if (!verifier) throw std::runtime_error("cannot hash a password: " + pg::lastError(conn));
+            if (!verifier)
+                throw std::runtime_error("cannot hash a password: " + pg::lastError(conn));
             const std::string password = pg::literal(conn, verifier);
             PQfreemem(verifier);
             pg::exec(conn, "ALTER ROLE " + quoted + " WITH LOGIN PASSWORD " + password);
@@ -110,7 +111,8 @@ GenerationSummary buildPlant(PGconn* conn, const std::string& database,
 
     const std::string role = pg::identifier(conn, kRole);
     pg::exec(conn, "GRANT USAGE ON SCHEMA \"DRAXO\" TO " + role);
-    pg::Result tables = pg::query(conn, "SELECT tablename FROM pg_tables WHERE schemaname = 'DRAXO'");
+    pg::Result tables =
+        pg::query(conn, "SELECT tablename FROM pg_tables WHERE schemaname = 'DRAXO'");
     for (int row = 0; row < PQntuples(tables.get()); ++row) {
         const std::string table = PQgetvalue(tables.get(), row, 0);
         const std::string qualified = "\"DRAXO\"." + pg::identifier(conn, table);
@@ -140,23 +142,28 @@ GenerationSummary createServerPlant(const std::string& address, const GeneratorO
 
     pg::Connection maintenance = pg::connect(parsed, std::string(kMaintenanceDatabase));
     const bool missing =
-        PQntuples(pg::query(maintenance.get(), "SELECT 1 FROM pg_database WHERE datname = $1",
-                            {database}).get()) == 0;
+        PQntuples(
+            pg::query(maintenance.get(), "SELECT 1 FROM pg_database WHERE datname = $1", {database})
+                .get()) == 0;
     if (missing)
-        pg::exec(maintenance.get(), "CREATE DATABASE " + pg::identifier(maintenance.get(), database) +
+        pg::exec(maintenance.get(), "CREATE DATABASE " +
+                                        pg::identifier(maintenance.get(), database) +
                                         " TEMPLATE template0 ENCODING 'UTF8'");
     try {
         pg::Connection conn = pg::connect(parsed);
-        if (PQntuples(pg::query(conn.get(), "SELECT 1 FROM pg_namespace WHERE nspname = 'DRAXO'").get()))
-            throw std::runtime_error("the database " + database + " at " + displayedAddress(address) +
+        if (PQntuples(
+                pg::query(conn.get(), "SELECT 1 FROM pg_namespace WHERE nspname = 'DRAXO'").get()))
+            throw std::runtime_error("the database " + database + " at " +
+                                     displayedAddress(address) +
                                      " already holds a plant; drop the database to build it again");
         createRoles(maintenance.get(), options);
         return buildPlant(conn.get(), database, options, installDialectSupport);
     } catch (...) {
         if (missing)
             PQclear(PQexec(maintenance.get(),
-                           ("DROP DATABASE IF EXISTS " + pg::identifier(maintenance.get(), database) +
-                            " WITH (FORCE)").c_str()));
+                           ("DROP DATABASE IF EXISTS " +
+                            pg::identifier(maintenance.get(), database) + " WITH (FORCE)")
+                               .c_str()));
         throw;
     }
 }

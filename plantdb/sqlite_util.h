@@ -14,7 +14,7 @@
 namespace plantdb {
 
 class SqliteError : public std::runtime_error {
-public:
+  public:
     // `message` is SQLite's own text; `context` (the statement, shortened) is added to what().
     explicit SqliteError(const std::string& message, std::string_view context = {})
         : std::runtime_error(context.empty() ? message
@@ -23,7 +23,7 @@ public:
 
     const std::string& sqliteMessage() const { return message_; }
 
-private:
+  private:
     std::string message_;
 };
 
@@ -35,7 +35,7 @@ void exec(sqlite3* db, const char* sql);
 
 // One prepared statement, finalized on destruction. Parameters are 1-based, columns 0-based.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -63,7 +63,7 @@ public:
 
     sqlite3_stmt* handle() const { return stmt_; }
 
-private:
+  private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };

@@ -7,6 +7,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
       fonts-liberation poppler-utils unzip qt6-translations-l10n
       xvfb xauth imagemagick  # screenshots of the windows (WINDOW_SHOTS, see README)
       clang libclang-rt-14-dev  # libFuzzer and the sanitizers of scripts/fuzz.sh
+      clang-format  # scripts/check-format.sh
       postgresql postgresql-15-orafce libpq-dev)  # the server backend and its tests
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,10 +1,12 @@
 // From the click to the first preview page: the general pallet list window with its defaults
-// and company 1 (--company) on a generated plant (100,000 pallets unless --pallets says otherwise, kept in $PALLET_BENCH_DATA
-// or bench-data/ as the report query benchmark keeps them), "Visualiza" clicked, and the clock
-// stopped when the preview shows its first page painted. Reports, per run, the time until the
-// report query is open (the preview window appears) and until page 1 is on screen; then medians.
+// and company 1 (--company) on a generated plant (100,000 pallets unless --pallets says otherwise,
+// kept in $PALLET_BENCH_DATA or bench-data/ as the report query benchmark keeps them), "Visualiza"
+// clicked, and the clock stopped when the preview shows its first page painted. Reports, per run,
+// the time until the report query is open (the preview window appears) and until page 1 is on
+// screen; then medians.
 //
-// Run: bench_report_preview [--runs N] [--pallets N] [--company N]      (offscreen unless QT_QPA_PLATFORM is set)
+// Run: bench_report_preview [--runs N] [--pallets N] [--company N]      (offscreen unless
+// QT_QPA_PLATFORM is set)
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -53,10 +55,14 @@ double median(std::vector<double> v) {
 int run(int argc, char** argv) {
     int runs = 3, pallets = 100000, company = 1;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--pallets") && i + 1 < argc) pallets = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--company") && i + 1 < argc) company = std::atoi(argv[++i]);
-        else throw std::runtime_error(std::string("unknown argument: ") + argv[i]);
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--pallets") && i + 1 < argc)
+            pallets = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--company") && i + 1 < argc)
+            company = std::atoi(argv[++i]);
+        else
+            throw std::runtime_error(std::string("unknown argument: ") + argv[i]);
     }
     plantdb::PlantServer server;
     platform::db::sqlite::setServerExtension(&server);
@@ -98,18 +104,21 @@ int run(int argc, char** argv) {
         clock.start();
         QTest::mouseClick(window->B_Visualiza, Qt::LeftButton);
         if (atOpen < 0) throw std::runtime_error("the preview did not open");
-        std::printf("run %d: company %s, %d rows; query open and preview shown %.0f ms, first page painted %.0f ms "
-                    "(%.0f ms of processor time)\n",
-                    r + 1, qPrintable(window->DBLookupComboBox1->currentText()), rows, atOpen, atPage,
-                    cpuAtPage - cpuAtClick);
+        std::printf(
+            "run %d: company %s, %d rows; query open and preview shown %.0f ms, first page painted "
+            "%.0f ms "
+            "(%.0f ms of processor time)\n",
+            r + 1, qPrintable(window->DBLookupComboBox1->currentText()), rows, atOpen, atPage,
+            cpuAtPage - cpuAtClick);
         std::fflush(stdout);
         opened.push_back(atOpen);
         firstPage.push_back(atPage);
         firstPageCpu.push_back(cpuAtPage - cpuAtClick);
     }
-    std::printf("\n%d pallets, window defaults, company %d: median %.0f ms to the preview, %.0f ms to the "
-                "first page (%.0f ms of processor time)\n",
-                pallets, company, median(opened), median(firstPage), median(firstPageCpu));
+    std::printf(
+        "\n%d pallets, window defaults, company %d: median %.0f ms to the preview, %.0f ms to the "
+        "first page (%.0f ms of processor time)\n",
+        pallets, company, median(opened), median(firstPage), median(firstPageCpu));
     module::shutdown();
     platform::db::withdrawHandle(handle);
     return 0;

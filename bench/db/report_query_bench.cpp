@@ -51,13 +51,13 @@
 #include "module/reports/pallets/StoredQueries.h"
 #include "plantdb/database.h"
 #include "plantdb/pg_connection.h"
-#include "plantdb/server_plant.h"
 #include "plantdb/plant_server.h"
+#include "plantdb/server_plant.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
-#include "platform/db/query.h"
 #include "platform/db/postgresql/dialect_support.h"
 #include "platform/db/postgresql/pg_connection.h"
+#include "platform/db/query.h"
 #include "platform/db/sqlite/oracle_format.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 
@@ -94,10 +94,10 @@ Plant openPlant(int pallets) {
 // only allocated addresses, the session's company, every product, chamber and status.
 struct Case {
     const char* name;
-    char option;       // 'F' validity range, 'D' production and validity dates
-    bool activeOnly;   // P_ATIVAS
-    bool allocated;    // P_ALOCADOS
-    bool street;       // P_RUA
+    char option;      // 'F' validity range, 'D' production and validity dates
+    bool activeOnly;  // P_ATIVAS
+    bool allocated;   // P_ALOCADOS
+    bool street;      // P_RUA
 };
 const Case kCases[] = {
     {"window defaults (F)", 'F', true, true, false},
@@ -132,19 +132,26 @@ std::string handWritten(const Case& c, std::string* routine) {
     };
     std::string sql =
         "SELECT PA.ID_PALLET AS PALLET, P.CODIGO_PRODUTO, P.DESCRICAO AS DESCRICAO_PRODUTO,"
-        " COUNT(L.QUANTIDADE) AS QUANTIDADE, " + rounded("PESO") + " / 100.0 AS PESO, " + rounded("TARA_TOTAL") +
-        " / 100.0 AS TARA, (" + rounded("PESO") + " + " + rounded("TARA_TOTAL") + ") / 100.0 AS PESO_BRUTO,"
-        " E.ID_ENDERECO_ALMOXARIFADO AS CODIGO_ENDERECO, COALESCE(E.DESCRICAO, 'NÃO ENDEREÇADAS') AS ENDERECO,"
-        " CASE PA.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END AS STATUS,"
-        + std::string(d ? " L.DATA_PRODUCAO, L.DATA_VALIDADE AS DATA_VENCIMENTO,"
-                        : " NULL AS DATA_PRODUCAO, NULL AS DATA_VENCIMENTO,") +
-        " ?1 || ' - ' || (SELECT RAZAO_SOCIAL FROM EMPRESA WHERE CODIGO_EMPRESA = ?1) AS P_CODIGO_EMPRESA,"
+        " COUNT(L.QUANTIDADE) AS QUANTIDADE, " +
+        rounded("PESO") + " / 100.0 AS PESO, " + rounded("TARA_TOTAL") + " / 100.0 AS TARA, (" +
+        rounded("PESO") + " + " + rounded("TARA_TOTAL") +
+        ") / 100.0 AS PESO_BRUTO,"
+        " E.ID_ENDERECO_ALMOXARIFADO AS CODIGO_ENDERECO, COALESCE(E.DESCRICAO, 'NÃO ENDEREÇADAS') "
+        "AS ENDERECO,"
+        " CASE PA.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN "
+        "'ABERTO' END AS STATUS," +
+        std::string(d ? " L.DATA_PRODUCAO, L.DATA_VALIDADE AS DATA_VENCIMENTO,"
+                      : " NULL AS DATA_PRODUCAO, NULL AS DATA_VENCIMENTO,") +
+        " ?1 || ' - ' || (SELECT RAZAO_SOCIAL FROM EMPRESA WHERE CODIGO_EMPRESA = ?1) AS "
+        "P_CODIGO_EMPRESA,"
         " NULL AS P_DATA_INICIAL, NULL AS P_DATA_FINAL, CA.CODIGO_CAMARA,"
         " COALESCE(CA.DESCRICAO, 'NÃO ENDEREÇADAS') AS NOME_CAMARA," +
         std::string(d ? " NULL AS DATA_MINIMA_VALIDADE, NULL AS DATA_MAXIMA_VALIDADE"
-                      : " MIN(L.DATA_VALIDADE) AS DATA_MINIMA_VALIDADE, MAX(L.DATA_VALIDADE) AS DATA_MAXIMA_VALIDADE") +
+                      : " MIN(L.DATA_VALIDADE) AS DATA_MINIMA_VALIDADE, MAX(L.DATA_VALIDADE) AS "
+                        "DATA_MAXIMA_VALIDADE") +
         " FROM PALLET PA"
-        " LEFT JOIN ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = PA.ID_ENDERECO_ALMOXARIFADO"
+        " LEFT JOIN ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = "
+        "PA.ID_ENDERECO_ALMOXARIFADO"
         " LEFT JOIN CAMARA CA ON CA.ID_CAMARA = E.ID_CAMARA"
         " LEFT JOIN ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"
         " JOIN PRODUTO P ON P.SEQUENCIAL_PRODUTO = PA.SEQUENCIAL_PRODUTO"
@@ -152,8 +159,10 @@ std::string handWritten(const Case& c, std::string* routine) {
         " WHERE COALESCE(A.CODIGO_EMPRESA, ?1) = ?1";
     if (c.allocated) sql += " AND PA.ID_ENDERECO_ALMOXARIFADO IS NOT NULL";
     if (c.activeOnly) sql += " AND L.EXPEDIDO = 0 AND L.CANCELADO = 0";
-    if (c.street) sql += " AND trim(" + *routine + "(CA.ID_CAMARA, upper(E.DESCRICAO), 'RUA')) = ?2";
-    sql += d ? " GROUP BY PA.ID_PALLET, L.DATA_PRODUCAO, L.DATA_VALIDADE" : " GROUP BY PA.ID_PALLET";
+    if (c.street)
+        sql += " AND trim(" + *routine + "(CA.ID_CAMARA, upper(E.DESCRICAO), 'RUA')) = ?2";
+    sql +=
+        d ? " GROUP BY PA.ID_PALLET, L.DATA_PRODUCAO, L.DATA_VALIDADE" : " GROUP BY PA.ID_PALLET";
     sql += " ORDER BY CA.CODIGO_CAMARA NULLS LAST, ENDERECO NULLS LAST";
     return sql;
 }
@@ -163,7 +172,7 @@ using Value = std::variant<std::monostate, double, std::string>;
 using Rows = std::vector<std::vector<Value>>;
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const std::string& sql) {
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st_, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db) + "\n" + sql);
@@ -198,7 +207,8 @@ public:
                         break;
                     }
                     case SQLITE_TEXT: {
-                        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+                        const auto* t =
+                            reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
                         const int len = sqlite3_column_bytes(st_, col);
                         if (row) row->emplace_back(std::string(t, static_cast<size_t>(len)));
                         sink_ += len;
@@ -216,7 +226,7 @@ public:
     }
     int64_t sink() const { return sink_; }
 
-private:
+  private:
     sqlite3_stmt* st_ = nullptr;
     int64_t sink_ = 0;
 };
@@ -225,7 +235,8 @@ private:
 std::unique_ptr<Statement> translatedStatement(const Plant& plant, platform::db::Query& q) {
     std::vector<platform::db::ParamValue> params;
     for (int i = 0; i < q.paramCount(); ++i)
-        params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
+        params.push_back(
+            {q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
     const auto& step = plant.sqlite().translation(q.sqlText().toStdString(), params).steps.front();
     auto st = std::make_unique<Statement>(plant.sqlite().handle(), step.sql);
     for (size_t k = 0; k < step.params.size(); ++k) {
@@ -238,7 +249,8 @@ std::unique_ptr<Statement> translatedStatement(const Plant& plant, platform::db:
             else if (p.type == platform::db::FieldType::Float)
                 sqlite3_bind_double(st->get(), slot, p.value.toDouble());
             else
-                sqlite3_bind_text(st->get(), slot, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st->get(), slot, text.constData(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
         }
     }
     return st;
@@ -263,10 +275,15 @@ Rows componentRows(const platform::db::Query& q) {
         auto& row = rows.emplace_back();
         for (int c = 0; c < cache.columnCount(); ++c) {
             switch (cache.kind(r, c)) {
-                case CellKind::Null: row.emplace_back(std::monostate{}); break;
+                case CellKind::Null:
+                    row.emplace_back(std::monostate{});
+                    break;
                 case CellKind::Integer:
-                case CellKind::Real: row.emplace_back(cache.real(r, c)); break;
-                default: row.emplace_back(std::string(cache.text(r, c)));
+                case CellKind::Real:
+                    row.emplace_back(cache.real(r, c));
+                    break;
+                default:
+                    row.emplace_back(std::string(cache.text(r, c)));
             }
         }
     }
@@ -286,9 +303,12 @@ std::string show(const std::vector<Value>& row) {
     std::string out;
     for (const Value& v : row) {
         out += out.empty() ? "" : " | ";
-        if (const double* x = std::get_if<double>(&v)) out += std::to_string(*x);
-        else if (const auto* s = std::get_if<std::string>(&v)) out += *s;
-        else out += "NULL";
+        if (const double* x = std::get_if<double>(&v))
+            out += std::to_string(*x);
+        else if (const auto* s = std::get_if<std::string>(&v))
+            out += *s;
+        else
+            out += "NULL";
     }
     return out;
 }
@@ -304,8 +324,10 @@ std::string differences(Rows got, Rows want) {
     for (size_t start = 0; start < got.size();) {
         size_t end = start;
         while (end < got.size() && key(got[end]) == key(got[start])) ++end;
-        std::sort(got.begin() + static_cast<long>(start), got.begin() + static_cast<long>(end), less);
-        std::sort(want.begin() + static_cast<long>(start), want.begin() + static_cast<long>(end), less);
+        std::sort(got.begin() + static_cast<long>(start), got.begin() + static_cast<long>(end),
+                  less);
+        std::sort(want.begin() + static_cast<long>(start), want.begin() + static_cast<long>(end),
+                  less);
         start = end;
     }
     std::string first;
@@ -314,7 +336,9 @@ std::string differences(Rows got, Rows want) {
         bool equal = got[r].size() == want[r].size();
         for (size_t c = 0; equal && c < got[r].size(); ++c) equal = same(got[r][c], want[r][c]);
         if (equal) continue;
-        if (!count++) first = "row " + std::to_string(r + 1) + "\n    got:  " + show(got[r]) + "\n    want: " + show(want[r]);
+        if (!count++)
+            first = "row " + std::to_string(r + 1) + "\n    got:  " + show(got[r]) +
+                    "\n    want: " + show(want[r]);
     }
     return count ? std::to_string(count) + " rows differ; first " + first : std::string();
 }
@@ -354,8 +378,9 @@ Time timed(F&& f) {
     const double c0 = cpuMilliseconds();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
-            cpuMilliseconds() - c0};
+    return {
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+        cpuMilliseconds() - c0};
 }
 
 platform::db::Database& database() {
@@ -377,33 +402,45 @@ namespace pg = plantdb::pg;
 std::string handWrittenServer(const Case& c) {
     const bool d = c.option == 'D';
     std::string sql =
-        "SELECT PA.\"ID_PALLET\" AS PALLET, P.\"CODIGO_PRODUTO\", P.\"DESCRICAO\" AS DESCRICAO_PRODUTO,"
+        "SELECT PA.\"ID_PALLET\" AS PALLET, P.\"CODIGO_PRODUTO\", P.\"DESCRICAO\" AS "
+        "DESCRICAO_PRODUTO,"
         " COUNT(L.\"QUANTIDADE\") AS QUANTIDADE, ROUND(SUM(L.\"PESO\"), 2) AS PESO,"
         " ROUND(SUM(L.\"TARA_TOTAL\"), 2) AS TARA,"
         " ROUND(SUM(L.\"PESO\"), 2) + ROUND(SUM(L.\"TARA_TOTAL\"), 2) AS PESO_BRUTO,"
-        " E.\"ID_ENDERECO_ALMOXARIFADO\" AS CODIGO_ENDERECO, COALESCE(E.\"DESCRICAO\", 'NÃO ENDEREÇADAS') AS ENDERECO,"
-        " CASE PA.\"SITUACAO\" WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END AS STATUS," +
+        " E.\"ID_ENDERECO_ALMOXARIFADO\" AS CODIGO_ENDERECO, COALESCE(E.\"DESCRICAO\", 'NÃO "
+        "ENDEREÇADAS') AS ENDERECO,"
+        " CASE PA.\"SITUACAO\" WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN "
+        "'ABERTO' END AS STATUS," +
         std::string(d ? " L.\"DATA_PRODUCAO\", L.\"DATA_VALIDADE\" AS DATA_VENCIMENTO,"
                       : " NULL::timestamp AS DATA_PRODUCAO, NULL::timestamp AS DATA_VENCIMENTO,") +
-        " $1::text || ' - ' || (SELECT \"RAZAO_SOCIAL\" FROM \"DRAXO\".\"EMPRESA\" WHERE \"CODIGO_EMPRESA\" = $1)"
-        " AS P_CODIGO_EMPRESA, NULL::timestamp AS P_DATA_INICIAL, NULL::timestamp AS P_DATA_FINAL, CA.\"CODIGO_CAMARA\","
+        " $1::text || ' - ' || (SELECT \"RAZAO_SOCIAL\" FROM \"DRAXO\".\"EMPRESA\" WHERE "
+        "\"CODIGO_EMPRESA\" = $1)"
+        " AS P_CODIGO_EMPRESA, NULL::timestamp AS P_DATA_INICIAL, NULL::timestamp AS P_DATA_FINAL, "
+        "CA.\"CODIGO_CAMARA\","
         " COALESCE(CA.\"DESCRICAO\", 'NÃO ENDEREÇADAS') AS NOME_CAMARA," +
-        std::string(d ? " NULL::timestamp AS DATA_MINIMA_VALIDADE, NULL::timestamp AS DATA_MAXIMA_VALIDADE"
-                      : " MIN(L.\"DATA_VALIDADE\") AS DATA_MINIMA_VALIDADE, MAX(L.\"DATA_VALIDADE\") AS DATA_MAXIMA_VALIDADE") +
+        std::string(
+            d ? " NULL::timestamp AS DATA_MINIMA_VALIDADE, NULL::timestamp AS DATA_MAXIMA_VALIDADE"
+              : " MIN(L.\"DATA_VALIDADE\") AS DATA_MINIMA_VALIDADE, MAX(L.\"DATA_VALIDADE\") AS "
+                "DATA_MAXIMA_VALIDADE") +
         " FROM \"DRAXO\".\"PALLET\" PA"
-        " LEFT JOIN \"DRAXO\".\"ENDERECO_ALMOXARIFADO\" E ON E.\"ID_ENDERECO_ALMOXARIFADO\" = PA.\"ID_ENDERECO_ALMOXARIFADO\""
+        " LEFT JOIN \"DRAXO\".\"ENDERECO_ALMOXARIFADO\" E ON E.\"ID_ENDERECO_ALMOXARIFADO\" = "
+        "PA.\"ID_ENDERECO_ALMOXARIFADO\""
         " LEFT JOIN \"DRAXO\".\"CAMARA\" CA ON CA.\"ID_CAMARA\" = E.\"ID_CAMARA\""
-        " LEFT JOIN \"DRAXO\".\"ALMOXARIFADO\" A ON A.\"CODIGO_ALMOXARIFADO\" = E.\"CODIGO_ALMOXARIFADO\""
+        " LEFT JOIN \"DRAXO\".\"ALMOXARIFADO\" A ON A.\"CODIGO_ALMOXARIFADO\" = "
+        "E.\"CODIGO_ALMOXARIFADO\""
         " JOIN \"DRAXO\".\"PRODUTO\" P ON P.\"SEQUENCIAL_PRODUTO\" = PA.\"SEQUENCIAL_PRODUTO\""
         " JOIN \"DRAXO\".\"LOTE_ENTRADA\" L ON L.\"ID_PALLET\" = PA.\"ID_PALLET\""
         " WHERE COALESCE(A.\"CODIGO_EMPRESA\", $1) = $1";
     if (c.allocated) sql += " AND PA.\"ID_ENDERECO_ALMOXARIFADO\" IS NOT NULL";
     if (c.activeOnly) sql += " AND L.\"EXPEDIDO\" = 0 AND L.\"CANCELADO\" = 0";
-    sql += c.street ? " AND trim(\"DRAXO\".pkg_endereco_almoxarifado_dados_endereco(CA.\"ID_CAMARA\","
-                      " upper(E.\"DESCRICAO\"), 'RUA')) = $2::text"
-                    : "";
-    sql += " GROUP BY PA.\"ID_PALLET\", P.\"CODIGO_PRODUTO\", P.\"DESCRICAO\", E.\"ID_ENDERECO_ALMOXARIFADO\","
-           " E.\"DESCRICAO\", CA.\"CODIGO_CAMARA\", CA.\"DESCRICAO\"";
+    sql += c.street
+               ? " AND trim(\"DRAXO\".pkg_endereco_almoxarifado_dados_endereco(CA.\"ID_CAMARA\","
+                 " upper(E.\"DESCRICAO\"), 'RUA')) = $2::text"
+               : "";
+    sql +=
+        " GROUP BY PA.\"ID_PALLET\", P.\"CODIGO_PRODUTO\", P.\"DESCRICAO\", "
+        "E.\"ID_ENDERECO_ALMOXARIFADO\","
+        " E.\"DESCRICAO\", CA.\"CODIGO_CAMARA\", CA.\"DESCRICAO\"";
     if (d) sql += ", L.\"DATA_PRODUCAO\", L.\"DATA_VALIDADE\"";
     sql += " ORDER BY CA.\"CODIGO_CAMARA\" NULLS LAST, ENDERECO NULLS LAST";
     return sql;
@@ -411,20 +448,23 @@ std::string handWrittenServer(const Case& c) {
 
 // A throwaway cluster of scripts/pg-cluster.sh, stopped by the destructor.
 class Cluster {
-public:
+  public:
     Cluster() {
         char pattern[] = "/tmp/bench-pg-XXXXXX";
         if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder for the server");
         dir_ = pattern;
         const std::string out = command(script() + " start " + dir_);
         uri_ = out.substr(0, out.find('\n'));
-        if (uri_.rfind("postgresql://", 0) != 0) throw std::runtime_error("the server did not start");
+        if (uri_.rfind("postgresql://", 0) != 0)
+            throw std::runtime_error("the server did not start");
     }
     ~Cluster() { std::system((script() + " stop " + dir_ + " >/dev/null 2>&1").c_str()); }
     const std::string& uri() const { return uri_; }
 
-private:
-    static std::string script() { return std::string(PALLET_SOURCE_DIR) + "/scripts/pg-cluster.sh"; }
+  private:
+    static std::string script() {
+        return std::string(PALLET_SOURCE_DIR) + "/scripts/pg-cluster.sh";
+    }
     static std::string command(const std::string& line) {
         FILE* p = popen(line.c_str(), "r");
         if (!p) throw std::runtime_error("cannot run " + line);
@@ -441,7 +481,8 @@ std::string keywordAddress(const pg::Options& options) {
     std::string keywords;
     for (const auto& [key, value] : options) {
         std::string quoted;
-        for (char ch : value) quoted += (ch == '\'' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
+        for (char ch : value)
+            quoted += (ch == '\'' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
         keywords += key + "='" + quoted + "' ";
     }
     return keywords;
@@ -449,7 +490,7 @@ std::string keywordAddress(const pg::Options& options) {
 
 struct ServerPlant {
     int pallets = 0;
-    std::string address;     // the plant's database, superuser logon
+    std::string address;        // the plant's database, superuser logon
     std::string moduleAddress;  // the same without a logon (the module logs on as kUser)
 };
 
@@ -494,14 +535,23 @@ Rows serverRows(const PGresult* r) {
             }
             const char* v = PQgetvalue(r, t, c);
             switch (PQftype(r, c)) {
-                case 1700: case 20: case 21: case 23: case 700: case 701: row.emplace_back(std::strtod(v, nullptr)); break;
+                case 1700:
+                case 20:
+                case 21:
+                case 23:
+                case 700:
+                case 701:
+                    row.emplace_back(std::strtod(v, nullptr));
+                    break;
                 case 1114: {
                     platform::db::sqlite::ora::DateParts d{};
-                    std::sscanf(v, "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day, &d.hour, &d.minute, &d.second);
+                    std::sscanf(v, "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day, &d.hour,
+                                &d.minute, &d.second);
                     row.emplace_back(platform::db::sqlite::ora::fromParts(d));
                     break;
                 }
-                default: row.emplace_back(std::string(v, static_cast<size_t>(PQgetlength(r, t, c))));
+                default:
+                    row.emplace_back(std::string(v, static_cast<size_t>(PQgetlength(r, t, c))));
             }
         }
     }
@@ -513,7 +563,8 @@ int64_t runHand(PGconn* c, const char* name, Rows* rows, int64_t* sink) {
     const std::string company = std::to_string(static_cast<int64_t>(kCompany));
     const char* values[2] = {company.c_str(), kStreet};
     pg::Result r(PQexecPrepared(c, name, 2, values, nullptr, nullptr, 0));
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw std::runtime_error(PQresultErrorMessage(r.get()));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        throw std::runtime_error(PQresultErrorMessage(r.get()));
     const int n = PQntuples(r.get()), cols = PQnfields(r.get());
     for (int t = 0; t < n; ++t)
         for (int col = 0; col < cols; ++col) *sink += PQgetlength(r.get(), t, col);
@@ -521,14 +572,15 @@ int64_t runHand(PGconn* c, const char* name, Rows* rows, int64_t* sink) {
     return n;
 }
 
-std::string explainAnalyze(PGconn* c, const std::string& sql, const std::vector<std::string>& values,
-                           const Oid* types = nullptr) {
+std::string explainAnalyze(PGconn* c, const std::string& sql,
+                           const std::vector<std::string>& values, const Oid* types = nullptr) {
     std::vector<const char*> v;
     for (const auto& s : values) v.push_back(s.empty() ? nullptr : s.c_str());  // '' is NULL
-    pg::Result r(PQexecParams(c, ("EXPLAIN ANALYZE " + sql).c_str(), static_cast<int>(v.size()), types, v.data(),
-                              nullptr, nullptr, 0));
+    pg::Result r(PQexecParams(c, ("EXPLAIN ANALYZE " + sql).c_str(), static_cast<int>(v.size()),
+                              types, v.data(), nullptr, nullptr, 0));
     std::string out;
-    for (int t = 0; t < PQntuples(r.get()); ++t) out += std::string("\n    ") + PQgetvalue(r.get(), t, 0);
+    for (int t = 0; t < PQntuples(r.get()); ++t)
+        out += std::string("\n    ") + PQgetvalue(r.get(), t, 0);
     return out.empty() ? std::string("\n    ") + PQresultErrorMessage(r.get()) : out;
 }
 
@@ -562,7 +614,8 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
     int64_t sink = 0;
     for (size_t i = 0; i < plants.size(); ++i) {
         const ServerPlant& p = plants[i];
-        sessions.push_back(platform::db::openConnection({"ORACLE", p.moduleAddress, kUser, kPassword}));
+        sessions.push_back(
+            platform::db::openConnection({"ORACLE", p.moduleAddress, kUser, kPassword}));
         const platform::db::Handle handle = platform::db::publishConnection(sessions.back());
         raws.push_back(pg::connect(pg::parseAddress(p.address)));
         PGconn* raw = raws.back().get();
@@ -585,22 +638,27 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
             const Oid types[2] = {1700, 25};  // numeric company, text street
             pg::Result prepared(PQprepare(raw, m.statement.c_str(), sql.c_str(), 2, types));
             if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-                throw std::runtime_error(std::string("hand-written statement: ") + PQresultErrorMessage(prepared.get()));
+                throw std::runtime_error(std::string("hand-written statement: ") +
+                                         PQresultErrorMessage(prepared.get()));
             const std::string what = "server, " + std::to_string(p.pallets) + " pallets, " + c.name;
             if (plans) {
                 auto& pgc = static_cast<platform::db::postgresql::PgConnection&>(*sessions.back());
                 std::vector<platform::db::ParamValue> params;
                 for (int j = 0; j < m.query->paramCount(); ++j)
-                    params.push_back({m.query->param(j).name().toUpper().toStdString(), m.query->param(j).dataType(),
-                                      m.query->param(j).value()});
-                const auto& step = pgc.translation(m.query->sqlText().toStdString(), params).steps.front();
+                    params.push_back({m.query->param(j).name().toUpper().toStdString(),
+                                      m.query->param(j).dataType(), m.query->param(j).value()});
+                const auto& step =
+                    pgc.translation(m.query->sqlText().toStdString(), params).steps.front();
                 std::vector<std::string> values;
                 for (const auto& name : step.params)
                     for (const auto& pv : params)
                         if (pv.name == name) values.push_back(pv.value.toString().toStdString());
-                std::printf("%s\n  emitted: %s%s\n  hand-written:%s\n", what.c_str(), step.sql.c_str(),
-                            explainAnalyze(pgc.handle(), step.sql, values).c_str(),
-                            explainAnalyze(raw, sql, {std::to_string(static_cast<int64_t>(kCompany)), kStreet}, types).c_str());
+                std::printf(
+                    "%s\n  emitted: %s%s\n  hand-written:%s\n", what.c_str(), step.sql.c_str(),
+                    explainAnalyze(pgc.handle(), step.sql, values).c_str(),
+                    explainAnalyze(raw, sql,
+                                   {std::to_string(static_cast<int64_t>(kCompany)), kStreet}, types)
+                        .c_str());
             }
             Rows hand;
             runHand(raw, m.statement.c_str(), &hand, &sink);
@@ -614,7 +672,8 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
             all.push_back(std::move(m));
         }
     }
-    std::printf("server rows checked against the hand-written statement; %d interleaved runs\n", runs);
+    std::printf("server rows checked against the hand-written statement; %d interleaved runs\n",
+                runs);
     std::fflush(stdout);
 
     for (int r = 0; r < runs; ++r) {
@@ -629,7 +688,8 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
                 Time t;
                 if (which == 0) {
                     t = timed([&] { m.query->open(); });
-                    if (m.query->recordCount() != m.rows) throw std::runtime_error("component row count changed");
+                    if (m.query->recordCount() != m.rows)
+                        throw std::runtime_error("component row count changed");
                     m.query->close();
                 } else {
                     int64_t n = 0;
@@ -640,15 +700,21 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
             }
         }
     }
-    std::printf("\nserver (PostgreSQL), medians of wall time (bytes read %lld)\n%-8s %-26s %7s %11s %11s %9s  %s\n",
-                static_cast<long long>(sink % 1000), "pallets", "case", "rows", "component", "hand", "comp/hand", "rows");
+    std::printf(
+        "\nserver (PostgreSQL), medians of wall time (bytes read %lld)\n%-8s %-26s %7s %11s %11s "
+        "%9s  %s\n",
+        static_cast<long long>(sink % 1000), "pallets", "case", "rows", "component", "hand",
+        "comp/hand", "rows");
     for (const ServerMeasured& m : all) {
         const double comp = median(m.ms[0]), hand = median(m.ms[1]);
         std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %9.2f  %s\n", m.plant->pallets, m.c->name,
-                    static_cast<long long>(m.rows), comp, hand, comp / hand, m.sameRows ? "same" : "DIFFER");
+                    static_cast<long long>(m.rows), comp, hand, comp / hand,
+                    m.sameRows ? "same" : "DIFFER");
     }
     if (database().connected()) database().close();
-    return std::all_of(all.begin(), all.end(), [](const ServerMeasured& m) { return m.sameRows; }) ? 0 : 2;
+    return std::all_of(all.begin(), all.end(), [](const ServerMeasured& m) { return m.sameRows; })
+               ? 0
+               : 2;
 }
 
 int run(int argc, char** argv) {
@@ -657,12 +723,18 @@ int run(int argc, char** argv) {
     std::string only;
     bool plans = false, withServer = true;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(3, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--pallets") && i + 1 < argc) sizes.push_back(std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--case") && i + 1 < argc) only = argv[++i];
-        else if (!std::strcmp(argv[i], "--plans")) plans = true;
-        else if (!std::strcmp(argv[i], "--no-server")) withServer = false;
-        else throw std::runtime_error(std::string("unknown argument: ") + argv[i]);
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(3, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--pallets") && i + 1 < argc)
+            sizes.push_back(std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--case") && i + 1 < argc)
+            only = argv[++i];
+        else if (!std::strcmp(argv[i], "--plans"))
+            plans = true;
+        else if (!std::strcmp(argv[i], "--no-server"))
+            withServer = false;
+        else
+            throw std::runtime_error(std::string("unknown argument: ") + argv[i]);
     }
     if (sizes.empty()) sizes = {20000, 100000};
 
@@ -692,17 +764,19 @@ int run(int argc, char** argv) {
             sqlite3_bind_text(m.hand->get(), 2, kStreet, -1, SQLITE_STATIC);
             const std::string what = std::to_string(p.pallets) + " pallets, " + c.name;
             if (plans) {
-                std::printf("%s\n  translated:%s\n  hand-written:%s\n", what.c_str(),
-                            queryPlan(p.sqlite().handle(), sqlite3_sql(m.translated->get())).c_str(),
-                            queryPlan(p.sqlite().handle(), sqlite3_sql(m.hand->get())).c_str());
+                std::printf(
+                    "%s\n  translated:%s\n  hand-written:%s\n", what.c_str(),
+                    queryPlan(p.sqlite().handle(), sqlite3_sql(m.translated->get())).c_str(),
+                    queryPlan(p.sqlite().handle(), sqlite3_sql(m.hand->get())).c_str());
             }
             Rows hand, translated;
             m.hand->run(&hand);
             m.translated->run(&translated);
             // A difference is reported and the case still timed: it is the component's answer
             // that is wrong then (the hand-written sums are exact).
-            for (const auto& [name, rows] : {std::pair<const char*, const Rows*>{"component", nullptr},
-                                             std::pair<const char*, const Rows*>{"translated", &translated}}) {
+            for (const auto& [name, rows] :
+                 {std::pair<const char*, const Rows*>{"component", nullptr},
+                  std::pair<const char*, const Rows*>{"translated", &translated}}) {
                 const std::string diff = differences(rows ? *rows : componentRows(*m.query), hand);
                 if (diff.empty()) continue;
                 m.sameRows = false;
@@ -731,7 +805,8 @@ int run(int argc, char** argv) {
                         m.query->close();
                         m.query->open();
                     });
-                    if (m.query->recordCount() != m.rows) throw std::runtime_error("component row count changed");
+                    if (m.query->recordCount() != m.rows)
+                        throw std::runtime_error("component row count changed");
                     m.query->close();
                 } else {
                     Statement& st = which == 1 ? *m.translated : *m.hand;
@@ -745,21 +820,23 @@ int run(int argc, char** argv) {
         }
     }
 
-    auto table = [&](const char* title, std::vector<double> (Measured::*times)[3]) {
-        std::printf("\n%s\n%-8s %-26s %7s %11s %11s %11s %9s %9s  %s\n", title, "pallets", "case", "rows", "component",
-                    "translated", "hand", "comp/hand", "tran/hand", "rows");
+    auto table = [&](const char* title, std::vector<double>(Measured::*times)[3]) {
+        std::printf("\n%s\n%-8s %-26s %7s %11s %11s %11s %9s %9s  %s\n", title, "pallets", "case",
+                    "rows", "component", "translated", "hand", "comp/hand", "tran/hand", "rows");
         for (const Measured& m : all) {
-            const double comp = median((m.*times)[0]), tran = median((m.*times)[1]), hand = median((m.*times)[2]);
-            std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %8.1f ms %9.2f %9.2f  %s\n", m.plant->pallets, m.c->name,
-                        static_cast<long long>(m.rows), comp, tran, hand, comp / hand, tran / hand,
-                        m.sameRows ? "same" : "DIFFER");
+            const double comp = median((m.*times)[0]), tran = median((m.*times)[1]),
+                         hand = median((m.*times)[2]);
+            std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %8.1f ms %9.2f %9.2f  %s\n",
+                        m.plant->pallets, m.c->name, static_cast<long long>(m.rows), comp, tran,
+                        hand, comp / hand, tran / hand, m.sameRows ? "same" : "DIFFER");
         }
     };
     table("medians of processor time", &Measured::cpu);
     table("medians of wall time", &Measured::ms);
     std::fflush(stdout);
     // Timed all the same, a case whose rows differ fails the run.
-    const bool same = std::all_of(all.begin(), all.end(), [](const Measured& m) { return m.sameRows; });
+    const bool same =
+        std::all_of(all.begin(), all.end(), [](const Measured& m) { return m.sameRows; });
     const int serverResult = withServer ? runServer(sizes, only, runs, plans) : 0;
     return same ? serverResult : 2;
 }

@@ -38,12 +38,16 @@ std::string plantPath(int pallets) { return bench::plantPath(pallets); }
 
 // SQLite's own arithmetic in place of the dialect's decimal functions.
 std::string binaryTwin(std::string sql) {
-    static const std::pair<const char*, const char*> swaps[] = {
-        {"ora_sum(", "SUM("}, {"ora_avg(", "AVG("}, {"ora_round(", "ROUND("}, {"ora_trunc(", "ROUND("}};
+    static const std::pair<const char*, const char*> swaps[] = {{"ora_sum(", "SUM("},
+                                                                {"ora_avg(", "AVG("},
+                                                                {"ora_round(", "ROUND("},
+                                                                {"ora_trunc(", "ROUND("}};
     for (const auto& [from, to] : swaps)
-        for (size_t at; (at = sql.find(from)) != std::string::npos;) sql.replace(at, std::strlen(from), to);
+        for (size_t at; (at = sql.find(from)) != std::string::npos;)
+            sql.replace(at, std::strlen(from), to);
     // ora_add(a, b) -> (a) + (b) is not a plain text swap; the report query has one at top level.
-    static const std::regex add(R"(ora_add\((ROUND\([^()]*\([^()]*\)[^()]*\)), (ROUND\([^()]*\([^()]*\)[^()]*\))\))");
+    static const std::regex add(
+        R"(ora_add\((ROUND\([^()]*\([^()]*\)[^()]*\)), (ROUND\([^()]*\([^()]*\)[^()]*\))\))");
     sql = std::regex_replace(sql, add, "($1 + $2)");
     return sql;
 }
@@ -90,8 +94,8 @@ void compare(const char* name, sqlite3* db, const std::string& decimal, const st
             ta.push_back(runOnce(a, numbers, texts, ra));
         }
     }
-    std::printf("%-28s rows %7ld/%7ld  decimal %8.1f ms  binary %8.1f ms  ratio %.2f\n", name, ra, rb, median(ta),
-                median(tb), median(ta) / median(tb));
+    std::printf("%-28s rows %7ld/%7ld  decimal %8.1f ms  binary %8.1f ms  ratio %.2f\n", name, ra,
+                rb, median(ta), median(tb), median(ta) / median(tb));
     sqlite3_finalize(a);
     sqlite3_finalize(b);
 }
@@ -103,11 +107,14 @@ void benchPlant(int pallets) {
     std::printf("-- %d pallets\n", pallets);
 
     compare("sums per pallet", sqlite.handle(),
-            "SELECT ID_PALLET, ora_round(ora_sum(PESO), 2), ora_round(ora_sum(TARA_TOTAL), 2) FROM LOTE_ENTRADA "
+            "SELECT ID_PALLET, ora_round(ora_sum(PESO), 2), ora_round(ora_sum(TARA_TOTAL), 2) FROM "
+            "LOTE_ENTRADA "
             "GROUP BY ID_PALLET",
-            "SELECT ID_PALLET, ROUND(SUM(PESO), 2), ROUND(SUM(TARA_TOTAL), 2) FROM LOTE_ENTRADA GROUP BY ID_PALLET");
+            "SELECT ID_PALLET, ROUND(SUM(PESO), 2), ROUND(SUM(TARA_TOTAL), 2) FROM LOTE_ENTRADA "
+            "GROUP BY ID_PALLET");
     compare("weight plus tare per lot", sqlite.handle(),
-            "SELECT ora_add(PESO, TARA_TOTAL) FROM LOTE_ENTRADA", "SELECT PESO + TARA_TOTAL FROM LOTE_ENTRADA");
+            "SELECT ora_add(PESO, TARA_TOTAL) FROM LOTE_ENTRADA",
+            "SELECT PESO + TARA_TOTAL FROM LOTE_ENTRADA");
 
     // The report query as the window sends it with its defaults (option F, active lots).
     platform::db::Database database("Data_Base");
@@ -123,17 +130,21 @@ void benchPlant(int pallets) {
     q.paramByName("TIPO_DATA").setAsString("F");
     std::vector<platform::db::ParamValue> params;
     for (int i = 0; i < q.paramCount(); ++i)
-        params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
+        params.push_back(
+            {q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
     const auto& step = sqlite.translation(q.sqlText().toStdString(), params).steps.front();
     std::vector<std::pair<int, double>> numbers;
     std::vector<std::pair<int, std::string>> texts;
     for (size_t k = 0; k < step.params.size(); ++k)
         for (const auto& p : params)
             if (p.name == step.params[k] && !p.value.isNull()) {
-                if (p.type == platform::db::FieldType::Float) numbers.push_back({int(k + 1), p.value.toDouble()});
-                else if (!p.value.toString().isEmpty()) texts.push_back({int(k + 1), p.value.toString().toStdString()});
+                if (p.type == platform::db::FieldType::Float)
+                    numbers.push_back({int(k + 1), p.value.toDouble()});
+                else if (!p.value.toString().isEmpty())
+                    texts.push_back({int(k + 1), p.value.toString().toStdString()});
             }
-    compare("report query (defaults)", sqlite.handle(), step.sql, binaryTwin(step.sql), numbers, texts);
+    compare("report query (defaults)", sqlite.handle(), step.sql, binaryTwin(step.sql), numbers,
+            texts);
     database.close();
 }
 

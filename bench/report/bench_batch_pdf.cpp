@@ -8,8 +8,8 @@
 //          (sql), and the same pages drawn with plain QPainter calls on a QPdfWriter (draw)
 //
 // Times are process CPU seconds. Runs are interleaved (batch, floor, batch, ...) and the medians
-// of PALLET_BENCH_RUNS runs (default 5) are printed with the ratio batch / floor. Peak memory of a whole batch run is
-// measured in a child process of its own (VmHWM). Plants are generated once into
+// of PALLET_BENCH_RUNS runs (default 5) are printed with the ratio batch / floor. Peak memory of a
+// whole batch run is measured in a child process of its own (VmHWM). Plants are generated once into
 // $PALLET_BENCH_DATA (default: bench-data/ in the working folder) and reused.
 //
 // Run: bench_batch_pdf [PALLETS ...]        (default 20000 100000; PALLET_BENCH_MODES=F or D
@@ -49,12 +49,12 @@ namespace {
 
 // Process CPU time: on a shared machine, other work disturbs it far less than the wall clock.
 class CpuClock {
-public:
+  public:
     CpuClock() { restart(); }
     void restart() { start_ = now(); }
     double seconds() const { return now() - start_; }
 
-private:
+  private:
     static double now() {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -117,17 +117,19 @@ BatchTimes runBatch(char mode, const QString& path) {
 // joins as LEFT JOINs, grouped by the pallet alone (product, address and chamber follow from
 // it, which SQLite lets a statement use), Oracle's NULLs-last order spelled out.
 std::string floorStatement(char mode) {
-    const std::string dates =
-        mode == 'D' ? "l.DATA_PRODUCAO, l.DATA_VALIDADE" : "MIN(l.DATA_VALIDADE), MAX(l.DATA_VALIDADE)";
+    const std::string dates = mode == 'D' ? "l.DATA_PRODUCAO, l.DATA_VALIDADE"
+                                          : "MIN(l.DATA_VALIDADE), MAX(l.DATA_VALIDADE)";
     const std::string groupDates = mode == 'D' ? ", l.DATA_PRODUCAO, l.DATA_VALIDADE" : "";
     return "SELECT ca.CODIGO_CAMARA, COALESCE(ca.DESCRICAO, 'NÃO ENDEREÇADAS'), pa.ID_PALLET, "
            "COALESCE(e.DESCRICAO, 'NÃO ENDEREÇADAS') ENDERECO, p.CODIGO_PRODUTO, p.DESCRICAO, "
            "COUNT(l.QUANTIDADE), ROUND(SUM(l.PESO), 2) + ROUND(SUM(l.TARA_TOTAL), 2), " +
            dates +
-           ", CASE pa.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN 'ABERTO' END "
+           ", CASE pa.SITUACAO WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN "
+           "'ABERTO' END "
            "FROM PALLET pa JOIN LOTE_ENTRADA l ON l.ID_PALLET = pa.ID_PALLET "
            "JOIN PRODUTO p ON p.SEQUENCIAL_PRODUTO = pa.SEQUENCIAL_PRODUTO "
-           "LEFT JOIN ENDERECO_ALMOXARIFADO e ON e.ID_ENDERECO_ALMOXARIFADO = pa.ID_ENDERECO_ALMOXARIFADO "
+           "LEFT JOIN ENDERECO_ALMOXARIFADO e ON e.ID_ENDERECO_ALMOXARIFADO = "
+           "pa.ID_ENDERECO_ALMOXARIFADO "
            "LEFT JOIN CAMARA ca ON ca.ID_CAMARA = e.ID_CAMARA "
            "LEFT JOIN ALMOXARIFADO a ON a.CODIGO_ALMOXARIFADO = e.CODIGO_ALMOXARIFADO "
            "WHERE COALESCE(a.CODIGO_EMPRESA, 1) = 1 AND l.EXPEDIDO = 0 AND l.CANCELADO = 0 "
@@ -149,11 +151,18 @@ QVariant dayTime(sqlite3_stmt* st, int col) {
 FloorTimes runFloor(sqlite3* db, char mode, const QString& path) {
     FloorTimes t;
     CpuClock clock;
-    auto rows = std::make_unique<MemoryPipeline>(std::vector<MemoryPipeline::Field>{
-        {"CHAMBER_CODE", FieldKind::Number}, {"CHAMBER_NAME", FieldKind::Text}, {"PALLET", FieldKind::Number},
-        {"ADDRESS", FieldKind::Text},        {"PRODUCT_CODE", FieldKind::Number}, {"PRODUCT_NAME", FieldKind::Text},
-        {"QUANTITY", FieldKind::Number},     {"GROSS_WEIGHT", FieldKind::Number}, {"PRODUCED", FieldKind::DateTime},
-        {"EXPIRES", FieldKind::DateTime},    {"STATUS", FieldKind::Text}});
+    auto rows = std::make_unique<MemoryPipeline>(
+        std::vector<MemoryPipeline::Field>{{"CHAMBER_CODE", FieldKind::Number},
+                                           {"CHAMBER_NAME", FieldKind::Text},
+                                           {"PALLET", FieldKind::Number},
+                                           {"ADDRESS", FieldKind::Text},
+                                           {"PRODUCT_CODE", FieldKind::Number},
+                                           {"PRODUCT_NAME", FieldKind::Text},
+                                           {"QUANTITY", FieldKind::Number},
+                                           {"GROSS_WEIGHT", FieldKind::Number},
+                                           {"PRODUCED", FieldKind::DateTime},
+                                           {"EXPIRES", FieldKind::DateTime},
+                                           {"STATUS", FieldKind::Text}});
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, floorStatement(mode).c_str(), -1, &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "floor statement: %s\n", sqlite3_errmsg(db));
@@ -163,10 +172,12 @@ FloorTimes runFloor(sqlite3* db, char mode, const QString& path) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
     };
     while (sqlite3_step(st) == SQLITE_ROW) {
-        rows->appendRow({sqlite3_column_type(st, 0) == SQLITE_NULL ? QVariant() : QVariant(sqlite3_column_double(st, 0)),
-                         text(1), sqlite3_column_double(st, 2), text(3), sqlite3_column_double(st, 4), text(5),
-                         sqlite3_column_double(st, 6), sqlite3_column_double(st, 7), dayTime(st, 8), dayTime(st, 9),
-                         text(10)});
+        rows->appendRow({sqlite3_column_type(st, 0) == SQLITE_NULL
+                             ? QVariant()
+                             : QVariant(sqlite3_column_double(st, 0)),
+                         text(1), sqlite3_column_double(st, 2), text(3),
+                         sqlite3_column_double(st, 4), text(5), sqlite3_column_double(st, 6),
+                         sqlite3_column_double(st, 7), dayTime(st, 8), dayTime(st, 9), text(10)});
     }
     sqlite3_finalize(st);
     t.sql = clock.seconds();
@@ -175,7 +186,8 @@ FloorTimes runFloor(sqlite3* db, char mode, const QString& path) {
     clock.restart();
     {
         QPdfWriter writer(path);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         StraightPallets pallets(*rows, writer);
         pallets.run(nullptr, nullptr);  // the page count for "Page X of Y"
         QPainter painter(&writer);
@@ -209,7 +221,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 3 && args[0] == "--peak") return peakChild(args[1].toInt(), args[2].at(0).toLatin1());
+    if (args.size() == 3 && args[0] == "--peak")
+        return peakChild(args[1].toInt(), args[2].at(0).toLatin1());
     std::vector<int> sizes;
     for (const QString& a : args) sizes.push_back(a.toInt());
     if (sizes.empty()) sizes = {20000, 100000};
@@ -218,11 +231,13 @@ int main(int argc, char** argv) {
                                      : 5);
 
     // PALLET_BENCH_MODES=D runs option D alone.
-    const QByteArray modes = qEnvironmentVariableIsSet("PALLET_BENCH_MODES") ? qgetenv("PALLET_BENCH_MODES")
-                                                                              : QByteArray("FD");
+    const QByteArray modes = qEnvironmentVariableIsSet("PALLET_BENCH_MODES")
+                                 ? qgetenv("PALLET_BENCH_MODES")
+                                 : QByteArray("FD");
     QTemporaryDir scratch;
-    std::printf("%-8s %-3s %7s %6s | %7s %8s %7s %7s | %7s %7s %7s | %6s | %7s\n", "pallets", "opt", "rows",
-                "pages", "query", "paginate", "pdf", "batch", "sql", "draw", "floor", "ratio", "peakMB");
+    std::printf("%-8s %-3s %7s %6s | %7s %8s %7s %7s | %7s %7s %7s | %6s | %7s\n", "pallets", "opt",
+                "rows", "pages", "query", "paginate", "pdf", "batch", "sql", "draw", "floor",
+                "ratio", "peakMB");
     for (int pallets : sizes) {
         Plant plant = openPlant(pallets);
         platform::db::Database database("Data_Base");
@@ -244,14 +259,18 @@ int main(int argc, char** argv) {
                 draw.push_back(f.draw);
                 floor.push_back(f.total());
             }
-            if (b.rows != f.rows) std::fprintf(stderr, "row counts differ: batch %d, floor %d\n", b.rows, f.rows);
+            if (b.rows != f.rows)
+                std::fprintf(stderr, "row counts differ: batch %d, floor %d\n", b.rows, f.rows);
             QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {"--peak", QString::number(pallets), QString(QChar(mode))});
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--peak", QString::number(pallets), QString(QChar(mode))});
             child.waitForFinished(-1);
             const double peak = child.readAllStandardOutput().trimmed().toDouble();
-            std::printf("%-8d %-3c %7d %6d | %7.3f %8.3f %7.3f %7.3f | %7.3f %7.3f %7.3f | %6.2f | %7.1f\n", pallets,
-                        mode, b.rows, b.pages, median(query), median(pagination), median(pdf), median(batch),
-                        median(sql), median(draw), median(floor), median(batch) / median(floor), peak);
+            std::printf(
+                "%-8d %-3c %7d %6d | %7.3f %8.3f %7.3f %7.3f | %7.3f %7.3f %7.3f | %6.2f | %7.1f\n",
+                pallets, mode, b.rows, b.pages, median(query), median(pagination), median(pdf),
+                median(batch), median(sql), median(draw), median(floor),
+                median(batch) / median(floor), peak);
             std::fflush(stdout);
         }
         sqlite3_close(raw);

@@ -21,12 +21,12 @@
 #include <string>
 
 #include "pallet_like_report.h"
-#include "straight_pallets.h"
 #include "platform/report/display_format.h"
 #include "platform/report/document.h"
 #include "platform/report/pdf_output.h"
 #include "platform/report/text_metrics.h"
 #include "platform/report/viewer/report_viewer.h"
+#include "straight_pallets.h"
 
 using namespace bench_report;
 
@@ -69,11 +69,11 @@ double cpuSeconds() {
 }
 
 class Stopwatch {
-public:
+  public:
     Stopwatch() : cpu_(cpuSeconds()) { wall_.start(); }
     Seconds elapsed() const { return {wall_.nsecsElapsed() / 1e9, cpuSeconds() - cpu_}; }
 
-private:
+  private:
     QElapsedTimer wall_;
     double cpu_;
 };

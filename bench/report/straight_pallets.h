@@ -18,7 +18,7 @@ namespace bench_report {
 // The floor: the same content drawn by hand, with the layout's measures hard-wired and the
 // values formatted by the same functions.
 class StraightPallets {
-public:
+  public:
     StraightPallets(const MemoryPipeline& rows, QPdfWriter& writer)
         : rows_(rows), scale_(writer.resolution() / 25.4), image_(logo()) {
         installFontSubstitutions();
@@ -94,7 +94,7 @@ public:
         pages_ = page_;
     }
 
-private:
+  private:
     static constexpr double kMargin = 6.35, kHeader = 56.356, kGroupHeader = 7.673, kDetail = 4.233,
                             kGroupFooter = 4.498, kSummary = 6.085, kFooter = 4.763, kWidth = 197.3;
     double bodyTop() const { return kMargin + kHeader; }

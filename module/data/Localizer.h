@@ -14,7 +14,7 @@
 QString decodeTranslationFile(const QByteArray& bytes);
 
 class Localizer {
-public:
+  public:
     // Reads the file. Throws std::runtime_error when it cannot be read.
     void loadFromFile(const QString& path);
     QStringList languages() const { return order_; }
@@ -25,7 +25,7 @@ public:
     // The translation of `id` while active; `fallback` otherwise or when there is none.
     QString text(const QString& id, const QString& fallback) const;
 
-private:
+  private:
     QStringList order_;
     QHash<QString, QHash<QString, QString>> texts_;
     QString selected_;

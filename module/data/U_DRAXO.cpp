@@ -27,10 +27,12 @@ QString VarToStr(const QVariant& value) {
         case QMetaType::Double:
         case QMetaType::Float: {
             double d = value.toDouble();
-            if (d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
+            if (d == std::floor(d) && std::fabs(d) < 1e15)
+                return QString::number(static_cast<qint64>(d));
             return QString::number(d, 'g', 15).replace('.', QLocale().decimalPoint());
         }
-        default: return value.toString();
+        default:
+            return value.toString();
     }
 }
 
@@ -46,7 +48,8 @@ QString GetNomeEmpresa(double codigo_empresa) {
 std::optional<QImage> GetLogotipoEmpresa() {
     try {
         platform::db::Query q{module::kDataBaseAlias};
-        prepared(q, {"SELECT LOGOTIPO FROM DRAXO_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = DRAXO.PKG_DRAXO.GET_EMPRESA"});
+        prepared(q, {"SELECT LOGOTIPO FROM DRAXO_FIS.EMPRESA",
+                     " WHERE CODIGO_EMPRESA = DRAXO.PKG_DRAXO.GET_EMPRESA"});
         q.open();
         if (q.isEmpty() || q.fieldByName("LOGOTIPO").isNull()) return std::nullopt;
         QImage image;

@@ -26,7 +26,9 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
     Database1.setDriverName("ORACLE");
     Database1.setLoginPrompt(false);
     Database1.setParams(designTimeParams());
-    Database1.afterConnect = [this](platform::db::Database& sender) { Database1AfterConnect(sender); };
+    Database1.afterConnect = [this](platform::db::Database& sender) {
+        Database1AfterConnect(sender);
+    };
     DataModuleCreate();
 }
 
@@ -88,9 +90,10 @@ void TDataModule_Library::Database1AfterConnect(platform::db::Database& sender) 
     // may have are let through; the value itself is never put into a message.
     static const QRegularExpression valid("^[A-Z0-9]+$");
     if (!valid.match(settings.rolePassword).hasMatch())
-        throw platform::db::DbError(
-            0, "The module's configuration (" + platform::core::logonSettingsPath().toStdString() +
-                   ", database/role_password) holds no valid role password: upper-case letters and digits");
+        throw platform::db::DbError(0, "The module's configuration (" +
+                                           platform::core::logonSettingsPath().toStdString() +
+                                           ", database/role_password) holds no valid role "
+                                           "password: upper-case letters and digits");
     {
         platform::db::Query q{module::kDataBaseAlias};
         q.setSql({"SET ROLE DRAXO_USER IDENTIFIED BY " + settings.rolePassword});

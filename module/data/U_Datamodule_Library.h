@@ -15,7 +15,7 @@ class LanguageDispatcher;
 }
 
 class TDataModule_Library : public QObject {
-public:
+  public:
     explicit TDataModule_Library(QObject* owner = nullptr);
     ~TDataModule_Library() override;
 

@@ -88,8 +88,7 @@ QString TraduzMensagem(const QString& mensagemTecnica) {
     return query.fieldByName(QStringLiteral("mensagem")).asString();
 }
 
-TF_Erro::TF_Erro(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
     setFixedSize(kWidth, kHeight);

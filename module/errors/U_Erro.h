@@ -25,7 +25,7 @@ class QToolButton;
 
 class TF_Erro : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TF_Erro(QWidget* parent = nullptr);
 
     // The text of the last exception shown, exactly as raised.
@@ -53,10 +53,10 @@ public:
     // The memo's lines, each followed by CR LF; empty when the memo is empty.
     QString memoText() const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void mostraMensagem(const QString& mensagem);
     void processaInconsistencias();
 };

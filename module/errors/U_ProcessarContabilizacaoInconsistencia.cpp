@@ -26,9 +26,12 @@ struct GridColumn {
     int width;  // 0: the rest of the grid
 };
 const GridColumn kColumns[] = {
-    {"Empresa", "CODIGO_EMPRESA", 76}, {"Data", "DATA", 74},
-    {"Chave", "CHAVE", 69},            {"Espécie", "ESPECIE", 126},
-    {"Documento", "DOCUMENTO", 146},   {"Descrição", "DESCRICAO", 0},
+    {"Empresa", "CODIGO_EMPRESA", 76},
+    {"Data", "DATA", 74},
+    {"Chave", "CHAVE", 69},
+    {"Espécie", "ESPECIE", 126},
+    {"Documento", "DOCUMENTO", 146},
+    {"Descrição", "DESCRICAO", 0},
 };
 
 // Millimetres. The lines run over the whole width of the header and footer.
@@ -149,8 +152,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid() {
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::updateFooter() {
-    cxGrid1DBTableView1Footer->setText(
-        formatFloat(DS_Inconsistencia.rowCount(), u"Total: ,0"));
+    cxGrid1DBTableView1Footer->setText(formatFloat(DS_Inconsistencia.rowCount(), u"Total: ,0"));
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
@@ -177,16 +179,16 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     empresa.setRect({15.61, 20.638, 113.242, 3.969});
     label(header, QStringLiteral("ppLabel3"), QStringLiteral("Período:"), 2.117, 25.4,
           arial(9, false, true));
-    Label& periodo = label(header, QStringLiteral("pplbPeriodo"), QStringLiteral("-"), 15.61,
-                           25.4, arial(9, false, true));
+    Label& periodo = label(header, QStringLiteral("pplbPeriodo"), QStringLiteral("-"), 15.61, 25.4,
+                           arial(9, false, true));
     periodo.setAutoSize(false);
     periodo.setRect({15.61, 25.4, 67.733, 3.969});
     line(header, QStringLiteral("ppLine2"), 32.808);
     line(header, QStringLiteral("ppLine3"), 37.306);
     const double headLefts[] = {0.794, 13.229, 40.217, 49.477, 86.519, 107.95};
     for (int i = 0; i < 6; ++i)
-        label(header, QStringLiteral("ppLabel%1").arg(4 + i), QString::fromUtf8(kColumns[i].caption),
-              headLefts[i], 33.338, arial(8));
+        label(header, QStringLiteral("ppLabel%1").arg(4 + i),
+              QString::fromUtf8(kColumns[i].caption), headLefts[i], 33.338, arial(8));
 
     Band& detail = Relatorio.detail();
     detail.setHeight(3.704);
@@ -204,15 +206,16 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     footer.add<Line>(QStringLiteral("ppLine4"), {0, 0, kLineWidth, 0.265}).setWeight(0.75);
     label(footer, QStringLiteral("ppLabel10"), QStringLiteral("Draxo - Sistemas Corporativos - RB"),
           0, 0.529, arial(9));
-    label(footer, QStringLiteral("ppLabel11"), QStringLiteral("Emissão:"), 138.377, 0.529, arial(9));
-    SystemValue& emissao = footer.add<SystemValue>(QStringLiteral("ppSystemVariable1"),
-                                                   {153.723, 0.529, 0, 0});
+    label(footer, QStringLiteral("ppLabel11"), QStringLiteral("Emissão:"), 138.377, 0.529,
+          arial(9));
+    SystemValue& emissao =
+        footer.add<SystemValue>(QStringLiteral("ppSystemVariable1"), {153.723, 0.529, 0, 0});
     emissao.setValueKind(SystemValueKind::PrintDateTime);
     emissao.setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     emissao.setFont(arial(9));
     label(footer, QStringLiteral("ppLabel12"), QStringLiteral("Pag.:"), 178.859, 0.529, arial(9));
-    SystemValue& pagina = footer.add<SystemValue>(QStringLiteral("ppSystemVariable2"),
-                                                  {194.998, 0.529, 6.35, 3.969});
+    SystemValue& pagina =
+        footer.add<SystemValue>(QStringLiteral("ppSystemVariable2"), {194.998, 0.529, 6.35, 3.969});
     pagina.setValueKind(SystemValueKind::PageNumber);
     pagina.setAlignment(Qt::AlignRight);
     pagina.setFont(arial(9));

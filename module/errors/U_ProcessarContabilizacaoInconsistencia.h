@@ -27,7 +27,7 @@ class DataGridView;
 
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     Q_OBJECT
-public:
+  public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
     ~TF_ProcessarContabilizacaoInconsistencia() override;
 
@@ -54,7 +54,7 @@ public:
     // Puts the header texts into pplbEmpresa and pplbPeriodo.
     void RelatorioBeforePrint(QObject* sender);
 
-private:
+  private:
     void buildGrid();
     void buildReport();
     void updateFooter();

@@ -36,8 +36,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Consult_Form5(parent, I
     FormCreate(this);
 }
 
-TF_Consult_Form5::TF_Consult_Form5(QWidget* parent, InheritTag)
-    : TF_Single_Form5(parent, Inherit) {
+TF_Consult_Form5::TF_Consult_Form5(QWidget* parent, InheritTag) : TF_Single_Form5(parent, Inherit) {
     setObjectName(QStringLiteral("F_Consult_Form5"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));

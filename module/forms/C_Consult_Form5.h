@@ -40,7 +40,7 @@ QStringList OrdenaPorCampo(const QStringList& sql, const QString& campo);
 
 class TF_Consult_Form5 : public TF_Single_Form5 {
     Q_OBJECT
-public:
+  public:
     // Builds the window and runs FormCreate.
     explicit TF_Consult_Form5(QWidget* parent = nullptr);
 
@@ -63,6 +63,6 @@ public:
     // hourglass cursor. A failing open leaves the query closed with the new text and propagates.
     void CliqueTitulo(platform::db::Query& query, const QString& campo);
 
-protected:
+  protected:
     TF_Consult_Form5(QWidget* parent, InheritTag);
 };

@@ -68,7 +68,8 @@ void TF_Single_Form5::runFormDestroy() {
 }
 
 bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event) {
-    return enterkey::previewEnter(*this, watched, event, [this](QChar& key) { FormKeyPress(this, key); });
+    return enterkey::previewEnter(*this, watched, event,
+                                  [this](QChar& key) { FormKeyPress(this, key); });
 }
 
 void TF_Single_Form5::showEvent(QShowEvent* event) {

@@ -34,7 +34,7 @@ class QToolButton;
 
 class TF_Single_Form5 : public TF_Global_Form5 {
     Q_OBJECT
-public:
+  public:
     // Builds the window and runs FormCreate.
     explicit TF_Single_Form5(QWidget* parent = nullptr);
     ~TF_Single_Form5() override;
@@ -57,7 +57,7 @@ public:
     // Clicks B_Sair, so that Esc does exactly what the button does.
     void Sair1Click(QObject* sender);
 
-protected:
+  protected:
     struct InheritTag {};
     static constexpr InheritTag Inherit{};
     // For descendants: builds the components without running FormCreate.
@@ -69,6 +69,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     bool destroyRan_ = false;
 };

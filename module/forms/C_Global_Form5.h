@@ -47,7 +47,7 @@ void paintWhite(QWidget& widget);
 
 class TF_Global_Form5 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TF_Global_Form5(QWidget* parent = nullptr);
 
     // Components (objectName as the member name).
@@ -66,10 +66,10 @@ public:
     // Adds a divider after the buttons already there.
     QFrame* addToolDivider(const QString& name);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QWidget* client_ = nullptr;
     QVBoxLayout* clientLayout_ = nullptr;
     QHBoxLayout* toolLayout_ = nullptr;

@@ -36,14 +36,15 @@ TF_Print_Form5* F_Print_Form5 = nullptr;
 
 namespace {
 
-const QString kArquivoExiste =
-    QString::fromUtf8("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString kArquivoExiste = QString::fromUtf8(
+    "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 const QString kExportado = QString::fromUtf8("Relatório exportado com sucesso");
 const QString kExportacaoConcluida =
     QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?");
 const QString kTituloConcluido = QString::fromUtf8(".:: Processo Concluído ::.");
 const QString kErroGerarArquivo = QString::fromUtf8(
-    "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
+    "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou "
+    "OpenOffice.");
 const QString kSemPlanilha = QString::fromUtf8(
     "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes "
     "softwares estão instalado!");
@@ -51,9 +52,11 @@ const QString kTituloAdvertencia = QString::fromUtf8(".:: Advertência ::.");
 
 platform::ui::TranslationTable translationTable() {
     using platform::ui::TextSection;
-    auto row = [](TextSection section, const char* key, const char* pt, const char* es, const char* en) {
+    auto row = [](TextSection section, const char* key, const char* pt, const char* es,
+                  const char* en) {
         return platform::ui::TranslatedText{
-            section, QString::fromLatin1(key),
+            section,
+            QString::fromLatin1(key),
             {QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en)}};
     };
     return {
@@ -62,11 +65,13 @@ platform::ui::TranslationTable translationTable() {
         row(TextSection::Captions, "B_Imprime", "&Imprime", "&Imprime", "&Print"),
         row(TextSection::Captions, "B_Envia", "&Envia", "&Envia", "&Send"),
         row(TextSection::Captions, "B_Sair", "&Sair", "&Salir", "E&xit"),
-        row(TextSection::Hints, "B_Visualiza", "Exibir o relatório em vídeo", "Vea el informe en video",
-            "View the report on video"),
-        row(TextSection::Hints, "B_Imprime", "Imprimir o relatório", "Imprimir el informe", "Print the report"),
+        row(TextSection::Hints, "B_Visualiza", "Exibir o relatório em vídeo",
+            "Vea el informe en video", "View the report on video"),
+        row(TextSection::Hints, "B_Imprime", "Imprimir o relatório", "Imprimir el informe",
+            "Print the report"),
         row(TextSection::Hints, "B_Envia", "Enviar E-mail", "Enviar correo", "Send E-mail"),
-        row(TextSection::Hints, "B_Sair", "Fechar a janela", "Cierre la ventana", "Close the window"),
+        row(TextSection::Hints, "B_Sair", "Fechar a janela", "Cierre la ventana",
+            "Close the window"),
     };
 }
 
@@ -80,12 +85,15 @@ platform::ui::Application& application() {
 
 // ---- window ---------------------------------------------------------------------------------
 
-TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Print_Form5(parent, Inherit) { FormCreate(this); }
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Print_Form5(parent, Inherit) {
+    FormCreate(this);
+}
 
 TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("F_Print_Form5"));
     setWindowTitle(QStringLiteral("Relatorio"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(481, 199);
 
     Panel_ToolBar = new QFrame(this);
@@ -119,8 +127,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt
     buttons->setSpacing(0);
     buttons->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto add = [&](const char* name, const char* caption, const char* hint) {
-        QToolButton* b = toolbar::makeButton(ToolBar1, QString::fromLatin1(name), QString::fromUtf8(caption),
-                                             QString::fromUtf8(hint));
+        QToolButton* b = toolbar::makeButton(ToolBar1, QString::fromLatin1(name),
+                                             QString::fromUtf8(caption), QString::fromUtf8(hint));
         buttons->addWidget(b);
         return b;
     };
@@ -141,7 +149,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt
     // The window definition's bindings; the report buttons get theirs through the guard.
     onClickVisualiza_ = [this](QObject* sender) { B_VisualizaClick(sender); };
     onClickImprime_ = [this](QObject* sender) { B_ImprimeClick(sender); };
-    platform::ui::guardedConnect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    platform::ui::guardedConnect(B_Sair, &QToolButton::clicked, this,
+                                 [this] { B_SairClick(B_Sair); });
 
     if (platform::ui::Application* app = platform::ui::Application::instance())
         app->languages().link(*this, translationTable());
@@ -154,8 +163,10 @@ TF_Print_Form5::~TF_Print_Form5() {
 }
 
 void TF_Print_Form5::bindOnClick(QToolButton* button, Handler handler) {
-    if (button == B_Visualiza) onClickVisualiza_ = std::move(handler);
-    else if (button == B_Imprime) onClickImprime_ = std::move(handler);
+    if (button == B_Visualiza)
+        onClickVisualiza_ = std::move(handler);
+    else if (button == B_Imprime)
+        onClickImprime_ = std::move(handler);
 }
 
 void TF_Print_Form5::FormCreate(QObject*) {
@@ -164,16 +175,20 @@ void TF_Print_Form5::FormCreate(QObject*) {
     EventoImprimeFilho = onClickImprime_;
     disconnect(guardaVisualiza_);
     disconnect(guardaImprime_);
-    guardaVisualiza_ = platform::ui::guardedConnect(B_Visualiza, &QToolButton::clicked, this,
-                                                    [this] { VisualizaClickProtegido(B_Visualiza); });
+    guardaVisualiza_ = platform::ui::guardedConnect(
+        B_Visualiza, &QToolButton::clicked, this, [this] { VisualizaClickProtegido(B_Visualiza); });
     guardaImprime_ = platform::ui::guardedConnect(B_Imprime, &QToolButton::clicked, this,
                                                   [this] { ImprimeClickProtegido(B_Imprime); });
     BotaoClicado = false;
 }
 
-void TF_Print_Form5::VisualizaClickProtegido(QObject* sender) { despachaProtegido(EventoVisualizaFilho, sender); }
+void TF_Print_Form5::VisualizaClickProtegido(QObject* sender) {
+    despachaProtegido(EventoVisualizaFilho, sender);
+}
 
-void TF_Print_Form5::ImprimeClickProtegido(QObject* sender) { despachaProtegido(EventoImprimeFilho, sender); }
+void TF_Print_Form5::ImprimeClickProtegido(QObject* sender) {
+    despachaProtegido(EventoImprimeFilho, sender);
+}
 
 void TF_Print_Form5::despachaProtegido(const Handler& handler, QObject* sender) {
     // The focused control loses the focus first, so that its leave handling runs now.
@@ -223,7 +238,8 @@ bool TF_Print_Form5::printOnChosenPrinter(platform::report::Report& report,
 }
 
 bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* event) {
-    return enterkey::previewEnter(*this, watched, event, [this](QChar& key) { FormKeyPress(this, key); });
+    return enterkey::previewEnter(*this, watched, event,
+                                  [this](QChar& key) { FormKeyPress(this, key); });
 }
 
 void TF_Print_Form5::showEvent(QShowEvent* event) {
@@ -275,17 +291,20 @@ void TF_Print_Form5::exportar_relatorio(Query& Q_Registro, platform::report::Rep
 
 bool TF_Print_Form5::confirmaSobrescrever(const QString& caminho) {
     if (!QFileInfo::exists(caminho)) return true;
-    MessageBoxRequest box{QString(), kArquivoExiste, MsgIcon::Warning, platform::ui::Yes | platform::ui::No, this};
+    MessageBoxRequest box{QString(), kArquivoExiste, MsgIcon::Warning,
+                          platform::ui::Yes | platform::ui::No, this};
     return services().messageBox(box) == platform::ui::Yes;
 }
 
 void TF_Print_Form5::informa(const QString& texto) {
-    services().messageBox(MessageBoxRequest{QString(), texto, MsgIcon::Information, platform::ui::Ok, this});
+    services().messageBox(
+        MessageBoxRequest{QString(), texto, MsgIcon::Information, platform::ui::Ok, this});
 }
 
 // There is no spreadsheet application to automate on this system: the workbook is written
 // here, with the rules the automated export follows (writeRowsTypedByText).
-void TF_Print_Form5::exportar_excel(Query& Q_Registro, const QString& caminho, int NumeroTotalColunas) {
+void TF_Print_Form5::exportar_excel(Query& Q_Registro, const QString& caminho,
+                                    int NumeroTotalColunas) {
     if (!confirmaSobrescrever(caminho)) return;
     {
         ProgressoSaida progresso(this, QStringLiteral("Exportando"));
@@ -330,8 +349,8 @@ void TF_Print_Form5::abrir_planilha(const QString& caminho) {
     }
     if (aberta) return;
     try {
-        services().messageBox(
-            MessageBoxRequest{kTituloAdvertencia, kSemPlanilha, MsgIcon::Warning, platform::ui::Ok, this});
+        services().messageBox(MessageBoxRequest{kTituloAdvertencia, kSemPlanilha, MsgIcon::Warning,
+                                                platform::ui::Ok, this});
     } catch (...) {
     }
 }

@@ -53,7 +53,7 @@ class Report;
 
 class TF_Print_Form5 : public QWidget {
     Q_OBJECT
-public:
+  public:
     using Handler = std::function<void(QObject* sender)>;
 
     // Builds the window and runs FormCreate.
@@ -101,7 +101,8 @@ public:
     QPrinter* chosenPrinter() const { return impressora_.get(); }
     // Prints `report` as printReport does, but on the chosen printer when there is one (the print
     // dialog, when the report shows it, starts from it). False when the user cancelled.
-    bool printOnChosenPrinter(platform::report::Report& report, const platform::report::Progress& progress = {});
+    bool printOnChosenPrinter(platform::report::Report& report,
+                              const platform::report::Progress& progress = {});
 
     // Shows `report` in a preview window created for the purpose and released afterwards,
     // also when showing fails.
@@ -111,7 +112,8 @@ public:
     // field's text: asks before overwriting an existing file (No: nothing happens), writes the
     // display names as the header, the first `NumeroTotalColunas` fields (0: all), widens the
     // columns to their texts and reports success. Failures propagate.
-    void exportar_excel(platform::db::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
+    void exportar_excel(platform::db::Query& Q_Registro, const QString& caminho,
+                        int NumeroTotalColunas);
     // The rows of `Q_Registro` to the xlsx file `caminho`, overwritten without a question: the
     // worksheet "Relatório" (header row, cells typed by the field's type) followed by the empty
     // worksheets this window's writer has gathered, one more per call. Offers to open the file.
@@ -125,7 +127,7 @@ public:
     void exportar_relatorio(platform::db::Query& Q_Registro, platform::report::Report& ppRelatorio,
                             int NumeroTotalColunas);
 
-protected:
+  protected:
     struct InheritTag {};
     static constexpr InheritTag Inherit{};
     // For descendants: builds the components without running FormCreate.
@@ -139,7 +141,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void VisualizaClickProtegido(QObject* sender);
     void ImprimeClickProtegido(QObject* sender);
     void despachaProtegido(const Handler& handler, QObject* sender);

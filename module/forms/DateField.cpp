@@ -11,10 +11,10 @@
 namespace {
 
 class SectionOnClick : public QObject {
-public:
+  public:
     explicit SectionOnClick(QDateTimeEdit& edit) : QObject(&edit), edit_(&edit) {}
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::MouseButtonRelease) return false;
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
@@ -27,7 +27,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     QDateTimeEdit* edit_;
 };
 

@@ -34,7 +34,8 @@ void selectNextColumn(QTableView& grid) {
     const QModelIndex current = grid.currentIndex();
     const int column = nextVisibleColumn(grid, current.isValid() ? current.column() : -1);
     if (column < 0) return;
-    grid.setCurrentIndex(model->index(current.isValid() ? current.row() : 0, column, grid.rootIndex()));
+    grid.setCurrentIndex(
+        model->index(current.isValid() ? current.row() : 0, column, grid.rootIndex()));
 }
 
 bool isMemo(const QWidget* control) {
@@ -43,13 +44,15 @@ bool isMemo(const QWidget* control) {
 
 }  // namespace
 
-bool previewEnter(QWidget& window, QObject* watched, QEvent* event, const std::function<void(QChar& key)>& keyPress) {
+bool previewEnter(QWidget& window, QObject* watched, QEvent* event,
+                  const std::function<void(QChar& key)>& keyPress) {
     if (event->type() != QEvent::KeyPress) return false;
     // A key the focused control ignores travels on to its parents; it is previewed once, when
     // it reaches the control it was sent to.
     auto* receiver = qobject_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
-    if (!receiver || receiver->window() != &window || receiver != (focus ? focus : &window)) return false;
+    if (!receiver || receiver->window() != &window || receiver != (focus ? focus : &window))
+        return false;
 
     auto* press = static_cast<QKeyEvent*>(event);
     const bool enter = (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) &&

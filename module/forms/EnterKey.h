@@ -21,7 +21,8 @@ inline constexpr QChar kEnter(13);
 // kEnter, exceptions going to the application's exception handler, and tells whether the key
 // was cleared (the control then never sees it). A key the focused control ignores travels on
 // to its parents; it is previewed once. Any other event: false, nothing runs.
-bool previewEnter(QWidget& window, QObject* watched, QEvent* event, const std::function<void(QChar& key)>& keyPress);
+bool previewEnter(QWidget& window, QObject* watched, QEvent* event,
+                  const std::function<void(QChar& key)>& keyPress);
 
 // The default FormKeyPress handling of `key` with `focused` holding the focus. Enter in a data
 // grid (a QTableView) moves its current cell to the next visible column, wrapping to the

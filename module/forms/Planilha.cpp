@@ -24,7 +24,8 @@ namespace {
 // ---- the field's text read as a number or a date, as the current format settings read it --
 
 std::optional<double> numeroDoTexto(const QString& texto) {
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression numero(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
     QString t = texto.trimmed();
     const QString decimal = QLocale().decimalPoint();
     // Only the locale's decimal separator is one; with another locale a '.' is not a number.
@@ -51,9 +52,9 @@ std::optional<QDateTime> dataDoTexto(const QString& texto) {
         if (ano > QDate::currentDate().year() + 50) ano -= 100;
     }
     const QDate dia(ano, m.captured(2).toInt(), m.captured(1).toInt());
-    const QTime hora = m.captured(4).isEmpty()
-                           ? QTime(0, 0)
-                           : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    const QTime hora = m.captured(4).isEmpty() ? QTime(0, 0)
+                                               : QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                                                       m.captured(6).toInt());
     if (!dia.isValid() || !hora.isValid()) return std::nullopt;
     return QDateTime(dia, hora);
 }
@@ -64,7 +65,9 @@ Planilha::Planilha(const QString& caminho)
     : arquivo_(std::make_unique<platform::report::ReplacingFile>(caminho)),
       temporario_(QFile::encodeName(arquivo_->temporaryPath())) {
     wb_ = workbook_new(temporario_.constData());
-    if (!wb_) throw platform::report::ReportError(platform::report::writeFailure("the workbook", caminho, "out of memory"));
+    if (!wb_)
+        throw platform::report::ReportError(
+            platform::report::writeFailure("the workbook", caminho, "out of memory"));
     data_ = workbook_add_format(wb_);
     format_set_num_format(data_, "dd/mm/yyyy");
     dataHora_ = workbook_add_format(wb_);
@@ -86,23 +89,27 @@ lxw_worksheet* Planilha::folha(const QString& nome) {
 
 void Planilha::texto(lxw_worksheet* f, int linha, int coluna, const QString& valor) {
     if (valor.isEmpty()) return;
-    verifica(worksheet_write_string(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
-                                    valor.toUtf8().constData(), nullptr));
+    verifica(worksheet_write_string(f, static_cast<lxw_row_t>(linha),
+                                    static_cast<lxw_col_t>(coluna), valor.toUtf8().constData(),
+                                    nullptr));
 }
 
 void Planilha::numero(lxw_worksheet* f, int linha, int coluna, double valor) {
-    verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna), valor, nullptr));
+    verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha),
+                                    static_cast<lxw_col_t>(coluna), valor, nullptr));
 }
 
 void Planilha::dataHora(lxw_worksheet* f, int linha, int coluna, double diaNumero) {
     const bool comHora = diaNumero != static_cast<double>(static_cast<long long>(diaNumero));
-    verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna), diaNumero,
+    verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha),
+                                    static_cast<lxw_col_t>(coluna), diaNumero,
                                     comHora ? dataHora_ : data_));
 }
 
 void Planilha::titulo(lxw_worksheet* f, int linha, int coluna, const QString& valor) {
-    verifica(worksheet_write_string(f, static_cast<lxw_row_t>(linha), static_cast<lxw_col_t>(coluna),
-                                    valor.toUtf8().constData(), negrito_));
+    verifica(worksheet_write_string(f, static_cast<lxw_row_t>(linha),
+                                    static_cast<lxw_col_t>(coluna), valor.toUtf8().constData(),
+                                    negrito_));
 }
 
 void Planilha::largura(lxw_worksheet* f, int coluna, double caracteres) {
@@ -119,8 +126,8 @@ void Planilha::salva() {
         // The writer's own text names only its step; the system's cause says why.
         std::string causa = lxw_strerror(erro);
         if (errno != 0) causa += std::string(" (") + std::strerror(errno) + ")";
-        throw platform::report::ReportError(
-            platform::report::writeFailure("the workbook", arquivo_->target(), QString::fromStdString(causa)));
+        throw platform::report::ReportError(platform::report::writeFailure(
+            "the workbook", arquivo_->target(), QString::fromStdString(causa)));
     }
     arquivo_->commit();
 }
@@ -138,7 +145,8 @@ void writeRowsTypedByText(Query& Q_Registro, const QString& caminho, int NumeroT
     const int total = Q_Registro.recordCount();
     Q_Registro.first();
     for (int registro = 1; !Q_Registro.eof(); Q_Registro.next(), ++registro) {
-        platform::report::reportProgress(progress, platform::report::ProgressStep::Stage::Rows, registro, total);
+        platform::report::reportProgress(progress, platform::report::ProgressStep::Stage::Rows,
+                                         registro, total);
         for (int c = 1; c <= colunas; ++c) {
             platform::db::Field& campo = Q_Registro.field(c - 1);
             double& largura = larguras[static_cast<size_t>(c - 1)];
@@ -148,13 +156,15 @@ void writeRowsTypedByText(Query& Q_Registro, const QString& caminho, int NumeroT
             }
             const QString texto = campo.asString();
             if (!campo.isNull() && largura < texto.size()) largura = texto.size() + 10;
-            const bool numerico = campo.dataType() == FieldType::Float || campo.dataType() == FieldType::Integer;
+            const bool numerico =
+                campo.dataType() == FieldType::Float || campo.dataType() == FieldType::Integer;
             if (std::optional<double> numero = numeroDoTexto(texto)) {
                 Planilha::numero(folha, registro, c - 1, numerico ? campo.asFloat() : *numero);
             } else if (std::optional<QDateTime> data = dataDoTexto(texto)) {
                 pasta.dataHora(folha, registro, c - 1,
-                               campo.dataType() == FieldType::DateTime ? campo.asDayNumber()
-                                                                       : platform::core::toDayNumber(*data));
+                               campo.dataType() == FieldType::DateTime
+                                   ? campo.asDayNumber()
+                                   : platform::core::toDayNumber(*data));
             } else {
                 Planilha::texto(folha, registro, c - 1, texto);
             }
@@ -173,11 +183,13 @@ void writeRowsTypedByField(Query& Q_Registro, const QString& caminho, int emptyS
     for (int extra = 0; extra < emptySheets; ++extra) pasta.folha();
 
     const int campos = Q_Registro.fieldCount();
-    for (int i = 0; i < campos; ++i) Planilha::texto(folha, 0, i, Q_Registro.field(i).displayName());
+    for (int i = 0; i < campos; ++i)
+        Planilha::texto(folha, 0, i, Q_Registro.field(i).displayName());
     const int total = Q_Registro.recordCount();
     Q_Registro.first();
     for (int linha = 1; !Q_Registro.eof(); Q_Registro.next(), ++linha) {
-        platform::report::reportProgress(progress, platform::report::ProgressStep::Stage::Rows, linha, total);
+        platform::report::reportProgress(progress, platform::report::ProgressStep::Stage::Rows,
+                                         linha, total);
         for (int i = 0; i < campos; ++i) {
             platform::db::Field& campo = Q_Registro.field(i);
             switch (campo.dataType()) {

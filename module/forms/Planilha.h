@@ -1,9 +1,9 @@
 #pragma once
 // The module's xlsx writer, for the windows' exports and the batch mode alike.
 //
-// Planilha: an xlsx workbook written with libxlsxwriter, safely: the workbook goes to a temporary file in
-// the target's folder and replaces the target only when salva() has written it completely. A
-// workbook dropped unsaved (an exception, a cancelled export) leaves the old file intact and no
+// Planilha: an xlsx workbook written with libxlsxwriter, safely: the workbook goes to a temporary
+// file in the target's folder and replaces the target only when salva() has written it completely.
+// A workbook dropped unsaved (an exception, a cancelled export) leaves the old file intact and no
 // temporary behind. Errors are platform::report::ReportError whose text is the real cause.
 //
 //   Planilha pasta(caminho);
@@ -15,10 +15,10 @@
 // writeRowsTypedByText and writeRowsTypedByField: the rows of a query as a whole workbook, the
 // two ways the exports of the print window base type their cells.
 
+#include <xlsxwriter.h>
 #include <QByteArray>
 #include <QString>
 #include <memory>
-#include <xlsxwriter.h>
 
 #include "platform/report/progress.h"
 
@@ -30,7 +30,7 @@ class ReplacingFile;
 }
 
 class Planilha {
-public:
+  public:
     explicit Planilha(const QString& caminho);
     ~Planilha();
     Planilha(const Planilha&) = delete;
@@ -51,7 +51,7 @@ public:
     // Writes the workbook and puts it in place of the target.
     void salva();
 
-private:
+  private:
     static void verifica(lxw_error erro);
 
     std::unique_ptr<platform::report::ReplacingFile> arquivo_;

@@ -18,7 +18,8 @@ ProgressoSaida::~ProgressoSaida() = default;
 
 bool ProgressoSaida::mostra(const QString& texto, int valor, int maximo) {
     // A tenth of a second between updates: a run of many rows is not slowed by its progress.
-    if (relogio_.isValid() && relogio_.elapsed() < 100 && valor != maximo) return !dialogo_->wasCanceled();
+    if (relogio_.isValid() && relogio_.elapsed() < 100 && valor != maximo)
+        return !dialogo_->wasCanceled();
     relogio_.start();
     dialogo_->setLabelText(texto);
     dialogo_->setMaximum(maximo);
@@ -29,11 +30,12 @@ bool ProgressoSaida::mostra(const QString& texto, int valor, int maximo) {
 
 platform::report::Progress ProgressoSaida::funcao() {
     return [this](const platform::report::ProgressStep& passo) {
-        if (passo.stage == platform::report::ProgressStep::Stage::Rows) return linhas(passo.page, passo.pageCount);
+        if (passo.stage == platform::report::ProgressStep::Stage::Rows)
+            return linhas(passo.page, passo.pageCount);
         if (passo.stage == platform::report::ProgressStep::Stage::Counting)
             return mostra(QString::fromUtf8("Calculando página %1").arg(passo.page), 0, 0);
-        return mostra(QString::fromUtf8("Página %1 de %2").arg(passo.page).arg(passo.pageCount), passo.page,
-                      passo.pageCount);
+        return mostra(QString::fromUtf8("Página %1 de %2").arg(passo.page).arg(passo.pageCount),
+                      passo.page, passo.pageCount);
     };
 }
 

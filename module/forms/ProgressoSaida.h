@@ -19,7 +19,7 @@ class QProgressDialog;
 class QWidget;
 
 class ProgressoSaida {
-public:
+  public:
     ProgressoSaida(QWidget* parent, const QString& titulo);
     ~ProgressoSaida();
 
@@ -28,7 +28,7 @@ public:
     // For outputs that count rows rather than pages.
     bool linhas(int feitas, int total);
 
-private:
+  private:
     bool mostra(const QString& texto, int valor, int maximo);
 
     platform::ui::WaitCursor espera_{platform::ui::WaitCursor::Kind::Hourglass};

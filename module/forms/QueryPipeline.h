@@ -17,7 +17,7 @@ class Query;
 }
 
 class QueryPipeline : public platform::report::DataPipeline {
-public:
+  public:
     explicit QueryPipeline(platform::db::Query& query) : query_(query) {}
 
     platform::db::Query& query() const { return query_; }
@@ -28,6 +28,6 @@ public:
     int rowCount() const override;
     QVariant value(int row, int field) const override;
 
-private:
+  private:
     platform::db::Query& query_;
 };

@@ -2,9 +2,8 @@
 // TRadioGroupValores: a radio group without a border whose items each carry a caption (shown to
 // the user) and a value (read by code), laid out in columns. Any window may use it.
 //
-//   auto* opcao = new TRadioGroupValores(this, "grbOpcao", 2, {{"por Data", "D"}, {"por Faixa", "F"}});
-//   opcao->setItemIndex(1);
-//   if (opcao->value() == "F") ...
+//   auto* opcao = new TRadioGroupValores(this, "grbOpcao", 2, {{"por Data", "D"}, {"por Faixa",
+//   "F"}}); opcao->setItemIndex(1); if (opcao->value() == "F") ...
 //
 // UI thread only.
 
@@ -17,7 +16,7 @@
 class QRadioButton;
 
 class TRadioGroupValores : public QWidget {
-public:
+  public:
     // Items are (caption, value); each button is named `name` followed by its index.
     TRadioGroupValores(QWidget* parent, const QString& name, int columns,
                        const std::vector<std::pair<QString, QString>>& items);
@@ -33,7 +32,7 @@ public:
     QRadioButton* button(int index) const { return buttons_.at(static_cast<size_t>(index)); }
     int count() const { return static_cast<int>(buttons_.size()); }
 
-private:
+  private:
     std::vector<QRadioButton*> buttons_;
     QStringList values_;
 };

@@ -25,7 +25,8 @@ void placeCaption(QLabel& label, QPoint stored, QWidget* field) {
 
 void fitToText(QAbstractButton& button) {
     const QSize needed = button.sizeHint();
-    button.resize(std::max(button.width(), needed.width()), std::max(button.height(), needed.height()));
+    button.resize(std::max(button.width(), needed.width()),
+                  std::max(button.height(), needed.height()));
 }
 
 int fitToItems(QComboBox& combo) {
@@ -34,8 +35,10 @@ int fitToItems(QComboBox& combo) {
     const int needed = combo.sizeHint().width();
     combo.setSizeAdjustPolicy(policy);
     const int width = std::max(combo.width(), needed);
-    if (combo.minimumWidth() == combo.maximumWidth()) combo.setFixedWidth(width);
-    else combo.resize(width, combo.height());
+    if (combo.minimumWidth() == combo.maximumWidth())
+        combo.setFixedWidth(width);
+    else
+        combo.resize(width, combo.height());
     return width;
 }
 

@@ -229,12 +229,12 @@ void TF_Preview::buildToolBar() {
     QHBoxLayout* pages = nullptr;
     Panel2 = makeGroup(ToolBar1, QStringLiteral("Panel2"), 155, Label2, QStringLiteral("Label2"),
                        QStringLiteral("Paginação"), pages);
-    SpeedButton3 =
-        makeSpeedButton(Panel2, QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página (Ctrl+Home)"),
-                        look->standardIcon(QStyle::SP_MediaSkipBackward));
-    SpeedButton4 =
-        makeSpeedButton(Panel2, QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior (Page Up)"),
-                        look->standardIcon(QStyle::SP_MediaSeekBackward));
+    SpeedButton3 = makeSpeedButton(Panel2, QStringLiteral("SpeedButton3"),
+                                   QStringLiteral("Primeira página (Ctrl+Home)"),
+                                   look->standardIcon(QStyle::SP_MediaSkipBackward));
+    SpeedButton4 = makeSpeedButton(Panel2, QStringLiteral("SpeedButton4"),
+                                   QStringLiteral("Página anterior (Page Up)"),
+                                   look->standardIcon(QStyle::SP_MediaSeekBackward));
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
@@ -244,12 +244,12 @@ void TF_Preview::buildToolBar() {
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
     NumEdit1->setValue(1);
-    SpeedButton5 =
-        makeSpeedButton(Panel2, QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página (Page Down)"),
-                        look->standardIcon(QStyle::SP_MediaSeekForward));
-    SpeedButton6 =
-        makeSpeedButton(Panel2, QStringLiteral("SpeedButton6"), QStringLiteral("Última página (Ctrl+End)"),
-                        look->standardIcon(QStyle::SP_MediaSkipForward));
+    SpeedButton5 = makeSpeedButton(Panel2, QStringLiteral("SpeedButton5"),
+                                   QStringLiteral("Próxima página (Page Down)"),
+                                   look->standardIcon(QStyle::SP_MediaSeekForward));
+    SpeedButton6 = makeSpeedButton(Panel2, QStringLiteral("SpeedButton6"),
+                                   QStringLiteral("Última página (Ctrl+End)"),
+                                   look->standardIcon(QStyle::SP_MediaSkipForward));
     for (QToolButton* button : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
         button->setFixedSize(kPageButtonSize, kPageButtonSize);
     pages->addWidget(SpeedButton3);

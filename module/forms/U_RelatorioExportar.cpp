@@ -30,7 +30,8 @@ constexpr int kTopoDaArea = 37;
 
 // The caption of `campo`; a font wider than the stored positions were drawn for moves it left
 // rather than into the field.
-QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int top, QWidget* campo) {
+QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int top,
+               QWidget* campo) {
     auto* label = new QLabel(QString::fromUtf8(texto), pai);
     label->setObjectName(QString::fromLatin1(nome));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -47,10 +48,12 @@ QString extensao(FormatoExportacao formato) {
 QString caminhoDoFormato(const QString& caminho, FormatoExportacao formato) {
     if (caminho.isEmpty()) return caminho;
     const QString desejada = extensao(formato);
-    const QString outra = extensao(formato == FormatoExportacao::Pdf ? FormatoExportacao::Excel : FormatoExportacao::Pdf);
+    const QString outra = extensao(formato == FormatoExportacao::Pdf ? FormatoExportacao::Excel
+                                                                     : FormatoExportacao::Pdf);
     const QString sufixo = QFileInfo(caminho).suffix();
     if (sufixo.compare(desejada, Qt::CaseInsensitive) == 0) return caminho;
-    if (sufixo.compare(outra, Qt::CaseInsensitive) == 0) return caminho.left(caminho.size() - sufixo.size()) + desejada;
+    if (sufixo.compare(outra, Qt::CaseInsensitive) == 0)
+        return caminho.left(caminho.size() - sufixo.size()) + desejada;
     return caminho + u'.' + desejada;
 }
 
@@ -94,7 +97,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     // The path follows the chosen format, so that the name says what the file holds.
     connect(cxComboFormaExportar, &QComboBox::currentIndexChanged, this, [this](int formato) {
         if (formato < 0 || caminho->text().isEmpty()) return;
-        caminho->setText(caminhoDoFormato(caminho->text(), static_cast<FormatoExportacao>(formato)));
+        caminho->setText(
+            caminhoDoFormato(caminho->text(), static_cast<FormatoExportacao>(formato)));
     });
 
     FormCreate(this);
@@ -124,7 +128,8 @@ void TF_RelatorioExportar::FormDestroy(QObject* sender) {
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject*) {
-    const auto formato = static_cast<FormatoExportacao>(std::max(0, cxComboFormaExportar->currentIndex()));
+    const auto formato =
+        static_cast<FormatoExportacao>(std::max(0, cxComboFormaExportar->currentIndex()));
     const QString filtro = formato == FormatoExportacao::Pdf ? QStringLiteral("PDF (*.pdf)")
                                                              : QStringLiteral("Excel (*.xlsx)");
     QString escolhido = platform::ui::services().saveFileName(this, QString(), QString(), filtro);
@@ -147,6 +152,7 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender) {
         impressao_->exportar_excel2(*Q_Registro, caminho->text());
     } else {
         if (!ppRelatorio) throw std::logic_error("TF_RelatorioExportar: no report to export");
-        impressao_->exportar_pdf(*ppRelatorio, caminhoDoFormato(caminho->text(), FormatoExportacao::Pdf));
+        impressao_->exportar_pdf(*ppRelatorio,
+                                 caminhoDoFormato(caminho->text(), FormatoExportacao::Pdf));
     }
 }

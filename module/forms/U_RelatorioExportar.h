@@ -33,7 +33,7 @@ QString caminhoDoFormato(const QString& caminho, FormatoExportacao formato);
 
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT
-public:
+  public:
     // Builds the window and runs FormCreate, which creates the hidden print window.
     explicit TF_RelatorioExportar(QWidget* parent = nullptr);
     ~TF_RelatorioExportar() override;
@@ -62,6 +62,6 @@ public:
     // The save action ("&Salvar").
     void B_LocalizaClick(QObject* sender) override;
 
-private:
+  private:
     TF_Print_Form5* impressao_ = nullptr;
 };

@@ -1,8 +1,8 @@
 // The module's C entry points (Exports.h, RelacaoPalletsLote.h).
 
 #include <QApplication>
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "module/library/Exports.h"
@@ -13,7 +13,8 @@
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
-EXPORT HOST_CALL void DBSync(std::uintptr_t /*reserved*/, std::uintptr_t handle, std::uintptr_t /*reserved*/) {
+EXPORT HOST_CALL void DBSync(std::uintptr_t /*reserved*/, std::uintptr_t handle,
+                             std::uintptr_t /*reserved*/) {
     module::dbSync(handle);
 }
 
@@ -43,19 +44,22 @@ extern "C" __attribute__((visibility("default"))) int Ex_RelacaoGeralPalletsLote
         for (int i = 0; i < quantidade; ++i) {
             const QString filtro = QString::fromUtf8(filtros[i]);
             const qsizetype igual = filtro.indexOf(u'=');
-            if (igual <= 0) throw ErroLote(QString::fromUtf8("Filtro sem nome=valor: %1").arg(filtro));
+            if (igual <= 0)
+                throw ErroLote(QString::fromUtf8("Filtro sem nome=valor: %1").arg(filtro));
             opcoes.emplace_back(filtro.left(igual), filtro.mid(igual + 1));
         }
         platform::report::Progress passo;
         if (progresso) {
             passo = [progresso, contexto](const ProgressStep& p) {
-                const int etapa = p.stage == ProgressStep::Stage::Counting  ? RELACAO_PALLETS_PAGINAS_CONTADAS
-                                  : p.stage == ProgressStep::Stage::Writing ? RELACAO_PALLETS_PAGINAS_ESCRITAS
-                                                                            : RELACAO_PALLETS_LINHAS_ESCRITAS;
+                const int etapa =
+                    p.stage == ProgressStep::Stage::Counting  ? RELACAO_PALLETS_PAGINAS_CONTADAS
+                    : p.stage == ProgressStep::Stage::Writing ? RELACAO_PALLETS_PAGINAS_ESCRITAS
+                                                              : RELACAO_PALLETS_LINHAS_ESCRITAS;
                 return progresso(contexto, etapa, p.page, p.pageCount) != 0;
             };
         }
-        executaLote(opcoes, QString::fromUtf8(pdf ? pdf : ""), QString::fromUtf8(xlsx ? xlsx : ""), passo);
+        executaLote(opcoes, QString::fromUtf8(pdf ? pdf : ""), QString::fromUtf8(xlsx ? xlsx : ""),
+                    passo);
         return RELACAO_PALLETS_OK;
     } catch (const ErroLote& e) {
         copiaErro(e.what(), erro, tamanhoErro);

@@ -50,7 +50,8 @@ bool startup() {
     if (!QApplication::instance()) return false;
     // The grid controls are plain Qt widgets and need no start-up of their own. The windows'
     // stored font is the classic 8-point sans serif; Liberation Sans has Arial's metrics.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     if (!app) app = new platform::ui::Application();
     F_PesquisaGlobal = app->create<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = app->create<TF_PesquisaGlobal2>();
@@ -65,7 +66,8 @@ bool startup() {
 }
 
 void dbSync(std::uintptr_t handle) {
-    if (!startup()) throw std::runtime_error("The module needs the host's QApplication before DBSync");
+    if (!startup())
+        throw std::runtime_error("The module needs the host's QApplication before DBSync");
     // 1. The application object is the module's hidden application window; it exists.
     // 2. Unhandled exceptions of module windows go to the error dialog from now on.
     app->setExceptionHook([](QObject* sender, const std::exception& e) {
@@ -116,7 +118,8 @@ void MostraFormulario(QWidget* window, bool modal) {
     const long long diff = std::llround((server - local) * 86400000.0);
     if (diff > 3LL * 3600 * 1000 || diff < -3LL * 3600 * 1000) {
         platform::ui::MessageBoxRequest box;
-        box.text = QString::fromUtf8("Data/hora do servidor é muito diferente do computador local.");
+        box.text =
+            QString::fromUtf8("Data/hora do servidor é muito diferente do computador local.");
         box.icon = platform::ui::MsgIcon::Warning;
         box.buttons = platform::ui::Ok;
         platform::ui::services().messageBox(box);

@@ -25,12 +25,14 @@ extern "C" {
 
 /* Stages told to the progress function. */
 enum {
-    RELACAO_PALLETS_PAGINAS_CONTADAS = 0, /* feito: pages counted so far; total: 0 until the count is done */
+    RELACAO_PALLETS_PAGINAS_CONTADAS =
+        0, /* feito: pages counted so far; total: 0 until the count is done */
     RELACAO_PALLETS_PAGINAS_ESCRITAS = 1, /* feito of total PDF pages written */
     RELACAO_PALLETS_LINHAS_ESCRITAS = 2   /* feito of total workbook rows written */
 };
 
-/* Called as the run goes; returns 0 to stop it (nothing is written then), anything else to go on. */
+/* Called as the run goes; returns 0 to stop it (nothing is written then), anything else to go on.
+ */
 typedef int (*RelacaoPalletsProgressoV1)(void* contexto, int etapa, int feito, int total);
 
 /* Results. */
@@ -38,8 +40,8 @@ enum {
     RELACAO_PALLETS_OK = 0,
     RELACAO_PALLETS_PEDIDO_INVALIDO = 1, /* an option or value to correct; no file written */
     RELACAO_PALLETS_ERRO_DE_SAIDA = 2,   /* a file could not be written; the old one is intact */
-    RELACAO_PALLETS_CANCELADO = 3,       /* the progress function stopped the run; no file written */
-    RELACAO_PALLETS_ERRO = 4             /* any other failure (database, module not synchronised) */
+    RELACAO_PALLETS_CANCELADO = 3, /* the progress function stopped the run; no file written */
+    RELACAO_PALLETS_ERRO = 4       /* any other failure (database, module not synchronised) */
 };
 
 /* filtros: `quantidade` UTF-8 texts "name=value" with the names empresa, produto, camara, status,
@@ -50,9 +52,9 @@ enum {
  * erro: receives the message of a failure (UTF-8, cut to tamanhoErro - 1 bytes, always
  *   terminated); may be NULL.
  * Returns one of the results above. No exception leaves the function. */
-int Ex_RelacaoGeralPalletsLote_v1(const char* const* filtros, int quantidade, const char* pdf, const char* xlsx,
-                                  RelacaoPalletsProgressoV1 progresso, void* contexto, char* erro,
-                                  size_t tamanhoErro);
+int Ex_RelacaoGeralPalletsLote_v1(const char* const* filtros, int quantidade, const char* pdf,
+                                  const char* xlsx, RelacaoPalletsProgressoV1 progresso,
+                                  void* contexto, char* erro, size_t tamanhoErro);
 
 #ifdef __cplusplus
 }

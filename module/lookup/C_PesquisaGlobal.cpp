@@ -105,12 +105,14 @@ void TF_PesquisaGlobal::criaComponentes() {
 }
 
 void TF_PesquisaGlobal::ligaEventos() {
-    lookup::connectOkCancel(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
-                            [this] { B_CancelaClick(); });
+    lookup::connectOkCancel(
+        this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+        [this] { B_CancelaClick(); });
     guardedConnect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
     guardedConnect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
     guardedConnect(Pesquisar2, &QAction::triggered, this, [this] { Pesquisar2Click(); });
-    guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this, [this] { B_OKClick(); });
+    guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this,
+                   [this] { B_OKClick(); });
     guardedConnect(DBGrid1, &platform::grid::DataGridView::titleClicked, this,
                    [this](int column) { DBGrid1TitleClick(column); });
 }
@@ -122,7 +124,9 @@ QVariant TF_PesquisaGlobal::Open() {
     });
 }
 
-QVariant TF_PesquisaGlobal::GetResults(int position) const { return Results.at(static_cast<size_t>(position - 1)); }
+QVariant TF_PesquisaGlobal::GetResults(int position) const {
+    return Results.at(static_cast<size_t>(position - 1));
+}
 
 void TF_PesquisaGlobal::OrdenarPelaColuna(platform::grid::DataGridView& grid, int column) {
     platform::ui::WaitCursor wait;
@@ -166,7 +170,8 @@ void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
 namespace {
 
 // The :WordSearch value of the search text for the checked mode.
-QString padraoDaPesquisa(const QRadioButton* iniciado, const QRadioButton* finalizado, const QString& texto) {
+QString padraoDaPesquisa(const QRadioButton* iniciado, const QRadioButton* finalizado,
+                         const QString& texto) {
     const QString t = texto.toUpper().trimmed();
     if (iniciado->isChecked()) return t + "%";
     if (finalizado->isChecked()) return "%" + t;
@@ -181,7 +186,8 @@ void TF_PesquisaGlobal::FormShow() {
     if (WordSearch) {
         Panel1->show();
         Word_Search->setFocus();
-        Query.paramByName("WordSearch").setAsString(padraoDaPesquisa(RadioButton2, RadioButton3, Word_Search->text()));
+        Query.paramByName("WordSearch")
+            .setAsString(padraoDaPesquisa(RadioButton2, RadioButton3, Word_Search->text()));
     } else {
         Panel1->hide();
     }
@@ -192,7 +198,8 @@ void TF_PesquisaGlobal::FormShow() {
 
 void TF_PesquisaGlobal::B_PesquisaClick() {
     platform::ui::WaitCursor wait;
-    Query.paramByName("WordSearch").setAsString(padraoDaPesquisa(RadioButton2, RadioButton3, Word_Search->text()));
+    Query.paramByName("WordSearch")
+        .setAsString(padraoDaPesquisa(RadioButton2, RadioButton3, Word_Search->text()));
     Query.close();
     Query.open();
 }

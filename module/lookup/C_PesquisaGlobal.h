@@ -4,7 +4,8 @@
 // WordSearch, and calls Open, which shows the rows modally and returns the value of column
 // ResultField of the confirmed row, or a null variant when the user cancels:
 //
-//   F_PesquisaGlobal->Query.setSql({"SELECT CODIGO_PRODUTO \"Código\", DESCRICAO FROM DRAXO_VEN.PRODUTO",
+//   F_PesquisaGlobal->Query.setSql({"SELECT CODIGO_PRODUTO \"Código\", DESCRICAO FROM
+//   DRAXO_VEN.PRODUTO",
 //                                   "WHERE Upper(DESCRICAO) LIKE :WordSearch"});
 //   F_PesquisaGlobal->ResultField = 1;
 //   F_PesquisaGlobal->WordSearch = true;
@@ -32,7 +33,7 @@ QString SqlOrdenadoPelaColuna(const QString& sql, const QString& campo);
 
 class TF_PesquisaGlobal : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
     ~TF_PesquisaGlobal() override;
 
@@ -81,10 +82,10 @@ public:
     void B_CancelaClick();
     void DBGrid1TitleClick(int column);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void criaComponentes();
     void ligaEventos();
 

@@ -31,13 +31,14 @@ void TF_PesquisaGlobal2::criaComponentes() {
     std::tie(pnlBarra, B_OK, B_Cancela) = lookup::makeOkCancelBar(this).components();
 
     painel_ = lookup::makeSearchPanel(this, lookup::operatorsContainingFirst());
-    std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
-        painel_.components();
+    std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
+             RadioIdentico) = painel_.components();
     QFont bold = ComboBox2->font();
     bold.setBold(true);
     ComboBox2->setFont(bold);
     B_Pesquisa = lookup::makePanelButton(Panel1, "B_Pesquisa", "&Pesquisar");
-    if (auto* grade = qobject_cast<QGridLayout*>(Panel1->layout())) grade->addWidget(B_Pesquisa, 1, 3);
+    if (auto* grade = qobject_cast<QGridLayout*>(Panel1->layout()))
+        grade->addWidget(B_Pesquisa, 1, 3);
 
     DBGrid1 = lookup::makeGrid(this, "DBGrid1", &DataSource1);
 
@@ -45,16 +46,19 @@ void TF_PesquisaGlobal2::criaComponentes() {
         lookup::makeMenus(this, "&Pesquisar", "Localizar1", "&Localizar").components();
 
     lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
-    atalhos_ = lookup::makeMenuShortcuts(this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
+    atalhos_ = lookup::makeMenuShortcuts(
+        this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
 }
 
 void TF_PesquisaGlobal2::ligaEventos() {
-    lookup::connectOkCancel(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
-                            [this] { B_CancelaClick(); });
+    lookup::connectOkCancel(
+        this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+        [this] { B_CancelaClick(); });
     guardedConnect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
     guardedConnect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
     guardedConnect(Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
-    guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this, [this] { B_OKClick(); });
+    guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this,
+                   [this] { B_OKClick(); });
     guardedConnect(DBGrid1, &platform::grid::DataGridView::titleClicked, this,
                    [this](int column) { DBGrid1TitleClick(column); });
     DBGrid1->keyDown = [this](QKeyEvent& event) {
@@ -64,8 +68,8 @@ void TF_PesquisaGlobal2::ligaEventos() {
     };
 }
 
-QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                  pgStyle Style) {
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,
+                                  int DefaultOperator, pgStyle Style) {
     Query.close();
     Query.setSql({"SELECT * FROM (", SQL, ")", lookup::kWhereMarker, lookup::kOrderByMarker});
     Query.open();

@@ -22,7 +22,7 @@
 
 class TF_PesquisaGlobal2 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
     ~TF_PesquisaGlobal2() override;
 
@@ -30,7 +30,8 @@ public:
     platform::db::Query Query{module::kDataBaseAlias};
 
     // `ResultField`, `DefaultField` (search column) and `DefaultOperator` are 1-based.
-    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                  pgStyle Style);
 
     // Components.
     QFrame* pnlBarra;
@@ -62,10 +63,10 @@ public:
     void B_CancelaClick();
     void DBGrid1TitleClick(int column);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void criaComponentes();
     void ligaEventos();
 

@@ -31,8 +31,8 @@ void TF_PesquisaGlobal5::criaComponentes() {
     B_Localiza->setEnabled(false);
 
     painel_ = lookup::makeSearchPanel(this, lookup::operatorsStartingFirst());
-    std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
-        painel_.components();
+    std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
+             RadioIdentico) = painel_.components();
 
     DBGrid1 = lookup::makeGrid(this, "DBGrid1", &DataSource1);
 
@@ -40,24 +40,29 @@ void TF_PesquisaGlobal5::criaComponentes() {
         lookup::makeMenus(this, "&Localizar", "Localizar1", "Localizar").components();
 
     lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
-    atalhos_ = lookup::makeMenuShortcuts(this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Word_Search, PopupMenu2}});
+    atalhos_ = lookup::makeMenuShortcuts(
+        this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Word_Search, PopupMenu2}});
     selecaoInicial_ = new lookup::SelectionOnShow(this, Word_Search);
 }
 
 void TF_PesquisaGlobal5::ligaEventos() {
-    lookup::connectOkCancel(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
-                            [this] { B_CancelaClick(); });
+    lookup::connectOkCancel(
+        this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+        [this] { B_CancelaClick(); });
     lookup::connectSearch(this);
-    guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this, [this] { B_OKClick(); });
+    guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this,
+                   [this] { B_OKClick(); });
     guardedConnect(DBGrid1, &platform::grid::DataGridView::titleClicked, this,
                    [this](int column) { DBGrid1TitleClick(column); });
-    guardedConnect(&DataSource1, &platform::grid::QueryTableModel::queryOpened, this, [this] { QueryAfterOpen(); });
+    guardedConnect(&DataSource1, &platform::grid::QueryTableModel::queryOpened, this,
+                   [this] { QueryAfterOpen(); });
 }
 
-QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                  pgStyle Style, const QString& OrderField) {
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
+                                  int DefaultOperator, pgStyle Style, const QString& OrderField) {
     QStringList linhas{"SELECT * FROM (", SQL, ")", lookup::kWhereMarker, lookup::kOrderByMarker};
-    if (!OrderField.trimmed().isEmpty()) linhas << "ORDER BY " + lookup::quotedIdentifier(OrderField.trimmed());
+    if (!OrderField.trimmed().isEmpty())
+        linhas << "ORDER BY " + lookup::quotedIdentifier(OrderField.trimmed());
     Query.close();
     Query.setSql(linhas);
     Query.open();
@@ -118,7 +123,9 @@ void TF_PesquisaGlobal5::Localizar1Click() {
     if (isVisible()) DBGrid1->setFocus();
 }
 
-void TF_PesquisaGlobal5::Word_SearchChange() { B_Localiza->setEnabled(!Word_Search->text().isEmpty()); }
+void TF_PesquisaGlobal5::Word_SearchChange() {
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
 
 void TF_PesquisaGlobal5::B_OKClick() { done(QDialog::Accepted); }
 

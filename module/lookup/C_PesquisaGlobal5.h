@@ -22,7 +22,7 @@
 
 class TF_PesquisaGlobal5 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
     ~TF_PesquisaGlobal5() override;
 
@@ -31,8 +31,8 @@ public:
 
     // `ResultField`, `DefaultField` (search column) and `DefaultOperator` are 1-based;
     // `OrderField` names the column of the first ordering, blank for none.
-    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
-                  const QString& OrderField);
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                  pgStyle Style, const QString& OrderField);
 
     // Components.
     QFrame* pnlBarra;
@@ -65,10 +65,10 @@ public:
     void DBGrid1TitleClick(int column);
     void QueryAfterOpen();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void criaComponentes();
     void ligaEventos();
 

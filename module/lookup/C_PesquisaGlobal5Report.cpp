@@ -24,7 +24,8 @@ using platform::ui::guardedConnect;
 
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
-platform::grid::CellColors CoresDaCelula(bool selecionada, bool painelAtivoVisivel, const QString& ativo) {
+platform::grid::CellColors CoresDaCelula(bool selecionada, bool painelAtivoVisivel,
+                                         const QString& ativo) {
     if (selecionada) return {Qt::white, QColor(10, 36, 106)};
     const bool ativa = ativo == "1" || !painelAtivoVisivel;
     return {ativa ? QColor(Qt::black) : QColor(Qt::red), QColor()};
@@ -49,8 +50,8 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     B_Localiza->setEnabled(false);
 
     painel_ = lookup::makeSearchPanel(this, lookup::operatorsStartingFirst());
-    std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico) =
-        painel_.components();
+    std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
+             RadioIdentico) = painel_.components();
     pnlAtivo = new QFrame(Panel1);
     pnlAtivo->setObjectName("pnlAtivo");
     chkAtivos = new QCheckBox("Ativos", pnlAtivo);
@@ -62,7 +63,8 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     situacao->setContentsMargins(0, 0, 0, 0);
     situacao->addWidget(chkAtivos);
     situacao->addWidget(chkInativos);
-    if (auto* grade = qobject_cast<QGridLayout*>(Panel1->layout())) grade->addWidget(pnlAtivo, 2, 2, 1, 2);
+    if (auto* grade = qobject_cast<QGridLayout*>(Panel1->layout()))
+        grade->addWidget(pnlAtivo, 2, 2, 1, 2);
 
     cxGrid1 = new platform::grid::DataGridView(this);
     cxGrid1->setObjectName("cxGrid1");
@@ -78,16 +80,19 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1->setFixedColumnWidth(grdColunSelecionado, 41);
     cxGrid1->setColumnHidden(grdAtivo, true);
-    cxGrid1->setCellColors([this](int row, bool selected) { return cxGrid1DBTableView1CustomDrawCell(row, selected); });
+    cxGrid1->setCellColors([this](int row, bool selected) {
+        return cxGrid1DBTableView1CustomDrawCell(row, selected);
+    });
 
     pnlMultiplasSelecao = new QFrame(this);
     pnlMultiplasSelecao->setObjectName("pnlMultiplasSelecao");
     b_SelecionarTodos = lookup::makePanelButton(pnlMultiplasSelecao, "b_SelecionarTodos",
-                                                  QString::fromUtf8("\u2611"), "Selecionar Todos");
+                                                QString::fromUtf8("\u2611"), "Selecionar Todos");
     b_DesmarcarTodos = lookup::makePanelButton(pnlMultiplasSelecao, "b_DesmarcarTodos",
-                                                 QString::fromUtf8("\u2610"), "Desmarcar Todos");
-    b_InverterSelecao = lookup::makePanelButton(pnlMultiplasSelecao, "b_InverterSelecao",
-                                                  QString::fromUtf8("\u21c4"), QString::fromUtf8("Inverter Seleção"));
+                                               QString::fromUtf8("\u2610"), "Desmarcar Todos");
+    b_InverterSelecao =
+        lookup::makePanelButton(pnlMultiplasSelecao, "b_InverterSelecao",
+                                QString::fromUtf8("\u21c4"), QString::fromUtf8("Inverter Seleção"));
     auto* rodape = new QHBoxLayout(pnlMultiplasSelecao);
     rodape->setContentsMargins(4, 2, 4, 2);
     rodape->addWidget(b_SelecionarTodos);
@@ -104,17 +109,21 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
 }
 
 void TF_PesquisaGlobal5Report::ligaEventos() {
-    lookup::connectOkCancel(this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
-                            [this] { B_CancelaClick(); });
+    lookup::connectOkCancel(
+        this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
+        [this] { B_CancelaClick(); });
     lookup::connectSearch(this);
     // clicked, not toggled: checking the boxes from code (FormShow) runs no search.
     guardedConnect(chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(); });
     guardedConnect(chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(); });
     guardedConnect(cxGrid1, &platform::grid::DataGridView::gridDoubleClicked, this,
                    [this] { cxGrid1DBTableView1DblClick(); });
-    guardedConnect(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
-    guardedConnect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
-    guardedConnect(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
+    guardedConnect(b_SelecionarTodos, &QToolButton::clicked, this,
+                   [this] { b_SelecionarTodosClick(); });
+    guardedConnect(b_DesmarcarTodos, &QToolButton::clicked, this,
+                   [this] { b_DesmarcarTodosClick(); });
+    guardedConnect(b_InverterSelecao, &QToolButton::clicked, this,
+                   [this] { b_InverterSelecaoClick(); });
 }
 
 void TF_PesquisaGlobal5Report::FormCreate() { LimparParametros(); }
@@ -142,10 +151,13 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
         pnlMultiplasSelecao->setVisible(multipla);
         cxGrid1->setColumnHidden(grdColunSelecionado, !multipla);
 
-        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains("ATIVO")) p.nomeCampoAtivo = "ATIVO";
+        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains("ATIVO"))
+            p.nomeCampoAtivo = "ATIVO";
         pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
-        if (!p.nomeCampoAtivo.isEmpty()) cxGrid1DBTableView1.bindColumn(grdAtivo, p.nomeCampoAtivo);
-        else cxGrid1DBTableView1.bindColumn(grdAtivo, -1);
+        if (!p.nomeCampoAtivo.isEmpty())
+            cxGrid1DBTableView1.bindColumn(grdAtivo, p.nomeCampoAtivo);
+        else
+            cxGrid1DBTableView1.bindColumn(grdAtivo, -1);
 
         MontarConsulta();
         B_Localiza->show();
@@ -170,7 +182,8 @@ void TF_PesquisaGlobal5Report::preparaGrade() {
     const QStringList campos = lookup::fieldNames(Query);
     ComboBox1->clear();
     ComboBox1->addItems(campos);
-    for (int c = grdColunSelecionado; c <= UltimaColunaDados; ++c) cxGrid1DBTableView1.bindColumn(c, -1);
+    for (int c = grdColunSelecionado; c <= UltimaColunaDados; ++c)
+        cxGrid1DBTableView1.bindColumn(c, -1);
 
     // Data column k of the statement lands in grid column k in both modes; SEL, in
     // multi-selection mode, in the check box column. More columns than the grid has fail here.
@@ -188,9 +201,11 @@ void TF_PesquisaGlobal5Report::preparaGrade() {
     }
     if (posAtivo >= 0) ComboBox1->removeItem(posAtivo);
 
-    const int dados = std::min<int>(UltimaColunaDados, static_cast<int>(campos.size()) - (posSel >= 0 ? 1 : 0) -
-                                                           (posAtivo >= 0 ? 1 : 0));
-    for (int c = PrimeiraColunaDados; c <= UltimaColunaDados; ++c) cxGrid1->setColumnHidden(c, c > dados);
+    const int dados =
+        std::min<int>(UltimaColunaDados, static_cast<int>(campos.size()) - (posSel >= 0 ? 1 : 0) -
+                                             (posAtivo >= 0 ? 1 : 0));
+    for (int c = PrimeiraColunaDados; c <= UltimaColunaDados; ++c)
+        cxGrid1->setColumnHidden(c, c > dados);
     cxGrid1->setColumnHidden(grdAtivo, true);
 
     // Few columns share the grid's width (the check column keeping its 41 pixels); more are sized
@@ -202,10 +217,12 @@ void TF_PesquisaGlobal5Report::preparaGrade() {
         cxGrid1->setColumnsShareWidth(false);
         cxGrid1->resizeColumnsToContents();
         cxGrid1->setColumnWidth(grdColunSelecionado, 41);
-        if (cxGrid1->columnWidth(PrimeiraColunaDados) < 50) cxGrid1->setColumnWidth(PrimeiraColunaDados, 50);
+        if (cxGrid1->columnWidth(PrimeiraColunaDados) < 50)
+            cxGrid1->setColumnWidth(PrimeiraColunaDados, 50);
     }
 
-    if (posSel >= 0) ComboBox1->removeItem(posAtivo >= 0 && posAtivo < posSel ? posSel - 1 : posSel);
+    if (posSel >= 0)
+        ComboBox1->removeItem(posAtivo >= 0 && posAtivo < posSel ? posSel - 1 : posSel);
     ComboBox1->setCurrentIndex(p.DefaultField.toInt() - 1);
     ComboBox2->setCurrentIndex(p.DefaultOperator.toInt() - 1);
 }
@@ -256,9 +273,12 @@ void TF_PesquisaGlobal5Report::executaPesquisa(bool confirmaLinhaUnica) {
         QStringList linhas = lookup::withFilter(Query.sql(), painel_.condition());
         if (situacao) {
             const QString& ativo = parametrosPesquisa.nomeCampoAtivo;
-            if (chkAtivos->isChecked() && !chkInativos->isChecked()) linhas << " AND " + ativo + " = 1 ";
-            else if (chkInativos->isChecked() && !chkAtivos->isChecked()) linhas << " AND " + ativo + " = 0 ";
-            else linhas << QString();
+            if (chkAtivos->isChecked() && !chkInativos->isChecked())
+                linhas << " AND " + ativo + " = 1 ";
+            else if (chkInativos->isChecked() && !chkAtivos->isChecked())
+                linhas << " AND " + ativo + " = 0 ";
+            else
+                linhas << QString();
         }
         Query.setSql(linhas);
         Query.open();
@@ -281,7 +301,9 @@ void TF_PesquisaGlobal5Report::Localizar1Click() {
     if (isVisible()) cxGrid1->setFocus();
 }
 
-void TF_PesquisaGlobal5Report::Word_SearchChange() { B_Localiza->setEnabled(!Word_Search->text().isEmpty()); }
+void TF_PesquisaGlobal5Report::Word_SearchChange() {
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
 
 void TF_PesquisaGlobal5Report::chkAtivosClick() { B_LocalizaClick(); }
 
@@ -311,7 +333,9 @@ void TF_PesquisaGlobal5Report::marca(Marcacao marcacao) {
         Query.setRecNo(cxGrid1->queryRow(linha) + 1);
         Query.edit();
         platform::db::Field& sel = Query.fieldByName("SEL");
-        const double valor = marcacao == Marcacao::Todos ? 1 : marcacao == Marcacao::Nenhum ? 0 : 1 - sel.asFloat();
+        const double valor = marcacao == Marcacao::Todos    ? 1
+                             : marcacao == Marcacao::Nenhum ? 0
+                                                            : 1 - sel.asFloat();
         sel.setValue(valor);
         Query.post();
     }
@@ -326,6 +350,8 @@ void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick() { marca(Marcacao::Nenhum)
 
 void TF_PesquisaGlobal5Report::b_InverterSelecaoClick() { marca(Marcacao::Inverte); }
 
-std::optional<CellColors> TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(int queryRow, bool selected) const {
-    return CoresDaCelula(selected, !pnlAtivo->isHidden(), cxGrid1DBTableView1.cellText(queryRow, grdAtivo));
+std::optional<CellColors> TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(
+    int queryRow, bool selected) const {
+    return CoresDaCelula(selected, !pnlAtivo->isHidden(),
+                         cxGrid1DBTableView1.cellText(queryRow, grdAtivo));
 }

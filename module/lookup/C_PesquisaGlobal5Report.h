@@ -48,13 +48,19 @@ struct TParametrosPesquisa {
 // The colours of a grid cell: the selected row in white on dark blue; otherwise black, or red
 // for a row whose situation text is not "1" while the situation filter is shown. An invalid
 // background leaves the grid's own.
-platform::grid::CellColors CoresDaCelula(bool selecionada, bool painelAtivoVisivel, const QString& ativo);
+platform::grid::CellColors CoresDaCelula(bool selecionada, bool painelAtivoVisivel,
+                                         const QString& ativo);
 
 class TF_PesquisaGlobal5Report : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Columns of the grid's table view.
-    enum Coluna { grdColunSelecionado = 0, PrimeiraColunaDados = 1, UltimaColunaDados = 9, grdAtivo = 10 };
+    enum Coluna {
+        grdColunSelecionado = 0,
+        PrimeiraColunaDados = 1,
+        UltimaColunaDados = 9,
+        grdAtivo = 10
+    };
 
     explicit TF_PesquisaGlobal5Report(QWidget* parent = nullptr);
     ~TF_PesquisaGlobal5Report() override;
@@ -111,12 +117,13 @@ public:
     void b_SelecionarTodosClick();
     void b_DesmarcarTodosClick();
     void b_InverterSelecaoClick();
-    std::optional<platform::grid::CellColors> cxGrid1DBTableView1CustomDrawCell(int queryRow, bool selected) const;
+    std::optional<platform::grid::CellColors> cxGrid1DBTableView1CustomDrawCell(
+        int queryRow, bool selected) const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void criaComponentes();
     void ligaEventos();
     void MontarConsulta();

@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QLineEdit>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
@@ -62,7 +62,8 @@ void MenuShortcuts::install() {
 bool MenuShortcuts::trigger(QWidget* foco, QKeyCombination tecla) const {
     Qt::Key key = tecla.key();
     if (key == Qt::Key_Enter) key = Qt::Key_Return;
-    const QKeySequence sequence(QKeyCombination(tecla.keyboardModifiers() & ~Qt::KeypadModifier, key));
+    const QKeySequence sequence(
+        QKeyCombination(tecla.keyboardModifiers() & ~Qt::KeypadModifier, key));
     for (const QWidget* w = foco; w; w = w->parentWidget()) {
         if (QMenu* menu = menus_.value(w)) {
             for (QAction* action : menu->actions()) {
@@ -110,7 +111,8 @@ bool SelectionOnShow::eventFilter(QObject* watched, QEvent* event) {
                 break;
             case QEvent::FocusOut: {
                 const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
-                if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) armada_ = false;
+                if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+                    armada_ = false;
                 break;
             }
             case QEvent::ShortcutOverride:
@@ -167,7 +169,8 @@ QToolButton* makeToolBarButton(QWidget* barra, const QString& nome, const QStrin
     return botao;
 }
 
-QAction* makeCommand(QMenu* menu, const QString& nome, const QString& texto, const QString& atalho) {
+QAction* makeCommand(QMenu* menu, const QString& nome, const QString& texto,
+                     const QString& atalho) {
     QAction* action = menu->addAction(texto);
     action->setObjectName(nome);
     if (atalho == QLatin1String("Enter")) {
@@ -198,7 +201,8 @@ CaseRadios makeCaseRadios(QWidget* painel) {
 }
 
 QString SearchPanel::condition() const {
-    return conditionLine(caseRadios.letterCase(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
+    return conditionLine(caseRadios.letterCase(), ComboBox1->currentText(),
+                         ComboBox2->currentText(), Word_Search->text());
 }
 
 SearchPanel makeSearchPanel(QWidget* janela, const QStringList& operadores) {
@@ -233,11 +237,17 @@ SearchPanel makeSearchPanel(QWidget* janela, const QStringList& operadores) {
 
 std::tuple<QFrame*, QComboBox*, QComboBox*, QLineEdit*, QRadioButton*, QRadioButton*, QRadioButton*>
 SearchPanel::components() const {
-    return {Panel1, ComboBox1, ComboBox2, Word_Search, caseRadios.RadioMaiuscula, caseRadios.RadioMinuscula,
+    return {Panel1,
+            ComboBox1,
+            ComboBox2,
+            Word_Search,
+            caseRadios.RadioMaiuscula,
+            caseRadios.RadioMinuscula,
             caseRadios.RadioIdentico};
 }
 
-QToolButton* makePanelButton(QWidget* painel, const QString& nome, const QString& texto, const QString& dica) {
+QToolButton* makePanelButton(QWidget* painel, const QString& nome, const QString& texto,
+                             const QString& dica) {
     auto* botao = new QToolButton(painel);
     botao->setObjectName(nome);
     if (!dica.isEmpty()) botao->setToolTip(dica);
@@ -256,7 +266,7 @@ OkCancelBar makeOkCancelBar(QWidget* janela) {
 }
 
 platform::grid::DataGridView* makeGrid(QWidget* janela, const QString& nome,
-                                         platform::grid::QueryTableModel* modelo) {
+                                       platform::grid::QueryTableModel* modelo) {
     auto* grade = new platform::grid::DataGridView(janela);
     grade->setObjectName(nome);
     grade->setQueryModel(modelo);
@@ -264,7 +274,7 @@ platform::grid::DataGridView* makeGrid(QWidget* janela, const QString& nome,
 }
 
 LookupMenus makeMenus(QWidget* janela, const QString& textoPesquisar, const QString& nomeLocalizar,
-                        const QString& textoLocalizar) {
+                      const QString& textoLocalizar) {
     LookupMenus m;
     m.PopupMenu1 = new QMenu(janela);
     m.PopupMenu1->setObjectName("PopupMenu1");
@@ -288,15 +298,17 @@ QVBoxLayout* stackLayout(QWidget* janela, QWidget* barra, QWidget* painel, QWidg
     return layout;
 }
 
-MenuShortcuts* makeMenuShortcuts(QWidget* janela, std::initializer_list<std::pair<QWidget*, QMenu*>> menus) {
+MenuShortcuts* makeMenuShortcuts(QWidget* janela,
+                                 std::initializer_list<std::pair<QWidget*, QMenu*>> menus) {
     auto* atalhos = new MenuShortcuts(janela);
     for (const auto& [controle, menu] : menus) atalhos->attach(controle, menu);
     atalhos->install();
     return atalhos;
 }
 
-void connectOkCancel(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1, QAction* Cancela1,
-                   const std::function<void()>& confirma, const std::function<void()>& cancela) {
+void connectOkCancel(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1,
+                     QAction* Cancela1, const std::function<void()>& confirma,
+                     const std::function<void()>& cancela) {
     using platform::ui::guardedConnect;
     guardedConnect(B_OK, &QToolButton::clicked, janela, confirma);
     guardedConnect(B_Cancela, &QToolButton::clicked, janela, cancela);
@@ -305,7 +317,7 @@ void connectOkCancel(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela,
 }
 
 QVariant runLookup(QDialog& janela, platform::db::Query& query, int campoResultado,
-                      const std::function<void()>& aoConfirmar) {
+                   const std::function<void()>& aoConfirmar) {
     QVariant result;
     try {
         if (platform::ui::services().runModal(janela) == QDialog::Accepted) {

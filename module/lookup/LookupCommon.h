@@ -56,7 +56,7 @@ void sortByTitle(platform::grid::DataGridView& grid, int column);
 // window; the first enabled command with that shortcut in the menu of the closest control that
 // has one runs, and the control never sees the key. Keys without a command go on as usual.
 class MenuShortcuts : public QObject {
-public:
+  public:
     explicit MenuShortcuts(QWidget* janela);
 
     // `menu` becomes the context menu of `controle`.
@@ -66,10 +66,10 @@ public:
     // Runs the command for `tecla` as seen from `foco`; false when no menu has one.
     bool trigger(QWidget* foco, QKeyCombination tecla) const;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* janela_;
     QHash<const QWidget*, QMenu*> menus_;
 };
@@ -84,17 +84,17 @@ private:
 // window while the box has the focus selects the whole text again, until the user presses a key
 // or a mouse button in the box, the focus moves to another control, or the window hides.
 class SelectionOnShow : public QObject {
-public:
+  public:
     // Watches `janela` and `caixa`; call after the window's other event filters are installed.
     SelectionOnShow(QWidget* janela, QLineEdit* caixa);
 
     // Selects the whole text and keeps it selected as above.
     void selectAll();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* janela_;
     QLineEdit* caixa_;
     bool armada_ = false;
@@ -131,7 +131,8 @@ struct SearchPanel {
     QString condition() const;
     // Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula, RadioIdentico,
     // for the dialog's members of those names.
-    std::tuple<QFrame*, QComboBox*, QComboBox*, QLineEdit*, QRadioButton*, QRadioButton*, QRadioButton*>
+    std::tuple<QFrame*, QComboBox*, QComboBox*, QLineEdit*, QRadioButton*, QRadioButton*,
+               QRadioButton*>
     components() const;
 };
 SearchPanel makeSearchPanel(QWidget* janela, const QStringList& operadores);
@@ -145,13 +146,15 @@ struct OkCancelBar {
     QFrame* pnlBarra = nullptr;
     QToolButton* B_OK = nullptr;
     QToolButton* B_Cancela = nullptr;
-    std::tuple<QFrame*, QToolButton*, QToolButton*> components() const { return {pnlBarra, B_OK, B_Cancela}; }
+    std::tuple<QFrame*, QToolButton*, QToolButton*> components() const {
+        return {pnlBarra, B_OK, B_Cancela};
+    }
 };
 OkCancelBar makeOkCancelBar(QWidget* janela);
 
 // The rows grid of a lookup dialog, named `nome`, showing `modelo`.
 platform::grid::DataGridView* makeGrid(QWidget* janela, const QString& nome,
-                                         platform::grid::QueryTableModel* modelo);
+                                       platform::grid::QueryTableModel* modelo);
 
 // The context menus of a lookup dialog. PopupMenu1, the grid's: Pesquisar1 (caption
 // `textoPesquisar`, F3), a separator, OK1 ("OK", Enter or Return) and Cancela1 ("Cancela", Esc).
@@ -170,7 +173,7 @@ struct LookupMenus {
     }
 };
 LookupMenus makeMenus(QWidget* janela, const QString& textoPesquisar, const QString& nomeLocalizar,
-                        const QString& textoLocalizar);
+                      const QString& textoLocalizar);
 
 // The window's layout, without margins or spacing: the tool bar, the search panel and the grid
 // (which takes the room left), top to bottom.
@@ -178,14 +181,16 @@ QVBoxLayout* stackLayout(QWidget* janela, QWidget* barra, QWidget* painel, QWidg
 
 // The menus' shortcut routing of `janela` (MenuShortcuts): each menu becomes the context menu of
 // its control, in the order given, then the routing is installed on the window as built now.
-MenuShortcuts* makeMenuShortcuts(QWidget* janela, std::initializer_list<std::pair<QWidget*, QMenu*>> menus);
+MenuShortcuts* makeMenuShortcuts(QWidget* janela,
+                                 std::initializer_list<std::pair<QWidget*, QMenu*>> menus);
 
 // ---- handlers and showing ------------------------------------------------------------------
 
 // Connects B_OK and OK1 to `confirma`, B_Cancela and Cancela1 to `cancela`, each through the
 // exception guard with `janela` as the connections' context.
-void connectOkCancel(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1, QAction* Cancela1,
-                   const std::function<void()>& confirma, const std::function<void()>& cancela);
+void connectOkCancel(QWidget* janela, QToolButton* B_OK, QToolButton* B_Cancela, QAction* OK1,
+                     QAction* Cancela1, const std::function<void()>& confirma,
+                     const std::function<void()>& cancela);
 
 // Connects the word-search commands of a dialog that has them to its handlers of the same
 // names, each through the exception guard: B_Localiza (B_LocalizaClick), Pesquisar1
@@ -204,7 +209,7 @@ void connectSearch(Dialogo* d) {
 // the value of column `campoResultado` (1-based) of the current row of `query`; otherwise a
 // null variant. The query is closed afterwards, also when showing fails.
 QVariant runLookup(QDialog& janela, platform::db::Query& query, int campoResultado,
-                      const std::function<void()>& aoConfirmar = {});
+                   const std::function<void()>& aoConfirmar = {});
 
 // What a lookup dialog does once shown: centres it on its screen, then runs its FormShow,
 // exceptions going to the application's exception handler.

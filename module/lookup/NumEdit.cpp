@@ -169,7 +169,8 @@ QChar typedCharacter(const QKeyEvent& event) {
     const int key = event.key();
     if (alt && !ctrl) return {};
     if (ctrl && !alt) {
-        return key >= Qt::Key_A && key <= Qt::Key_Z ? QChar(char16_t(key - Qt::Key_A + 1)) : QChar();
+        return key >= Qt::Key_A && key <= Qt::Key_Z ? QChar(char16_t(key - Qt::Key_A + 1))
+                                                    : QChar();
     }
     switch (key) {
         case Qt::Key_Backspace:

@@ -64,7 +64,7 @@ class TNumEdit : public QLineEdit {
     Q_PROPERTY(double MinValue READ MinValue WRITE setMinValue)
     Q_PROPERTY(bool ShowSeparator READ ShowSeparator WRITE setShowSeparator)
 
-public:
+  public:
     explicit TNumEdit(QWidget* parent = nullptr);
 
     // The text's number; 0 while the text is the control's objectName (a placeholder name).
@@ -92,7 +92,7 @@ public:
     // The text painted while the control does not have the focus.
     QString paintedText() const;
 
-signals:
+  signals:
     void OnEnter();
     void OnExit();
     // Every key press, before the box filters it; the box still gets the key.
@@ -100,14 +100,14 @@ signals:
     // The range check failed. Without a connection the box beeps instead.
     void OnOutOfRange(TNumEdit* sender);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     numedit::EditState editState() const;
     bool inRange() const;
     void passOn(QChar key, QKeyEvent& event);

@@ -66,12 +66,13 @@ extern "C" void removePartialAndExit(int signal) {
 
 // Removes the partial files on SIGINT, SIGTERM and SIGHUP while it lives.
 class InterruptCleanup {
-public:
+  public:
     explicit InterruptCleanup(const std::string& partial) {
         const char* suffixes[PartialFiles::kSuffixes] = {"", "-wal", "-shm", "-journal"};
         for (int k = 0; k < PartialFiles::kSuffixes; ++k) {
             const std::string path = partial + suffixes[k];
-            if (path.size() >= sizeof partialFiles.paths[k]) throw std::runtime_error("path too long: " + partial);
+            if (path.size() >= sizeof partialFiles.paths[k])
+                throw std::runtime_error("path too long: " + partial);
             path.copy(partialFiles.paths[k], path.size());
             partialFiles.paths[k][path.size()] = '\0';
         }
@@ -88,14 +89,16 @@ public:
     InterruptCleanup(const InterruptCleanup&) = delete;
     InterruptCleanup& operator=(const InterruptCleanup&) = delete;
 
-private:
+  private:
     static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
     struct sigaction previous_[3] = {};
 };
 
 // The backend's dialect support (functions its SQL emitter needs), installed into every plant
 // built on a server after the extension orafce.
-std::function<void(PGconn*)> dialectSupport() { return platform::db::postgresql::installDialectSupport; }
+std::function<void(PGconn*)> dialectSupport() {
+    return platform::db::postgresql::installDialectSupport;
+}
 
 // nullopt after printing what is wrong.
 std::optional<CreateRequest> parse(const Arguments& args) {
@@ -110,13 +113,15 @@ std::optional<CreateRequest> parse(const Arguments& args) {
             const int min = pallets ? 0 : 1, max = pallets ? kMaxPallets : kMaxLotsPerPallet;
             const auto n = hasValue ? parseNumber<int>(args[++i], min, max) : std::nullopt;
             if (!n) {
-                std::fprintf(stderr, "plantdb create: %s needs a whole number from %d to %d%s\n", arg.c_str(), min,
-                             max, hasValue ? (", not '" + args[i] + "'").c_str() : "");
+                std::fprintf(stderr, "plantdb create: %s needs a whole number from %d to %d%s\n",
+                             arg.c_str(), min, max,
+                             hasValue ? (", not '" + args[i] + "'").c_str() : "");
                 return std::nullopt;
             }
             (pallets ? request.options.pallets : request.options.lotsPerPallet) = *n;
         } else if (arg == "--seed") {
-            const auto seed = hasValue ? parseNumber<std::uint64_t>(args[++i], 0, UINT64_MAX) : std::nullopt;
+            const auto seed =
+                hasValue ? parseNumber<std::uint64_t>(args[++i], 0, UINT64_MAX) : std::nullopt;
             if (!seed) {
                 std::fprintf(stderr, "plantdb create: --seed needs a whole number from 0 to %llu\n",
                              static_cast<unsigned long long>(UINT64_MAX));
@@ -147,11 +152,12 @@ int createOnServer(const CreateRequest& request, GeneratorOptions options,
                    const QString& settingsPath) {
     const std::string shown = displayedAddress(request.file);
     const GenerationSummary summary = createServerPlant(request.file, options, dialectSupport());
-    std::printf("plantdb: created the plant at %s: %lld pallets, %lld lots (seed %llu); logon settings in %s\n",
-                shown.c_str(), static_cast<long long>(summary.pallets),
-                static_cast<long long>(summary.lots),
-                static_cast<unsigned long long>(options.seed),
-                settingsPath.toLocal8Bit().constData());
+    std::printf(
+        "plantdb: created the plant at %s: %lld pallets, %lld lots (seed %llu); logon settings in "
+        "%s\n",
+        shown.c_str(), static_cast<long long>(summary.pallets),
+        static_cast<long long>(summary.lots), static_cast<unsigned long long>(options.seed),
+        settingsPath.toLocal8Bit().constData());
     return 0;
 }
 
@@ -193,11 +199,12 @@ int runCreate(const Arguments& args) {
             throw;
         }
 
-        std::printf("plantdb: created %s: %lld pallets, %lld lots (seed %llu); logon settings in %s\n",
-                    file.c_str(), static_cast<long long>(summary.pallets),
-                    static_cast<long long>(summary.lots),
-                    static_cast<unsigned long long>(request->options.seed),
-                    settingsPath.toLocal8Bit().constData());
+        std::printf(
+            "plantdb: created %s: %lld pallets, %lld lots (seed %llu); logon settings in %s\n",
+            file.c_str(), static_cast<long long>(summary.pallets),
+            static_cast<long long>(summary.lots),
+            static_cast<unsigned long long>(request->options.seed),
+            settingsPath.toLocal8Bit().constData());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "plantdb create: %s\n", error.what());

@@ -29,7 +29,8 @@ using platform::db::FieldType;
 using platform::db::ParamValue;
 namespace ora = platform::db::sqlite::ora;
 
-bool parseParam(const std::string& kind, const std::string& spec, ParamValue& out, std::string& error) {
+bool parseParam(const std::string& kind, const std::string& spec, ParamValue& out,
+                std::string& error) {
     size_t eq = spec.find('=');
     if (eq == std::string::npos || eq == 0) {
         error = "expected NAME=VALUE after " + kind + ", got '" + spec + "'";
@@ -64,14 +65,18 @@ bool parseParam(const std::string& kind, const std::string& spec, ParamValue& ou
 
 std::string printedCell(const platform::db::RowCache& rows, int row, int col, FieldType type) {
     switch (rows.kind(row, col)) {
-        case CellKind::Null: return "";
+        case CellKind::Null:
+            return "";
         case CellKind::Integer:
         case CellKind::Real:
             if (!rows.exactText(row, col).empty()) return std::string(rows.exactText(row, col));
-            return type == FieldType::DateTime ? ora::formatDate(rows.real(row, col), "DD/MM/YYYY HH24:MI:SS")
-                                               : ora::numberText(rows.real(row, col));
-        case CellKind::Blob: return "<" + std::to_string(rows.text(row, col).size()) + " bytes>";
-        case CellKind::Text: return std::string(rows.text(row, col));
+            return type == FieldType::DateTime
+                       ? ora::formatDate(rows.real(row, col), "DD/MM/YYYY HH24:MI:SS")
+                       : ora::numberText(rows.real(row, col));
+        case CellKind::Blob:
+            return "<" + std::to_string(rows.text(row, col).size()) + " bytes>";
+        case CellKind::Text:
+            return std::string(rows.text(row, col));
     }
     return "";
 }
@@ -87,7 +92,8 @@ int runSql(const Arguments& args) {
     for (size_t i = 2; i < args.size(); i += 2) {
         const std::string& kind = args[i];
         if ((kind != "--text" && kind != "--num" && kind != "--date") || i + 1 >= args.size()) {
-            std::fprintf(stderr, "plantdb sql: unexpected argument '%s'\nusage: plantdb %s\n", kind.c_str(), kSqlUsage);
+            std::fprintf(stderr, "plantdb sql: unexpected argument '%s'\nusage: plantdb %s\n",
+                         kind.c_str(), kSqlUsage);
             return 2;
         }
         ParamValue p;
@@ -107,17 +113,21 @@ int runSql(const Arguments& args) {
         const LogonSettings logon = loadLogonSettings(settingsPath);
         if (const std::string warning = exposureWarning(settingsPath); !warning.empty())
             std::fprintf(stderr, "plantdb sql: warning: %s\n", warning.c_str());
-        auto conn = platform::db::openConnection({"ORACLE", args[0], logon.defaultUser, logon.defaultPassword});
+        auto conn = platform::db::openConnection(
+            {"ORACLE", args[0], logon.defaultUser, logon.defaultPassword});
         // The statement follows the parameter rule of the query component: "::" is one colon.
         std::string text = platform::db::parseParameters(args[1]).serverText;
         platform::db::RowCache rows;
         platform::db::ExecResult r = conn->execute(text, params, &rows);
         if (r.isQuery) {
-            for (size_t c = 0; c < r.columns.size(); ++c) std::printf("%s%s", c ? "\t" : "", r.columns[c].name.c_str());
+            for (size_t c = 0; c < r.columns.size(); ++c)
+                std::printf("%s%s", c ? "\t" : "", r.columns[c].name.c_str());
             std::printf("\n");
             for (int row = 0; row < rows.rowCount(); ++row) {
                 for (int c = 0; c < rows.columnCount(); ++c)
-                    std::printf("%s%s", c ? "\t" : "", printedCell(rows, row, c, r.columns[static_cast<size_t>(c)].type).c_str());
+                    std::printf(
+                        "%s%s", c ? "\t" : "",
+                        printedCell(rows, row, c, r.columns[static_cast<size_t>(c)].type).c_str());
                 std::printf("\n");
             }
         } else {

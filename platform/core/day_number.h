@@ -59,7 +59,8 @@ inline DateParts toParts(double dayNumber) {
     z += 719468 - 25569;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const int64_t dayOfEra = z - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
     DateParts p;
@@ -73,7 +74,8 @@ inline DateParts toParts(double dayNumber) {
 }
 
 inline double fromParts(const DateParts& p) {
-    return static_cast<double>(dayNumber(p.year, p.month, p.day)) + (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
+    return static_cast<double>(dayNumber(p.year, p.month, p.day)) +
+           (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
 }
 
 // A valid date-time as a day number, its milliseconds dropped; NaN for an invalid one (a
@@ -82,7 +84,8 @@ inline double toDayNumber(const QDateTime& dateTime) {
     if (!dateTime.isValid()) return std::numeric_limits<double>::quiet_NaN();
     const QDate d = dateTime.date();
     const QTime t = dateTime.time();
-    return fromParts({d.year() < 0 ? d.year() + 1 : d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
+    return fromParts({d.year() < 0 ? d.year() + 1 : d.year(), d.month(), d.day(), t.hour(),
+                      t.minute(), t.second()});
 }
 
 // The local date-time of a day number; an invalid QDateTime when it is not finite or beyond
@@ -90,7 +93,8 @@ inline double toDayNumber(const QDateTime& dateTime) {
 inline QDateTime fromDayNumber(double dayNumber) {
     if (!std::isfinite(dayNumber) || std::fabs(dayNumber) > kDayNumberLimit) return {};
     const DateParts p = toParts(dayNumber);
-    return QDateTime(QDate(p.year <= 0 ? p.year - 1 : p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
+    return QDateTime(QDate(p.year <= 0 ? p.year - 1 : p.year, p.month, p.day),
+                     QTime(p.hour, p.minute, p.second));
 }
 
 }  // namespace platform::core

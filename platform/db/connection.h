@@ -6,7 +6,8 @@
 // Usage:
 //   auto conn = platform::db::openConnection({"ORACLE", "/path/plant.db", "OPERADOR", pw});
 //   RowCache rows;
-//   auto r = conn->execute("select * from dual where :x = 1", {{"X", FieldType::Float, 1.0}}, &rows);
+//   auto r = conn->execute("select * from dual where :x = 1", {{"X", FieldType::Float, 1.0}},
+//   &rows);
 
 #include <QVariant>
 #include <cstdint>
@@ -23,7 +24,7 @@ enum class FieldType { Unknown, String, Float, Integer, DateTime, Blob };
 struct ParamValue {
     std::string name;  // upper-case
     FieldType type = FieldType::Unknown;
-    QVariant value;    // null QVariant: NULL; DateTime as a day number (double) or QDateTime
+    QVariant value;  // null QVariant: NULL; DateTime as a day number (double) or QDateTime
 };
 
 struct ColumnMeta {
@@ -38,7 +39,7 @@ struct ExecResult {
 };
 
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
 
     // Runs one statement (a query, DML, a PL/SQL block, SET ROLE, COMMIT, ROLLBACK). A query's
@@ -54,7 +55,8 @@ public:
 
 struct ConnectionParams {
     std::string driver = "ORACLE";  // the embedded backend serves the ORACLE driver
-    std::string server;             // database file of the embedded backend, or a server URI (postgresql://...)
+    std::string
+        server;  // database file of the embedded backend, or a server URI (postgresql://...)
     std::string user;
     std::string password;
 };

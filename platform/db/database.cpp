@@ -18,11 +18,15 @@ std::vector<Database*>& registry() {
 
 Database* findDatabase(const QString& alias) {
     for (Database* d : registry())
-        if (!d->databaseName().isEmpty() && d->databaseName().compare(alias, Qt::CaseInsensitive) == 0) return d;
+        if (!d->databaseName().isEmpty() &&
+            d->databaseName().compare(alias, Qt::CaseInsensitive) == 0)
+            return d;
     return nullptr;
 }
 
-Database::Database(const QString& databaseName) : name_(databaseName) { registry().push_back(this); }
+Database::Database(const QString& databaseName) : name_(databaseName) {
+    registry().push_back(this);
+}
 
 Database::~Database() {
     try {
@@ -40,7 +44,9 @@ void Database::setDatabaseName(const QString& name) {
 }
 
 void Database::setParams(const QStringList& lines) {
-    if (connected()) throw DbError(0, "Cannot change the parameters of database " + name_.toStdString() + " while it is connected");
+    if (connected())
+        throw DbError(0, "Cannot change the parameters of database " + name_.toStdString() +
+                             " while it is connected");
     params_ = lines;
 }
 
@@ -48,7 +54,8 @@ QString Database::paramValue(const QString& name) const {
     for (const QString& line : params_) {
         int eq = line.indexOf('=');
         QString key = eq < 0 ? line : line.left(eq);
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return eq < 0 ? QString("") : line.mid(eq + 1);
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QString("") : line.mid(eq + 1);
     }
     return QString();
 }
@@ -102,7 +109,8 @@ Connection& Database::connection() {
 }
 
 void Database::attach(Query* query) {
-    if (std::find(datasets_.begin(), datasets_.end(), query) == datasets_.end()) datasets_.push_back(query);
+    if (std::find(datasets_.begin(), datasets_.end(), query) == datasets_.end())
+        datasets_.push_back(query);
 }
 
 void Database::detach(Query* query) {

@@ -19,7 +19,7 @@ namespace platform::db {
 class Query;
 
 class Database {
-public:
+  public:
     enum class State { NotConnected, Adopted, OwnConnection };
 
     explicit Database(const QString& databaseName = QString());
@@ -65,7 +65,7 @@ public:
     void detach(Query* query);
     const std::vector<Query*>& datasets() const { return datasets_; }
 
-private:
+  private:
     QString name_;
     QString driver_ = QStringLiteral("ORACLE");
     bool loginPrompt_ = false;

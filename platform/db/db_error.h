@@ -8,7 +8,7 @@
 namespace platform::db {
 
 class DbError : public std::runtime_error {
-public:
+  public:
     // `code` is the Oracle error number (904 for ORA-00904), or 0 for errors of this layer
     // (unknown handle, parameter not found, ...). `message` is the full text as shown, for
     // Oracle codes starting with "ORA-nnnnn: ". `position` is the 0-based character offset in
@@ -22,7 +22,7 @@ public:
     // "ORA-00904: \"X\": invalid identifier" from code 904 and the text after the colon.
     static DbError oracle(int code, const std::string& text, int position = -1);
 
-private:
+  private:
     int code_;
     int position_;
 };

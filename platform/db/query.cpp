@@ -37,13 +37,21 @@ void Param::setValue(const QVariant& v) {
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
-        case QMetaType::ULongLong: setAsFloat(v.toDouble()); return;
+        case QMetaType::ULongLong:
+            setAsFloat(v.toDouble());
+            return;
         case QMetaType::QDateTime:
-        case QMetaType::QDate: setAsDateTime(v.toDateTime()); return;
-        case QMetaType::QByteArray: setAsBlob(v.toByteArray()); return;
+        case QMetaType::QDate:
+            setAsDateTime(v.toDateTime());
+            return;
+        case QMetaType::QByteArray:
+            setAsBlob(v.toByteArray());
+            return;
         default:
-            if (v.isNull()) clear();
-            else setAsString(v.toString());
+            if (v.isNull())
+                clear();
+            else
+                setAsString(v.toString());
     }
 }
 
@@ -60,14 +68,18 @@ QVariant Field::value() const {
     const RowCache& r = owner_->rows_;
     const int row = owner_->row_;
     switch (type_) {
-        case FieldType::Float: return r.real(row, index_);
-        case FieldType::Integer: return static_cast<qlonglong>(r.integer(row, index_));
-        case FieldType::DateTime: return core::fromDayNumber(r.real(row, index_));
+        case FieldType::Float:
+            return r.real(row, index_);
+        case FieldType::Integer:
+            return static_cast<qlonglong>(r.integer(row, index_));
+        case FieldType::DateTime:
+            return core::fromDayNumber(r.real(row, index_));
         case FieldType::Blob: {
             auto b = r.text(row, index_);
             return QByteArray(b.data(), static_cast<qsizetype>(b.size()));
         }
-        default: return cellText(r, row, index_, type_);
+        default:
+            return cellText(r, row, index_, type_);
     }
 }
 
@@ -77,7 +89,8 @@ QString cellText(const RowCache& rows, int row, int col, FieldType type) {
     switch (type) {
         case FieldType::DateTime: {
             QDateTime dt = core::fromDayNumber(rows.real(row, col));
-            return dt.time() == QTime(0, 0) ? dt.toString("dd/MM/yyyy") : dt.toString("dd/MM/yyyy hh:mm:ss");
+            return dt.time() == QTime(0, 0) ? dt.toString("dd/MM/yyyy")
+                                            : dt.toString("dd/MM/yyyy hh:mm:ss");
         }
         case FieldType::Blob: {
             auto bytes = rows.text(row, col);
@@ -104,7 +117,9 @@ double Field::asFloat() const {
         bool ok = false;
         double v = QLocale().toDouble(s, &ok);
         if (!ok) v = s.toDouble(&ok);
-        if (!ok) throw DbError(0, "'" + utf8(s) + "' is not a valid floating point value for field " + utf8(name_));
+        if (!ok)
+            throw DbError(0, "'" + utf8(s) + "' is not a valid floating point value for field " +
+                                 utf8(name_));
         return v;
     }
     return owner_->rows_.real(owner_->row_, index_);
@@ -117,7 +132,9 @@ QDateTime Field::asDateTime() const {
     if (type_ == FieldType::String) {
         QDateTime dt = QDateTime::fromString(asString(), "dd/MM/yyyy hh:mm:ss");
         if (!dt.isValid()) dt = QDateTime(QDate::fromString(asString(), "dd/MM/yyyy"), QTime(0, 0));
-        if (!dt.isValid()) throw DbError(0, "'" + utf8(asString()) + "' is not a valid date and time for field " + utf8(name_));
+        if (!dt.isValid())
+            throw DbError(0, "'" + utf8(asString()) + "' is not a valid date and time for field " +
+                                 utf8(name_));
         return dt;
     }
     return core::fromDayNumber(owner_->rows_.real(owner_->row_, index_));
@@ -147,15 +164,23 @@ void Field::setValue(const QVariant& v) {
             bool ok = false;
             double d = v.toDouble(&ok);
             if (!ok) d = QLocale().toDouble(v.toString(), &ok);
-            if (!ok) throw DbError(0, "'" + utf8(v.toString()) + "' is not a valid floating point value for field " + utf8(name_));
-            if (d == std::floor(d) && std::fabs(d) < 9e15) r.setInteger(row, index_, static_cast<int64_t>(d));
-            else r.setReal(row, index_, d);
+            if (!ok)
+                throw DbError(0, "'" + utf8(v.toString()) +
+                                     "' is not a valid floating point value for field " +
+                                     utf8(name_));
+            if (d == std::floor(d) && std::fabs(d) < 9e15)
+                r.setInteger(row, index_, static_cast<int64_t>(d));
+            else
+                r.setReal(row, index_, d);
             return;
         }
         case FieldType::DateTime:
-            r.setReal(row, index_, v.typeId() == QMetaType::Double ? v.toDouble() : core::toDayNumber(v.toDateTime()));
+            r.setReal(
+                row, index_,
+                v.typeId() == QMetaType::Double ? v.toDouble() : core::toDayNumber(v.toDateTime()));
             return;
-        default: r.setText(row, index_, utf8(v.toString()));
+        default:
+            r.setText(row, index_, utf8(v.toString()));
     }
 }
 
@@ -251,7 +276,8 @@ void Query::restoreParams(const std::vector<Param>& saved) {
 std::vector<ParamValue> Query::boundParams() const {
     std::vector<ParamValue> out;
     out.reserve(params_.size());
-    for (const Param& p : params_) out.push_back({utf8(p.name().toUpper()), p.dataType(), p.value()});
+    for (const Param& p : params_)
+        out.push_back({utf8(p.name().toUpper()), p.dataType(), p.value()});
     return out;
 }
 
@@ -271,7 +297,8 @@ void Query::open() {
     }
     fields_.clear();
     for (size_t k = 0; k < r.columns.size(); ++k)
-        fields_.emplace_back(this, static_cast<int>(k), QString::fromStdString(r.columns[k].name), r.columns[k].type);
+        fields_.emplace_back(this, static_cast<int>(k), QString::fromStdString(r.columns[k].name),
+                             r.columns[k].type);
     attachedTo_ = &db;
     db.attach(this);
     active_ = true;
@@ -308,7 +335,8 @@ void Query::checkActive() const {
 
 Field& Query::field(int index) {
     checkActive();
-    if (index < 0 || index >= fieldCount()) throw DbError(0, "Field index out of range: " + std::to_string(index));
+    if (index < 0 || index >= fieldCount())
+        throw DbError(0, "Field index out of range: " + std::to_string(index));
     return fields_[static_cast<size_t>(index)];
 }
 

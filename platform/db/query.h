@@ -34,7 +34,7 @@ class Query;
 QString cellText(const RowCache& rows, int row, int col, FieldType type);
 
 class Param {
-public:
+  public:
     explicit Param(QString name) : name_(std::move(name)) {}
 
     const QString& name() const { return name_; }
@@ -44,23 +44,41 @@ public:
     bool isNull() const { return value_.isNull(); }
 
     void clear() { value_ = QVariant(); }
-    void setAsFloat(double v) { type_ = FieldType::Float; value_ = v; }
-    void setAsInteger(qint64 v) { type_ = FieldType::Integer; value_ = v; }
-    void setAsString(const QString& v) { type_ = FieldType::String; value_ = v; }
-    void setAsDateTime(const QDateTime& v) { type_ = FieldType::DateTime; value_ = v; }
-    void setAsDayNumber(double v) { type_ = FieldType::DateTime; value_ = v; }
-    void setAsBlob(const QByteArray& v) { type_ = FieldType::Blob; value_ = v; }
+    void setAsFloat(double v) {
+        type_ = FieldType::Float;
+        value_ = v;
+    }
+    void setAsInteger(qint64 v) {
+        type_ = FieldType::Integer;
+        value_ = v;
+    }
+    void setAsString(const QString& v) {
+        type_ = FieldType::String;
+        value_ = v;
+    }
+    void setAsDateTime(const QDateTime& v) {
+        type_ = FieldType::DateTime;
+        value_ = v;
+    }
+    void setAsDayNumber(double v) {
+        type_ = FieldType::DateTime;
+        value_ = v;
+    }
+    void setAsBlob(const QByteArray& v) {
+        type_ = FieldType::Blob;
+        value_ = v;
+    }
     // Typed by the variant: numbers as Float, text as String, dates as DateTime.
     void setValue(const QVariant& v);
 
-private:
+  private:
     QString name_;
     FieldType type_ = FieldType::Unknown;
     QVariant value_;
 };
 
 class Field {
-public:
+  public:
     Field(Query* owner, int index, QString name, FieldType type)
         : owner_(owner), index_(index), name_(std::move(name)), type_(type) {}
 
@@ -88,7 +106,7 @@ public:
     void setAsFloat(double v) { setValue(v); }
     void setAsString(const QString& v) { setValue(v); }
 
-private:
+  private:
     Query* owner_;
     int index_;
     QString name_;
@@ -96,7 +114,7 @@ private:
 };
 
 class Query {
-public:
+  public:
     // Runs on the database component of that alias (letter case ignored).
     explicit Query(const QString& databaseName);
     ~Query();
@@ -123,7 +141,9 @@ public:
     Param* findParam(const QString& name);
     // Throws DbError naming the parameter when the text has no such parameter.
     Param& paramByName(const QString& name);
-    std::vector<Param> saveParams() const { return std::vector<Param>(params_.begin(), params_.end()); }
+    std::vector<Param> saveParams() const {
+        return std::vector<Param>(params_.begin(), params_.end());
+    }
     void restoreParams(const std::vector<Param>& saved);
 
     // ---- running -----------------------------------------------------------------------
@@ -167,7 +187,7 @@ public:
     const RowCache& rows() const { return rows_; }
     int currentRow() const { return row_; }
 
-private:
+  private:
     friend class Field;
     void textChanged();
     void checkActive() const;

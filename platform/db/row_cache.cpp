@@ -53,7 +53,9 @@ void RowCache::store(int row, int col, CellKind kind, std::string_view bytes) {
 }
 
 void RowCache::setText(int row, int col, std::string_view v) { store(row, col, CellKind::Text, v); }
-void RowCache::setBlob(int row, int col, std::string_view bytes) { store(row, col, CellKind::Blob, bytes); }
+void RowCache::setBlob(int row, int col, std::string_view bytes) {
+    store(row, col, CellKind::Blob, bytes);
+}
 
 int64_t RowCache::integer(int row, int col) const {
     const Cell& c = cell(row, col);

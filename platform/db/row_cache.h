@@ -13,7 +13,7 @@ namespace platform::db {
 enum class CellKind : uint8_t { Null, Integer, Real, Text, Blob };
 
 class RowCache {
-public:
+  public:
     explicit RowCache(int columns = 0) : columns_(columns) {}
 
     void reset(int columns);
@@ -34,14 +34,14 @@ public:
 
     CellKind kind(int row, int col) const { return cell(row, col).kind; }
     bool isNull(int row, int col) const { return kind(row, col) == CellKind::Null; }
-    int64_t integer(int row, int col) const;  // Integer cells; Real truncated
-    double real(int row, int col) const;      // Integer or Real cells
-    std::string_view text(int row, int col) const;  // Text or Blob bytes
+    int64_t integer(int row, int col) const;             // Integer cells; Real truncated
+    double real(int row, int col) const;                 // Integer or Real cells
+    std::string_view text(int row, int col) const;       // Text or Blob bytes
     std::string_view exactText(int row, int col) const;  // set by setRealExact; else empty
 
     size_t bytes() const { return cells_.capacity() * sizeof(Cell) + arena_.capacity(); }
 
-private:
+  private:
     struct Cell {
         CellKind kind = CellKind::Null;
         uint32_t length = 0;  // Text, Blob: bytes; Real: 1 + the index of its exact text, or 0
@@ -55,7 +55,9 @@ private:
     static_assert(sizeof(Cell) == 16);
 
     Cell& cell(int row, int col) { return cells_[static_cast<size_t>(row) * columns_ + col]; }
-    const Cell& cell(int row, int col) const { return cells_[static_cast<size_t>(row) * columns_ + col]; }
+    const Cell& cell(int row, int col) const {
+        return cells_[static_cast<size_t>(row) * columns_ + col];
+    }
     void store(int row, int col, CellKind kind, std::string_view bytes);
 
     int columns_ = 0;

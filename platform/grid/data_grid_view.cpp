@@ -18,7 +18,7 @@ namespace {
 
 // The narrow column left of the rows with a triangle on the current row.
 class RowIndicator : public QHeaderView {
-public:
+  public:
     explicit RowIndicator(QTableView* view) : QHeaderView(Qt::Vertical, view), view_(view) {
         setSectionResizeMode(QHeaderView::Fixed);
         setDefaultSectionSize(view->fontMetrics().height() + 4);
@@ -27,7 +27,7 @@ public:
 
     QSize sizeHint() const override { return {kWidth, QHeaderView::sizeHint().height()}; }
 
-protected:
+  protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         if (view_->currentIndex().row() != logicalIndex) return;
@@ -37,21 +37,22 @@ protected:
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(Qt::black);
-        painter->drawPolygon(QPolygon({QPoint(c.x() - h / 4, c.y() - h / 2), QPoint(c.x() + h / 4 + 1, c.y()),
-                                       QPoint(c.x() - h / 4, c.y() + h / 2)}));
+        painter->drawPolygon(
+            QPolygon({QPoint(c.x() - h / 4, c.y() - h / 2), QPoint(c.x() + h / 4 + 1, c.y()),
+                      QPoint(c.x() - h / 4, c.y() + h / 2)}));
         painter->restore();
     }
 
-private:
+  private:
     static constexpr int kWidth = 12;
     QTableView* view_;
 };
 
 class ColorDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit ColorDelegate(DataGridView* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const CellColorRule& rule = grid_->cellColors();
@@ -69,7 +70,7 @@ protected:
         }
     }
 
-private:
+  private:
     DataGridView* grid_;
 };
 
@@ -126,8 +127,12 @@ void DataGridView::attachModel() {
         horizontalHeader()->setSortIndicatorShown(false);
     }
     QObject::disconnect(fitConnection_);
-    if (model_) followConnection_ = connect(model_, &QueryTableModel::queryOpened, this, &DataGridView::followQuery);
-    if (model_) fitConnection_ = connect(model_, &QueryTableModel::queryOpened, this, &DataGridView::fitColumns);
+    if (model_)
+        followConnection_ =
+            connect(model_, &QueryTableModel::queryOpened, this, &DataGridView::followQuery);
+    if (model_)
+        fitConnection_ =
+            connect(model_, &QueryTableModel::queryOpened, this, &DataGridView::fitColumns);
     fitColumns();
 }
 
@@ -189,7 +194,8 @@ void DataGridView::fitColumns() {
     int given = 0;
     for (size_t i = 0; i < fitted.size(); ++i) {
         const auto [column, width] = fitted[i];
-        int share = needed > 0 ? static_cast<int>(static_cast<long long>(extra) * width / needed) : 0;
+        int share =
+            needed > 0 ? static_cast<int>(static_cast<long long>(extra) * width / needed) : 0;
         if (i + 1 == fitted.size()) share = extra - given;
         given += share;
         setColumnWidth(column, width + share);

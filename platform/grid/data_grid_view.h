@@ -36,7 +36,7 @@ using CellColorRule = std::function<std::optional<CellColors>(int queryRow, bool
 
 class DataGridView : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit DataGridView(QWidget* parent = nullptr);
     ~DataGridView() override;
 
@@ -74,18 +74,18 @@ public:
     // Sees every key press before the grid; returning true consumes the key.
     std::function<bool(QKeyEvent&)> keyDown;
 
-signals:
+  signals:
     void titleClicked(int column);
     // A double click anywhere on the grid's rows area (also below the last row).
     void gridDoubleClicked();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void attachModel();
 
     QueryTableModel* model_ = nullptr;

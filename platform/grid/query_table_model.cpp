@@ -98,7 +98,9 @@ int QueryTableModel::fieldOfColumn(int column) const {
     return c.field < query_.fieldCount() ? c.field : -1;
 }
 
-void QueryTableModel::setColumnName(int column, const QString& name) { fixedColumn(column).name = name; }
+void QueryTableModel::setColumnName(int column, const QString& name) {
+    fixedColumn(column).name = name;
+}
 
 int QueryTableModel::columnByName(const QString& name) const {
     for (size_t k = 0; k < columns_.size(); ++k)
@@ -113,7 +115,8 @@ void QueryTableModel::setColumnTitle(int column, const QString& title) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void QueryTableModel::setCheckColumn(int column, const QString& checkedText, const QString& uncheckedText) {
+void QueryTableModel::setCheckColumn(int column, const QString& checkedText,
+                                     const QString& uncheckedText) {
     Column& c = fixedColumn(column);
     c.check = true;
     c.checkedText = checkedText;
@@ -121,7 +124,8 @@ void QueryTableModel::setCheckColumn(int column, const QString& checkedText, con
 }
 
 bool QueryTableModel::isCheckColumn(int column) const {
-    return column >= 0 && column < static_cast<int>(columns_.size()) && columns_[static_cast<size_t>(column)].check;
+    return column >= 0 && column < static_cast<int>(columns_.size()) &&
+           columns_[static_cast<size_t>(column)].check;
 }
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -164,7 +168,8 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
             return check ? QVariant() : QVariant(cellText(index.row(), index.column()));
         case Qt::CheckStateRole:
             if (!check) return {};
-            return cellText(index.row(), index.column()) == columns_[static_cast<size_t>(index.column())].checkedText
+            return cellText(index.row(), index.column()) ==
+                           columns_[static_cast<size_t>(index.column())].checkedText
                        ? Qt::Checked
                        : Qt::Unchecked;
         case Qt::TextAlignmentRole:
@@ -196,7 +201,8 @@ Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const {
 }
 
 bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::CheckStateRole || !isCheckColumn(index.column())) return false;
+    if (!index.isValid() || role != Qt::CheckStateRole || !isCheckColumn(index.column()))
+        return false;
     const int f = fieldOfColumn(index.column());
     if (f < 0) return false;
     const Column& c = columns_[static_cast<size_t>(index.column())];
@@ -208,7 +214,8 @@ bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, i
         query_.field(f).setValue(checked ? c.checkedText : c.uncheckedText);
         query_.post();
     });
-    if (written) emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    if (written)
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return written;
 }
 

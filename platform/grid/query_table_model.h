@@ -26,7 +26,7 @@ namespace platform::grid {
 
 class QueryTableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     // Raw cell values for sorting: numbers as double, texts as QString, dates as QDateTime.
     static constexpr int SortRole = Qt::UserRole + 1;
 
@@ -82,13 +82,13 @@ public:
     // query without cached updates) goes to the application's error handler; false then.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-signals:
+  signals:
     // After every opening of the query, once the views have taken the new rows and columns.
     void queryOpened();
     // After the views have dropped the rows of a query that is closing.
     void queryClosed();
 
-private:
+  private:
     struct Column {
         int field = -1;
         QString fieldName;  // non-empty: bound by name

@@ -16,7 +16,7 @@ class Report;
 enum class BandKind { Header, GroupHeader, Detail, GroupFooter, PageSummary, Footer };
 
 class Band {
-public:
+  public:
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
 
@@ -47,7 +47,7 @@ public:
     void sendToBack(const Element& element);
     void bringToFront(const Element& element);
 
-private:
+  private:
     friend class Report;
     friend class Group;
     Band(Report& report, BandKind kind);
@@ -63,7 +63,7 @@ private:
 // A group breaks the detail rows into runs of equal values of its break field. Groups nest in
 // the order they were added to the report, the first one outermost.
 class Group {
-public:
+  public:
     Group(const Group&) = delete;
     Group& operator=(const Group&) = delete;
 
@@ -83,7 +83,7 @@ public:
     Band& footer() { return footer_; }
     const Band& footer() const { return footer_; }
 
-private:
+  private:
     friend class Report;
     Group(Report& report, QString name, QString breakField);
 

@@ -22,7 +22,7 @@ namespace platform::report {
 enum class FieldKind { Number, Text, DateTime, Boolean };
 
 class DataPipeline {
-public:
+  public:
     virtual ~DataPipeline() = default;
 
     virtual int fieldCount() const = 0;
@@ -40,7 +40,7 @@ public:
 //   MemoryPipeline rows({{"CODE", FieldKind::Number}, {"NAME", FieldKind::Text}});
 //   rows.appendRow({1, QStringLiteral("First")});
 class MemoryPipeline : public DataPipeline {
-public:
+  public:
     struct Field {
         QString name;
         FieldKind kind;
@@ -58,7 +58,7 @@ public:
     int rowCount() const override;
     QVariant value(int row, int field) const override;
 
-private:
+  private:
     std::vector<Field> fields_;
     std::vector<QVariant> values_;  // row-major
 };

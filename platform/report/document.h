@@ -30,7 +30,7 @@ class PageFlow;
 class Report;
 
 class Document {
-public:
+  public:
     // Prefer Report::start(), which calls BeforePrint first. ReportError when a field or
     // group name of the report does not resolve against its pipeline.
     explicit Document(const Report& report);
@@ -64,7 +64,7 @@ public:
     // (the paper's top left corner).
     void paintPage(int index, QPainter& painter) const;
 
-private:
+  private:
     const Report& report_;
     std::unique_ptr<PageFlow> flow_;
     std::vector<Cursor> starts_;

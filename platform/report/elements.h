@@ -27,7 +27,7 @@ struct Font {
 };
 
 class Element {
-public:
+  public:
     Element(ElementKind kind, QString name, const QRectF& rect);
     virtual ~Element() = default;
     Element(const Element&) = delete;
@@ -43,7 +43,7 @@ public:
     bool isVisible() const { return visible_; }
     void setVisible(bool visible) { visible_ = visible; }
 
-private:
+  private:
     ElementKind kind_;
     QString name_;
     QRectF rect_;
@@ -52,7 +52,7 @@ private:
 
 // What the text elements share: font, horizontal alignment, sizing and wrapping.
 class TextElement : public Element {
-public:
+  public:
     const Font& font() const { return font_; }
     void setFont(const Font& font) { font_ = font; }
 
@@ -76,10 +76,10 @@ public:
     bool stretch() const { return stretch_; }
     void setStretch(bool stretch) { stretch_ = stretch; }
 
-protected:
+  protected:
     TextElement(ElementKind kind, QString name, const QRectF& rect, bool autoSize);
 
-private:
+  private:
     Font font_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
     bool autoSize_ = false;
@@ -89,13 +89,13 @@ private:
 
 // Fixed text. Auto-sized unless set otherwise.
 class Label : public TextElement {
-public:
+  public:
     Label(QString name, const QRectF& rect);
 
     const QString& caption() const { return caption_; }
     void setCaption(const QString& caption) { caption_ = caption; }
 
-private:
+  private:
     QString caption_;
 };
 
@@ -103,7 +103,7 @@ private:
 // (empty: plain number); date-times use it as a date-time pattern (empty: the report's date
 // format, followed by its time format when the time of day is not midnight). Keeps its width.
 class DataField : public TextElement {
-public:
+  public:
     DataField(QString name, const QRectF& rect);
 
     const QString& fieldName() const { return fieldName_; }
@@ -112,7 +112,7 @@ public:
     const QString& displayFormat() const { return displayFormat_; }
     void setDisplayFormat(const QString& format) { displayFormat_ = format; }
 
-private:
+  private:
     QString fieldName_;
     QString displayFormat_;
 };
@@ -120,7 +120,7 @@ private:
 // The sum of a number field over the rows printed so far, counted from the start of the run
 // or, with a reset group, from the start of that group's current instance. NULL counts as 0.
 class Sum : public TextElement {
-public:
+  public:
     Sum(QString name, const QRectF& rect);
 
     const QString& fieldName() const { return fieldName_; }
@@ -133,7 +133,7 @@ public:
     const QString& displayFormat() const { return displayFormat_; }
     void setDisplayFormat(const QString& format) { displayFormat_ = format; }
 
-private:
+  private:
     QString fieldName_;
     QString resetGroup_;
     QString displayFormat_;
@@ -148,7 +148,7 @@ enum class SystemValueKind {
 
 // A value that the engine knows. Auto-sized unless set otherwise.
 class SystemValue : public TextElement {
-public:
+  public:
     SystemValue(QString name, const QRectF& rect);
 
     SystemValueKind valueKind() const { return valueKind_; }
@@ -158,7 +158,7 @@ public:
     const QString& displayFormat() const { return displayFormat_; }
     void setDisplayFormat(const QString& format) { displayFormat_ = format; }
 
-private:
+  private:
     SystemValueKind valueKind_ = SystemValueKind::PrintDateTime;
     QString displayFormat_;
 };
@@ -168,7 +168,7 @@ private:
 // when `keepAspect` is on; placed at the top left or, when centred, in the middle of the box.
 // Always clipped to the box. An empty image draws nothing.
 class Image : public Element {
-public:
+  public:
     Image(QString name, const QRectF& rect);
 
     const QImage& image() const { return image_; }
@@ -181,7 +181,7 @@ public:
     bool center() const { return center_; }
     void setCenter(bool center) { center_ = center; }
 
-private:
+  private:
     QImage image_;
     bool stretch_ = false;
     bool keepAspect_ = false;
@@ -190,7 +190,7 @@ private:
 
 // A straight line along one edge of its box.
 class Line : public Element {
-public:
+  public:
     enum class Position { Top, Bottom, Left, Right };
 
     Line(QString name, const QRectF& rect);
@@ -202,7 +202,7 @@ public:
     QColor color() const { return color_; }
     void setColor(const QColor& color) { color_ = color; }
 
-private:
+  private:
     double weight_ = 0.75;
     Position position_ = Position::Top;
     QColor color_ = Qt::black;
@@ -210,7 +210,7 @@ private:
 
 // An outlined box, filled when the fill colour is not transparent.
 class Rectangle : public Element {
-public:
+  public:
     Rectangle(QString name, const QRectF& rect);
 
     double weight() const { return weight_; }  // points
@@ -220,7 +220,7 @@ public:
     QColor fillColor() const { return fillColor_; }
     void setFillColor(const QColor& color) { fillColor_ = color; }
 
-private:
+  private:
     double weight_ = 0.75;
     QColor penColor_ = Qt::black;
     QColor fillColor_ = Qt::transparent;
@@ -229,7 +229,7 @@ private:
 // A square box at the left of its element box, ticked or not. With a field name the tick
 // follows the current row (true, or a non-zero number); otherwise `checked`.
 class CheckBox : public Element {
-public:
+  public:
     CheckBox(QString name, const QRectF& rect);
 
     bool isChecked() const { return checked_; }
@@ -239,7 +239,7 @@ public:
     QColor color() const { return color_; }
     void setColor(const QColor& color) { color_ = color; }
 
-private:
+  private:
     bool checked_ = false;
     QString fieldName_;
     QColor color_ = Qt::black;

@@ -200,7 +200,8 @@ void PageFlow::fillPage(FlowState& state, int pageIndex, int pageCount, PageMode
         // A group kept together that does not fit in the rest of the page starts on the next
         // one; one that starts at the top of a page (under nothing but the headers of the groups
         // around it) runs on over as many pages as it needs.
-        if (!atTop && cursor.phase == Phase::GroupHeader && report_.group(cursor.level).keepTogether()) {
+        if (!atTop && cursor.phase == Phase::GroupHeader &&
+            report_.group(cursor.level).keepTogether()) {
             const double rest = limit - y;
             if (groupHeight(cursor, state.sums, rest + kEpsilon) > rest + kEpsilon) break;
         }

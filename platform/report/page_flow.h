@@ -31,7 +31,7 @@ struct FlowState {
 };
 
 class PageFlow {
-public:
+  public:
     // Resolves every field and group name of `report` against its pipeline; ReportError for
     // a name that does not resolve. The report must not change its bands while the flow lives;
     // element properties may change.
@@ -48,7 +48,7 @@ public:
     void setPrintDateTime(const QDateTime& when) { printDateTime_ = when; }
     QDateTime printDateTime() const { return printDateTime_; }
 
-private:
+  private:
     struct SumSlot {
         int field;
         int resetLevel;  // -1: never reset

@@ -10,7 +10,7 @@ namespace {
 
 // Millimetres to the painter's device units.
 class DeviceScale {
-public:
+  public:
     explicit DeviceScale(const QPaintDevice& device)
         : x_(device.logicalDpiX() / 25.4),
           y_(device.logicalDpiY() / 25.4),
@@ -22,7 +22,7 @@ public:
     QPointF map(const QPointF& mm) const { return QPointF(mm.x() * x_, mm.y() * y_); }
     double points(double pt) const { return pt * pointsToUnits_; }
 
-private:
+  private:
     double x_;
     double y_;
     double pointsToUnits_;

@@ -44,10 +44,12 @@ QByteArray xmpMetadata(const QString& title, const QString& author) {
 void paginate(Document& document, const Progress& progress) {
     while (!document.paginate(1))
         reportProgress(progress, ProgressStep::Stage::Counting, document.pageCount(), 0);
-    reportProgress(progress, ProgressStep::Stage::Counting, document.pageCount(), document.pageCount());
+    reportProgress(progress, ProgressStep::Stage::Counting, document.pageCount(),
+                   document.pageCount());
 }
 
-void writePdf(Document& document, const QString& fileName, int first, int last, const Progress& progress) {
+void writePdf(Document& document, const QString& fileName, int first, int last,
+              const Progress& progress) {
     paginate(document, progress);
     const Report& report = document.report();
     const PageSetup& setup = report.page();
@@ -55,7 +57,8 @@ void writePdf(Document& document, const QString& fileName, int first, int last, 
     checkReplaceableTarget(fileName);
     QSaveFile file(fileName);
     int writeError = 0;
-    if (!file.open(QIODevice::WriteOnly)) throw ReportError(writeFailure("the PDF file", fileName, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(writeFailure("the PDF file", fileName, file.errorString()));
     {
         QPdfWriter writer(&file);
         const QString title = report.title().isEmpty() ? report.documentName() : report.title();
@@ -63,13 +66,15 @@ void writePdf(Document& document, const QString& fileName, int first, int last, 
         writer.setCreator(report.author());
         writer.setDocumentXmpMetadata(xmpMetadata(title, report.author()));
         const QPageLayout layout(QPageSize(setup.paperSize, QPageSize::Millimeter),
-                                 setup.orientation == PageSetup::Orientation::Portrait ? QPageLayout::Portrait
-                                                                                       : QPageLayout::Landscape,
+                                 setup.orientation == PageSetup::Orientation::Portrait
+                                     ? QPageLayout::Portrait
+                                     : QPageLayout::Landscape,
                                  QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setPageLayout(layout);
 
         QPainter painter;
-        if (!painter.begin(&writer)) throw ReportError(writeFailure("the PDF file", fileName, file.errorString()));
+        if (!painter.begin(&writer))
+            throw ReportError(writeFailure("the PDF file", fileName, file.errorString()));
         first = std::max(first, 0);
         if (last < 0 || last >= document.pageCount()) last = document.pageCount() - 1;
         for (int index = first; index <= last; ++index) {
@@ -79,10 +84,12 @@ void writePdf(Document& document, const QString& fileName, int first, int last, 
                 writeError = errno;  // as the failed write left it; reported below
                 break;
             }
-            reportProgress(progress, ProgressStep::Stage::Writing, index - first + 1, last - first + 1);
+            reportProgress(progress, ProgressStep::Stage::Writing, index - first + 1,
+                           last - first + 1);
         }
         if (!painter.end() && file.error() == QFileDevice::NoError)
-            throw ReportError(writeFailure("the PDF file", fileName, QStringLiteral("the pages could not be completed")));
+            throw ReportError(writeFailure("the PDF file", fileName,
+                                           QStringLiteral("the pages could not be completed")));
     }
     // The device buffers: a full disk shows when the rest is flushed. QSaveFile remembers any
     // failed write and refuses to commit then.
@@ -90,7 +97,9 @@ void writePdf(Document& document, const QString& fileName, int first, int last, 
         errno = 0;
         if (!file.flush()) writeError = errno;
     }
-    if (file.pos() == 0) throw ReportError(writeFailure("the PDF file", fileName, QStringLiteral("nothing was written")));
+    if (file.pos() == 0)
+        throw ReportError(
+            writeFailure("the PDF file", fileName, QStringLiteral("nothing was written")));
     if (writeError != 0 || !file.commit())
         throw ReportError(writeFailure("the PDF file", fileName, causeOf(file, writeError)));
 }

@@ -28,12 +28,13 @@ using Progress = std::function<bool(const ProgressStep&)>;
 
 // The user stopped the run.
 class Cancelled : public ReportError {
-public:
+  public:
     Cancelled() : ReportError("the output was cancelled") {}
 };
 
 // Calls `progress` (when set) and throws Cancelled when it returns false.
-inline void reportProgress(const Progress& progress, ProgressStep::Stage stage, int page, int pageCount) {
+inline void reportProgress(const Progress& progress, ProgressStep::Stage stage, int page,
+                           int pageCount) {
     if (progress && !progress(ProgressStep{stage, page, pageCount})) throw Cancelled();
 }
 

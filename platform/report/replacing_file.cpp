@@ -17,7 +17,8 @@
 namespace platform::report {
 
 std::string writeFailure(const char* what, const QString& path, const QString& cause) {
-    return std::string("cannot write ") + what + " " + path.toStdString() + ": " + cause.toStdString();
+    return std::string("cannot write ") + what + " " + path.toStdString() + ": " +
+           cause.toStdString();
 }
 
 namespace {
@@ -29,15 +30,18 @@ QString systemCause(int error) { return QString::fromLocal8Bit(std::strerror(err
 void checkReplaceableTarget(const QString& target) {
     struct stat st {};
     if (::stat(QFile::encodeName(target).constData(), &st) != 0) return;  // a new file
-    if (S_ISDIR(st.st_mode)) throw ReportError(writeFailure("the file", target, QStringLiteral("it is a folder")));
+    if (S_ISDIR(st.st_mode))
+        throw ReportError(writeFailure("the file", target, QStringLiteral("it is a folder")));
     if (!S_ISREG(st.st_mode))
-        throw ReportError(writeFailure("the file", target, QStringLiteral("it is not a regular file")));
+        throw ReportError(
+            writeFailure("the file", target, QStringLiteral("it is not a regular file")));
 }
 
 ReplacingFile::ReplacingFile(const QString& target) : target_(target) {
     checkReplaceableTarget(target);
     const QFileInfo info(target);
-    QTemporaryFile reserve(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
+    QTemporaryFile reserve(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() +
+                                                       QStringLiteral(".XXXXXX")));
     if (!reserve.open()) throw ReportError(writeFailure("the file", target, reserve.errorString()));
     reserve.setAutoRemove(false);
     temporary_ = reserve.fileName();
@@ -57,7 +61,8 @@ void ReplacingFile::commit() {
     const int synced = ::fsync(fd);
     const int syncError = errno;
     ::close(fd);
-    if (empty) throw ReportError(writeFailure("the file", target_, QStringLiteral("nothing was written")));
+    if (empty)
+        throw ReportError(writeFailure("the file", target_, QStringLiteral("nothing was written")));
     if (synced != 0) throw ReportError(writeFailure("the file", target_, systemCause(syncError)));
     // The new file keeps the old one's permissions; a new one gets the usual ones.
     struct stat old {};

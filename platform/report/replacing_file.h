@@ -16,7 +16,7 @@
 namespace platform::report {
 
 class ReplacingFile {
-public:
+  public:
     // Reserves the temporary name; ReportError with the cause when the folder cannot take it.
     explicit ReplacingFile(const QString& target);
     ~ReplacingFile();
@@ -30,7 +30,7 @@ public:
     // target.
     void commit();
 
-private:
+  private:
     QString target_;
     QString temporary_;
     bool committed_ = false;

@@ -48,7 +48,7 @@ struct PageSetup {
 enum class Device { Screen, Printer, PdfFile };
 
 class Report {
-public:
+  public:
     Report();
     ~Report();
     Report(const Report&) = delete;
@@ -143,7 +143,7 @@ public:
     const QString& printerName() const { return printerName_; }
     void setPrinterName(const QString& name) { printerName_ = name; }
 
-private:
+  private:
     friend class Band;
     void checkNewName(const QString& name) const;
 

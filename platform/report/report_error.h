@@ -9,7 +9,7 @@
 namespace platform::report {
 
 class ReportError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

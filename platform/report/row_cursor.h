@@ -24,7 +24,7 @@ struct Cursor {
 };
 
 class RowSequence {
-public:
+  public:
     // `breakFields`: the field index of each group's break field, outermost first. The
     // pipeline may be null (no rows).
     RowSequence(const DataPipeline* pipeline, std::vector<int> breakFields);
@@ -40,7 +40,7 @@ public:
     // The outermost group level that ends after `row`; groupCount() when none does.
     int endingLevel(int row) const;
 
-private:
+  private:
     const DataPipeline* pipeline_;
     std::vector<int> breakFields_;
     int rowCount_;

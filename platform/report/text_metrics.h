@@ -23,7 +23,7 @@ void installFontSubstitutions();
 QFont toQFont(const Font& font);
 
 class TextMetrics {
-public:
+  public:
     TextMetrics();
     ~TextMetrics();
 
@@ -35,7 +35,7 @@ public:
     // lines kept), at word boundaries, and inside words wider than the width.
     QStringList wrap(const Font& font, const QString& text, double widthMm);
 
-private:
+  private:
     struct Entry;
     Entry& entry(const Font& font);
     std::vector<std::unique_ptr<Entry>> cache_;

@@ -70,7 +70,8 @@ void Application::adopt(QWidget* window) {
 
 void Application::release(QWidget* window) {
     if (!owns(window)) return;
-    std::erase_if(windows_, [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
+    std::erase_if(windows_,
+                  [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
     delete window;
 }
 
@@ -102,8 +103,6 @@ void reportException(QObject* sender, std::exception_ptr error) noexcept {
     }
 }
 
-const LanguageDispatcher* activeLanguages() {
-    return current ? &current->languages() : nullptr;
-}
+const LanguageDispatcher* activeLanguages() { return current ? &current->languages() : nullptr; }
 
 }  // namespace platform::ui

@@ -25,7 +25,7 @@ namespace platform::ui {
 // The silent abort: ends the current action without any message. Whatever catches exceptions
 // at the edge of an event handler (guard()) drops it; it never reaches the exception hook.
 class Abort : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
@@ -33,7 +33,7 @@ public:
 
 class Application : public QObject {
     Q_OBJECT
-public:
+  public:
     using ExceptionHook = std::function<void(QObject* sender, const std::exception& error)>;
 
     // Becomes the current instance (instance()); the previous one comes back on destruction.
@@ -72,7 +72,7 @@ public:
     LanguageDispatcher& languages() { return languages_; }
     const LanguageDispatcher& languages() const { return languages_; }
 
-private:
+  private:
     Application* previous_ = nullptr;
     std::vector<QPointer<QWidget>> windows_;
     ExceptionHook hook_;

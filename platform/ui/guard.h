@@ -31,11 +31,13 @@ template <std::size_t N, class F, class Tuple>
 void callLeading(F& f, Tuple& args) {
     constexpr bool fits = []<std::size_t... I>(std::index_sequence<I...>) {
         return std::is_invocable_v<F&, std::tuple_element_t<I, Tuple>...>;
-    }(std::make_index_sequence<N>{});
+    }
+    (std::make_index_sequence<N>{});
     if constexpr (fits) {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             std::invoke(f, std::get<I>(std::move(args))...);
-        }(std::make_index_sequence<N>{});
+        }
+        (std::make_index_sequence<N>{});
     } else {
         static_assert(N > 0, "the handler accepts none of the signal's leading arguments");
         if constexpr (N > 0) callLeading<N - 1>(f, args);

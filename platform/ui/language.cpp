@@ -113,7 +113,9 @@ void applyTranslation(QWidget& window, const TranslationTable& table, int langua
     }
 }
 
-LanguageDispatcher::LanguageDispatcher(QObject* parent) : QObject(parent) { installQtTranslation(); }
+LanguageDispatcher::LanguageDispatcher(QObject* parent) : QObject(parent) {
+    installQtTranslation();
+}
 
 // The translator removes itself from the application when it is destroyed.
 LanguageDispatcher::~LanguageDispatcher() = default;
@@ -177,7 +179,8 @@ void LanguageDispatcher::link(QWidget& window, TranslationTable table) {
     applyTranslation(window, table, active_);
     links_.push_back({&window, std::move(table)});
     connect(&window, &QObject::destroyed, this, [this](QObject* gone) {
-        std::erase_if(links_, [gone](const Link& l) { return l.window.isNull() || l.window == gone; });
+        std::erase_if(links_,
+                      [gone](const Link& l) { return l.window.isNull() || l.window == gone; });
     });
 }
 

@@ -49,13 +49,26 @@ using TranslationTable = std::vector<TranslatedText>;
 
 // Rows of the standard message boxes' texts: titles by icon, then button captions.
 enum class DialogText {
-    Warning, Error, Information, Confirm,
-    Yes, No, OK, Cancel, Abort, Retry, Ignore, All, NoToAll, YesToAll, Help,
+    Warning,
+    Error,
+    Information,
+    Confirm,
+    Yes,
+    No,
+    OK,
+    Cancel,
+    Abort,
+    Retry,
+    Ignore,
+    All,
+    NoToAll,
+    YesToAll,
+    Help,
 };
 
 class LanguageDispatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     enum Language : int { Portuguese = 1, Spanish = 2, English = 3 };
 
     explicit LanguageDispatcher(QObject* parent = nullptr);
@@ -87,10 +100,10 @@ public:
     // for English, before a QCoreApplication exists, or when the translation is missing).
     bool hasQtTranslation() const { return qtTexts_ != nullptr; }
 
-signals:
+  signals:
     void languageChanged(int number);
 
-private:
+  private:
     struct Link {
         QPointer<QWidget> window;
         TranslationTable table;

@@ -15,8 +15,8 @@
 #include <QUrl>
 #include <array>
 #include <bit>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/application.h"
 
@@ -56,18 +56,20 @@ QMessageBox::Icon qtIcon(MsgIcon icon) {
 }
 
 // Message texts are written with Windows line breaks; Qt shows the carriage return.
-QString displayText(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+QString displayText(QString text) {
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
 
 // Ends a local event loop when the watched window is hidden (closed).
 class HideWatcher : public QObject {
-public:
+  public:
     explicit HideWatcher(QEventLoop& loop) : loop_(loop) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Hide) loop_.quit();
         return false;
     }
 
-private:
+  private:
     QEventLoop& loop_;
 };
 
@@ -119,8 +121,8 @@ int QtServices::runModal(QWidget& window) {
     return modalResult(*guarded);
 }
 
-QString QtServices::saveFileName(QWidget* parent, const QString& caption,
-                                 const QString& directory, const QString& filter) {
+QString QtServices::saveFileName(QWidget* parent, const QString& caption, const QString& directory,
+                                 const QString& filter) {
     // The caller asks its own question before replacing a file; a second one here would ask
     // twice, or contradict it.
     return QFileDialog::getSaveFileName(parent, caption, directory, filter, nullptr,

@@ -7,7 +7,7 @@
 namespace platform::ui {
 
 class QtServices : public UiServices {
-public:
+  public:
     MsgButton messageBox(const MessageBoxRequest& request) override;
     int runModal(QWidget& window) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& directory,

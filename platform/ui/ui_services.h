@@ -51,7 +51,7 @@ struct PrintDialogOptions {
 };
 
 class UiServices {
-public:
+  public:
     virtual ~UiServices() = default;
 
     // Shows a message box and returns the button pressed (Cancel/No when closed otherwise).

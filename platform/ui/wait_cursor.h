@@ -11,7 +11,7 @@
 namespace platform::ui {
 
 class WaitCursor {
-public:
+  public:
     enum class Kind {
         SqlWait,    // database work the user waits for
         Hourglass,  // other long work
@@ -23,7 +23,7 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
-private:
+  private:
     bool active_ = false;
 };
 

@@ -1,6 +1,7 @@
 // The host side: hand-over rows, loading the module with dlopen, and the batch run end to end.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -9,15 +10,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "host/host_session.h"
-#include "host/options.h"
 #include "host/module_loader.h"
+#include "host/options.h"
 #include "plantdb/database.h"
 #include "plantdb/pg_connection.h"
-#include "plantdb/server_plant.h"
 #include "plantdb/plant_server.h"
+#include "plantdb/server_plant.h"
 #include "platform/db/postgresql/dialect_support.h"
 #include "platform/db/sqlite/server_extension.h"
 
@@ -27,7 +27,7 @@ constexpr const char* kUser = "OPERADOR";
 constexpr const char* kPassword = "senha-do-operador";
 
 class Host : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     QString db = dir.filePath("plant.db");
     QString config = dir.filePath("palletreport.ini");
@@ -53,7 +53,9 @@ protected:
 
     HostOptions options() const { return {db, kUser, kPassword, 2, 1}; }
 
-    std::pair<int, QString> runHost() { return run({"--db", db, "--batch", "--module", MODULE_LIBRARY}); }
+    std::pair<int, QString> runHost() {
+        return run({"--db", db, "--batch", "--module", MODULE_LIBRARY});
+    }
 
     // The host with `arguments`, its output and errors merged. With `staleDisplay`, DISPLAY
     // names a display that does not exist and QT_QPA_PLATFORM is unset; `workDir` is the
@@ -76,10 +78,13 @@ protected:
         if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
         p.start(HOST_PROGRAM, arguments);
         p.waitForFinished(300000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAll())};
     }
 
-    QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    QStringList filesInDir() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    }
 };
 
 }  // namespace
@@ -88,13 +93,15 @@ TEST_F(Host, HandOverRowsCarryNoPasswordAndStayUncommitted) {
     HostSession session(options());
     session.writeHandOver();
     platform::db::RowCache rows;
-    session.connection().execute("select name, c_value from draxo.draxo_session order by n_value", {}, &rows);
+    session.connection().execute("select name, c_value from draxo.draxo_session order by n_value",
+                                 {}, &rows);
     QStringList names;
     for (int r = 0; r < rows.rowCount(); ++r) {
         names << QString::fromStdString(std::string(rows.text(r, 0)));
         EXPECT_NE(std::string(rows.text(r, 1)), kPassword);
     }
-    EXPECT_EQ(names, QStringList({"*BDE*SERVER NAME", "*BDE*USER NAME", "*BDE*LANGUAGE", "*BDE*DEFAULT COMPANY"}));
+    EXPECT_EQ(names, QStringList({"*BDE*SERVER NAME", "*BDE*USER NAME", "*BDE*LANGUAGE",
+                                  "*BDE*DEFAULT COMPANY"}));
     EXPECT_TRUE(session.connection().inTransaction());
     auto other = platform::db::openConnection({"ORACLE", db.toStdString(), kUser, kPassword});
     other->execute("select count(*) from draxo.draxo_session", {}, &rows);
@@ -108,11 +115,13 @@ TEST_F(Host, ModuleExportsLoadWithDlopen) {
     ASSERT_NE(module.LibExit, nullptr);
     HostSession session(options());
     session.writeHandOver();
-    EXPECT_THROW(module.DBSync(0, session.handle() + 1, 0), std::exception) << "an unknown handle is refused";
+    EXPECT_THROW(module.DBSync(0, session.handle() + 1, 0), std::exception)
+        << "an unknown handle is refused";
     module.DBSync(0, session.handle(), 0);
     platform::db::RowCache rows;
     session.connection().execute("select count(*) from draxo.draxo_session", {}, &rows);
-    EXPECT_EQ(rows.integer(0, 0), 0) << "the module read and deleted the rows through the host's connection";
+    EXPECT_EQ(rows.integer(0, 0), 0)
+        << "the module read and deleted the rows through the host's connection";
     module.LibExit();
 }
 
@@ -146,7 +155,8 @@ TEST_F(Host, ThePlantWithoutDbComesFromTheArgumentOrTheSettings) {
     }
     std::tie(code, output) = run({"--batch", "--module", MODULE_LIBRARY});
     EXPECT_EQ(code, 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains("Logged on to " + QFileInfo(db).absoluteFilePath())) << qPrintable(output);
+    EXPECT_TRUE(output.contains("Logged on to " + QFileInfo(db).absoluteFilePath()))
+        << qPrintable(output);
 
     std::tie(code, output) = run({db, db, "--batch", "--module", MODULE_LIBRARY});
     EXPECT_EQ(code, 2) << qPrintable(output);
@@ -159,7 +169,8 @@ namespace {
 QString tool(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -181,27 +192,31 @@ TEST_F(Host, BatchPdfAndWorkbookOfTheReport) {
     const QString pdf = dir.filePath("relacao.pdf");
     const QString xlsx = dir.filePath("relacao.xlsx");
     const QFileInfo module(MODULE_LIBRARY);
-    auto [code, output] = run({"--db", db, "--module", module.fileName(), "--pdf", pdf, "--xlsx", xlsx,
-                               "--enderecos", "T", "--ativas", "0"},
+    auto [code, output] = run({"--db", db, "--module", module.fileName(), "--pdf", pdf, "--xlsx",
+                               xlsx, "--enderecos", "T", "--ativas", "0"},
                               true, module.absolutePath());
     ASSERT_EQ(code, 0) << qPrintable(output);
     EXPECT_TRUE(output.contains("written to " + pdf)) << qPrintable(output);
-    EXPECT_EQ(filesInDir(), QStringList({"palletreport.ini", "plant.db", "relacao.pdf", "relacao.xlsx"}))
+    EXPECT_EQ(filesInDir(),
+              QStringList({"palletreport.ini", "plant.db", "relacao.pdf", "relacao.xlsx"}))
         << "no temporary left";
 
     const QString text = tool("pdftotext", {"-layout", pdf, "-"});
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
-    for (const char* header : {"Relação Geral de Pallets", "Empresa:", "Situação:", "TODOS", "Listar Endereços:",
-                               "por Faixa de Validade", "Inicial", "Final", "Usuário: OPERADOR"})
+    for (const char* header :
+         {"Relação Geral de Pallets", "Empresa:", "Situação:", "TODOS",
+          "Listar Endereços:", "por Faixa de Validade", "Inicial", "Final", "Usuário: OPERADOR"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(header))) << header;
 
     auto connection = platform::db::openConnection({"ORACLE", db.toStdString(), kUser, kPassword});
     platform::db::RowCache rows;
     // The chambers of company 1's pallets (and of the pallets without a warehouse company).
     connection->execute(
-        "select nvl(ca.descricao, 'NÃO ENDEREÇADAS') from draxo_pcp.pallet pa, draxo_pcp.lote_entrada l, "
+        "select nvl(ca.descricao, 'NÃO ENDEREÇADAS') from draxo_pcp.pallet pa, "
+        "draxo_pcp.lote_entrada l, "
         "draxo_mat.endereco_almoxarifado e, draxo_mat.almoxarifado a, draxo_mat.camara ca "
-        "where l.id_pallet = pa.id_pallet and pa.id_endereco_almoxarifado = e.id_endereco_almoxarifado(+) "
+        "where l.id_pallet = pa.id_pallet and pa.id_endereco_almoxarifado = "
+        "e.id_endereco_almoxarifado(+) "
         "and e.id_camara = ca.id_camara(+) and e.codigo_almoxarifado = a.codigo_almoxarifado(+) "
         "and nvl(a.codigo_empresa, 1) = 1 group by nvl(ca.descricao, 'NÃO ENDEREÇADAS')",
         {}, &rows);
@@ -215,7 +230,8 @@ TEST_F(Host, BatchPdfAndWorkbookOfTheReport) {
         "select count(*), sum(q), sum(peso) from (select pa.id_pallet, count(l.quantidade) q, "
         "round(sum(l.peso), 2) + round(sum(l.tara_total), 2) peso from draxo_pcp.pallet pa, "
         "draxo_pcp.lote_entrada l, draxo_mat.endereco_almoxarifado e, draxo_mat.almoxarifado a "
-        "where l.id_pallet = pa.id_pallet and pa.id_endereco_almoxarifado = e.id_endereco_almoxarifado(+) "
+        "where l.id_pallet = pa.id_pallet and pa.id_endereco_almoxarifado = "
+        "e.id_endereco_almoxarifado(+) "
         "and e.codigo_almoxarifado = a.codigo_almoxarifado(+) and nvl(a.codigo_empresa, 1) = 1 "
         "group by pa.id_pallet)",
         {}, &rows);
@@ -228,9 +244,11 @@ TEST_F(Host, BatchPdfAndWorkbookOfTheReport) {
     EXPECT_NEAR(printed(last.captured(2)), rows.real(0, 2), 0.005);
 
     const QString info = tool("pdfinfo", {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QString::fromUtf8("Title:\\s+Relação Geral de Pallets"))))
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(QString::fromUtf8("Title:\\s+Relação Geral de Pallets"))))
         << qPrintable(info);
-    connection->execute("select razao_social from draxo_fis.empresa where codigo_empresa = 1", {}, &rows);
+    connection->execute("select razao_social from draxo_fis.empresa where codigo_empresa = 1", {},
+                        &rows);
     const QString company = QString::fromStdString(std::string(rows.text(0, 0)));
     EXPECT_TRUE(tool("pdfinfo", {"-meta", pdf}).contains("<dc:creator><rdf:Seq><rdf:li>" + company))
         << "the company as author";
@@ -280,7 +298,8 @@ TEST_F(Host, BadOptionsFailWithAMessageAndWriteNothing) {
     const QStringList before = filesInDir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        auto [code, output] = run(QStringList{"--db", db, "--module", MODULE_LIBRARY, "--pdf", pdf} + c.arguments);
+        auto [code, output] =
+            run(QStringList{"--db", db, "--module", MODULE_LIBRARY, "--pdf", pdf} + c.arguments);
         EXPECT_NE(code, 0);
         EXPECT_TRUE(output.contains(QString::fromUtf8(c.message))) << qPrintable(output);
         EXPECT_EQ(filesInDir(), before);
@@ -290,10 +309,12 @@ TEST_F(Host, BadOptionsFailWithAMessageAndWriteNothing) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("velho");
     old.close();
-    auto [code, output] = run({"--db", db, "--module", MODULE_LIBRARY, "--pdf", dir.filePath("sem/pasta.pdf")});
+    auto [code, output] =
+        run({"--db", db, "--module", MODULE_LIBRARY, "--pdf", dir.filePath("sem/pasta.pdf")});
     EXPECT_NE(code, 0);
     // The system's cause, in the module's language (Portuguese by default).
-    EXPECT_TRUE(output.contains(QString::fromUtf8("Não existe o arquivo ou pasta"))) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QString::fromUtf8("Não existe o arquivo ou pasta")))
+        << qPrintable(output);
     std::tie(code, output) = run({"--db", db, "--module", MODULE_LIBRARY, "--xlsx", "/dev/full"});
     EXPECT_NE(code, 0);
     EXPECT_TRUE(output.contains("not a regular file")) << qPrintable(output);
@@ -308,7 +329,8 @@ TEST(HostLocale, TheOptionThenTheSystemThenBrazilianPortuguese) {
     } cases[] = {
         {"the system's formats", "", QLocale(QLocale::German, QLocale::Germany), "de_DE"},
         {"a system without formats gets the plant's country's", "", QLocale::c(), "pt_BR"},
-        {"the option wins over the system", "en_US", QLocale(QLocale::German, QLocale::Germany), "en_US"},
+        {"the option wins over the system", "en_US", QLocale(QLocale::German, QLocale::Germany),
+         "en_US"},
         {"and over a system without formats", "es_ES", QLocale::c(), "es_ES"},
         {"C on purpose", "C", QLocale(QLocale::German, QLocale::Germany), "C"},
         {"an unknown language", "xx_QQ", QLocale::c(), ""},
@@ -338,7 +360,8 @@ TEST_F(Host, SettingsWithoutALoginFailWithTheCause) {
     const Case cases[] = {
         {"no file", QByteArray(), "settings file not found"},
         {"no user", "[database]\ndefault_password=x\n", "lacks database/default_user"},
-        {"a user name the server cannot have", "[database]\ndefault_user=1 drop\n", "is not a valid user name"},
+        {"a user name the server cannot have", "[database]\ndefault_user=1 drop\n",
+         "is not a valid user name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,18 +377,21 @@ TEST_F(Host, SettingsWithoutALoginFailWithTheCause) {
         EXPECT_TRUE(output.contains("no logon in " + config)) << qPrintable(output);
         EXPECT_TRUE(output.contains(c.cause)) << qPrintable(output);
         QFile file(config);
-        EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), before) << "the file as it was";
+        EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), before)
+            << "the file as it was";
     }
 }
 
 TEST_F(Host, HelpAndVersionNeedNoDisplay) {
     auto [code, output] = run({"--help"}, true);
     EXPECT_EQ(code, 0) << qPrintable(output);
-    for (const char* option : {"--pdf", "--xlsx", "--produto", "--validade", "--enderecos", "--version"})
+    for (const char* option :
+         {"--pdf", "--xlsx", "--produto", "--validade", "--enderecos", "--version"})
         EXPECT_TRUE(output.contains(option)) << option;
     std::tie(code, output) = run({"--version"}, true);
     EXPECT_EQ(code, 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(QRegularExpression("palletreport-host \\d+\\.\\d+"))) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QRegularExpression("palletreport-host \\d+\\.\\d+")))
+        << qPrintable(output);
 }
 
 // The batch report from a plant on the PostgreSQL server is the one the file plant of the same
@@ -373,7 +399,8 @@ TEST_F(Host, HelpAndVersionNeedNoDisplay) {
 // run with several rows per pallet.
 TEST_F(Host, BatchReportFromTheServerIsTheFilePlants) {
     const char* admin = std::getenv("PALLET_PG_URI");
-    if (!admin || !*admin) GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+    if (!admin || !*admin)
+        GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
     // A user of its own: logins are the whole server's, and other suites' plants reset theirs.
     constexpr const char* kEmitter = "EMISSOR";
     constexpr const char* kEmitterPassword = "senha-do-emissor";
@@ -397,7 +424,8 @@ TEST_F(Host, BatchReportFromTheServerIsTheFilePlants) {
         std::string admin, database;
         ~Drop() {
             plantdb::pg::Connection c = plantdb::pg::connect(plantdb::pg::parseAddress(admin));
-            plantdb::pg::exec(c.get(), "DROP DATABASE IF EXISTS " + plantdb::pg::identifier(c.get(), database) +
+            plantdb::pg::exec(c.get(), "DROP DATABASE IF EXISTS " +
+                                           plantdb::pg::identifier(c.get(), database) +
                                            " WITH (FORCE)");
         }
     } drop{admin, database};
@@ -424,12 +452,14 @@ TEST_F(Host, BatchReportFromTheServerIsTheFilePlants) {
         const QString sheet = tool("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
         const QRegularExpression cell(R"re(<c r="[A-Z]+\d+"([^>]*)>(?:<v>([^<]*)</v>)?</c>)re");
         QStringList out;
-        for (auto it = QRegularExpression("<row[^>]*>(.*?)</row>").globalMatch(sheet); it.hasNext();) {
+        for (auto it = QRegularExpression("<row[^>]*>(.*?)</row>").globalMatch(sheet);
+             it.hasNext();) {
             QString row;
             for (auto c = cell.globalMatch(it.next().captured(1)); c.hasNext();) {
                 const auto m = c.next();
                 const bool text = m.captured(1).contains("t=\"s\"");
-                row += "|" + (text ? strings.value(m.captured(2).toInt()) : m.captured(1) + m.captured(2));
+                row += "|" + (text ? strings.value(m.captured(2).toInt())
+                                   : m.captured(1) + m.captured(2));
             }
             out << row;
         }
@@ -447,8 +477,9 @@ TEST_F(Host, BatchReportFromTheServerIsTheFilePlants) {
         for (int k = 0; k < 2; ++k) {
             const QString pdf = dir.filePath(QString("r%1-%2.pdf").arg(i).arg(k));
             const QString xlsx = dir.filePath(QString("r%1-%2.xlsx").arg(i).arg(k));
-            auto [code, output] = run(QStringList{"--db", sources[k], "--module", MODULE_LIBRARY, "--pdf", pdf,
-                                                  "--xlsx", xlsx} + filters[i]);
+            auto [code, output] = run(QStringList{"--db", sources[k], "--module", MODULE_LIBRARY,
+                                                  "--pdf", pdf, "--xlsx", xlsx} +
+                                      filters[i]);
             ASSERT_EQ(code, 0) << qPrintable(output);
             EXPECT_FALSE(output.contains(kEmitterPassword));
             texts[k] = lines(tool("pdftotext", {"-layout", pdf, "-"}));

@@ -4,14 +4,13 @@ namespace plantdb::test {
 namespace {
 
 class Accounting : public PlantFileTest {
-protected:
+  protected:
     std::int64_t recorded(sqlite3* db) {
         return queryNumber(db, "SELECT COUNT(*) FROM INCONSISTENCIA_CONTABILIZACAO");
     }
     static constexpr const char* kGrava =
         "SELECT pkg_inconsistencia_contabil_grava_inconsistencia()";
-    static constexpr const char* kZera =
-        "SELECT pkg_inconsistencia_contabil_zera_inconsistencia()";
+    static constexpr const char* kZera = "SELECT pkg_inconsistencia_contabil_zera_inconsistencia()";
 };
 
 TEST_F(Accounting, FailedOperationIsRecordedOnceAndReset) {
@@ -21,13 +20,13 @@ TEST_F(Accounting, FailedOperationIsRecordedOnceAndReset) {
 
     EXPECT_EQ(queryError(db, kGrava), "");
     EXPECT_EQ(recorded(db), 3);
-    EXPECT_EQ(queryNumber(db, "SELECT COUNT(*) FROM INCONSISTENCIA_CONTABILIZACAO "
-                              "WHERE CODIGO_EMPRESA = 1 AND LENGTH(DESCRICAO_ERRO) > 250 "
-                              "AND INSTR(DESCRICAO_ERRO, char(10) || char(10)) > 0"),
+    EXPECT_EQ(queryNumber(db,
+                          "SELECT COUNT(*) FROM INCONSISTENCIA_CONTABILIZACAO "
+                          "WHERE CODIGO_EMPRESA = 1 AND LENGTH(DESCRICAO_ERRO) > 250 "
+                          "AND INSTR(DESCRICAO_ERRO, char(10) || char(10)) > 0"),
               1)
         << "one long description with an empty line";
-    EXPECT_EQ(queryNumber(db, "SELECT COUNT(DISTINCT DATA) FROM INCONSISTENCIA_CONTABILIZACAO"),
-              2);
+    EXPECT_EQ(queryNumber(db, "SELECT COUNT(DISTINCT DATA) FROM INCONSISTENCIA_CONTABILIZACAO"), 2);
 
     EXPECT_EQ(queryError(db, kZera), "");
     EXPECT_EQ(queryError(db, "DELETE FROM INCONSISTENCIA_CONTABILIZACAO"), "");

@@ -49,9 +49,10 @@ class DadosEndereco : public PlantTest {};
 TEST_F(DadosEndereco, ReturnsThePartNamedByTheChambersFormat) {
     for (const AddressCase& c : kAddressCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(queryText(db.get(), std::string("SELECT pkg_endereco_almoxarifado_dados_endereco(") +
-                                          c.arguments + ")"),
-                  c.expected);
+        EXPECT_EQ(
+            queryText(db.get(), std::string("SELECT pkg_endereco_almoxarifado_dados_endereco(") +
+                                    c.arguments + ")"),
+            c.expected);
     }
 }
 
@@ -61,9 +62,10 @@ TEST_F(DadosEndereco, EveryGeneratedAddressFitsItsChamber) {
         EXPECT_EQ(queryNumber(db.get(), std::string("SELECT COUNT(*) FROM ENDERECO_ALMOXARIFADO E "
                                                     "WHERE TRIM(pkg_endereco_almoxarifado_dados_"
                                                     "endereco(E.ID_CAMARA, UPPER(E.DESCRICAO), '") +
-                                            part + "')) = ''"
-                                                   " OR pkg_endereco_almoxarifado_dados_endereco("
-                                                   "E.ID_CAMARA, UPPER(E.DESCRICAO), '" +
+                                            part +
+                                            "')) = ''"
+                                            " OR pkg_endereco_almoxarifado_dados_endereco("
+                                            "E.ID_CAMARA, UPPER(E.DESCRICAO), '" +
                                             part + "') IS NULL"),
                   0);
     }
@@ -81,13 +83,15 @@ TEST_F(DadosEnderecoMemo, SeesFormatChangesOfAnyConnection) {
         "SELECT pkg_endereco_almoxarifado_dados_endereco(11, 'B-07-3', 'RUA') FROM DUAL";
     EXPECT_EQ(queryText(reader, call), "B");
 
-    EXPECT_EQ(queryError(reader, "UPDATE CAMARA SET FORMATO_ENDERECO = 'NIVEL-COLUNA-RUA' "
-                                 "WHERE ID_CAMARA = 11"),
+    EXPECT_EQ(queryError(reader,
+                         "UPDATE CAMARA SET FORMATO_ENDERECO = 'NIVEL-COLUNA-RUA' "
+                         "WHERE ID_CAMARA = 11"),
               "");
     EXPECT_EQ(queryText(reader, call), "3");
 
-    EXPECT_EQ(queryError(writer, "UPDATE CAMARA SET FORMATO_ENDERECO = 'COLUNA-RUA-NIVEL' "
-                                 "WHERE ID_CAMARA = 11"),
+    EXPECT_EQ(queryError(writer,
+                         "UPDATE CAMARA SET FORMATO_ENDERECO = 'COLUNA-RUA-NIVEL' "
+                         "WHERE ID_CAMARA = 11"),
               "");
     EXPECT_EQ(queryText(reader, call), "07");
 

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include <QFile>
-#include <QStandardPaths>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "plant_fixture.h"
 #include "plantdb/logon_settings.h"
@@ -33,7 +33,8 @@ TEST(LogonSettings, MissingValuesAreCreatedPrivatelyAndKept) {
     EXPECT_TRUE(ownerOnly(path));
     for (const char* folder : {"config", "config/palletreport"}) {
         SCOPED_TRACE(folder);
-        EXPECT_EQ(fs::status(dir.filePath(folder).toStdString()).permissions(), fs::perms::owner_all);
+        EXPECT_EQ(fs::status(dir.filePath(folder).toStdString()).permissions(),
+                  fs::perms::owner_all);
     }
 
     const LogonSettings again = loadOrCreateLogonSettings(path);
@@ -70,7 +71,7 @@ TEST(LogonSettings, StoredValuesWinAndBadOnesAreRefusedUnshown) {
 
 // Runs the plantdb tool with its settings file in a temporary folder.
 class Cli : public ::testing::Test {
-protected:
+  protected:
     struct Result {
         int exitCode;
         std::string output;  // stdout and stderr
@@ -113,8 +114,8 @@ protected:
 };
 
 TEST_F(Cli, CreatesADatabaseForTheConfiguredLogonWithoutShowingIt) {
-    const Result result = run({"create", dbPath, "--pallets", "5", "--lots-per-pallet", "4",
-                               "--seed", "3"});
+    const Result result =
+        run({"create", dbPath, "--pallets", "5", "--lots-per-pallet", "4", "--seed", "3"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(pallets(), 5);
     EXPECT_TRUE(ownerOnly(configPath));
@@ -130,7 +131,8 @@ TEST_F(Cli, CreatesADatabaseForTheConfiguredLogonWithoutShowingIt) {
     auto session = server.attach(db.get(), logon.defaultUser);
     EXPECT_NO_THROW(server.setRole(db.get(), *session, "DRAXO_USER", logon.rolePassword));
     for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
-        EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos)
+            << entry.path();
 }
 
 TEST_F(Cli, ReplacesAnExistingFileOnlyWhenForced) {
@@ -152,10 +154,12 @@ TEST_F(Cli, ReplacesAnExistingFileOnlyWhenForced) {
 // plant's never show, a plant is never built over another, options for files are refused.
 TEST_F(Cli, CreatesAPlantOnAServerWithoutShowingSecrets) {
     const auto address = serverAddress();
-    if (!address) GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+    if (!address)
+        GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
     const std::string maintenance = "@/postgres?";
     const auto at = address->find(maintenance);
-    if (at == std::string::npos) GTEST_SKIP() << "an address of another shape than scripts/test.sh's";
+    if (at == std::string::npos)
+        GTEST_SKIP() << "an address of another shape than scripts/test.sh's";
     const std::string database = uniqueDatabaseName("plant_cli");
     // The test cluster lets its superuser in through the socket without looking at a password.
     const std::string uri = address->substr(0, at) + ":hunter-secret-9@/" + database + "?" +
@@ -174,7 +178,8 @@ TEST_F(Cli, CreatesAPlantOnAServerWithoutShowingSecrets) {
 
     const LogonSettings logon = loadOrCreateLogonSettings(configPath);
     for (const Result* result : {&created, &again, &forced}) {
-        for (const std::string& secret : {std::string("hunter-secret-9"), logon.rolePassword, logon.defaultPassword})
+        for (const std::string& secret :
+             {std::string("hunter-secret-9"), logon.rolePassword, logon.defaultPassword})
             EXPECT_FALSE(contains(*result, secret)) << result->output;
     }
     EXPECT_FALSE(fs::exists(uri)) << "no file of the address's name";
@@ -212,7 +217,8 @@ TEST_F(Cli, WrongUsageExitsWithTwo) {
     }
     EXPECT_FALSE(fs::exists(dbPath.toStdString()));
     const Result beyond = run({"create", dbPath, "--pallets", "2000000000"});
-    EXPECT_TRUE(contains(beyond, "0 to 1000000")) << "the message states the maximum: " << beyond.output;
+    EXPECT_TRUE(contains(beyond, "0 to 1000000"))
+        << "the message states the maximum: " << beyond.output;
 }
 
 TEST_F(Cli, VersionAndHelpOfEveryCommand) {
@@ -248,7 +254,8 @@ TEST_F(Cli, SqlNeverWritesTheSettingsFile) {
         {"missing file", {}, "not found"},
         {"no values", "[database]\n", "database/default_password"},
         {"garbage", QByteArray("\x00\x01\xff[[[=\n", 8), "lacks"},
-        {"a value missing", "[database]\ndefault_user=DEMO\ndefault_password=x\n", "database/role_password"},
+        {"a value missing", "[database]\ndefault_user=DEMO\ndefault_password=x\n",
+         "database/role_password"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +279,8 @@ TEST_F(Cli, SqlNeverWritesTheSettingsFile) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(good);
     file.close();
-    fs::permissions(configPath.toStdString(), fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+    fs::permissions(configPath.toStdString(), fs::perms::others_read | fs::perms::group_read,
+                    fs::perm_options::add);
     const Result exposed = run({"sql", dbPath, query});
     EXPECT_EQ(exposed.exitCode, 0) << exposed.output;
     EXPECT_TRUE(contains(exposed, "warning")) << exposed.output;
@@ -281,8 +289,9 @@ TEST_F(Cli, SqlNeverWritesTheSettingsFile) {
 
 TEST_F(Cli, SessionsCannotReadThePasswordHashes) {
     ASSERT_EQ(run({"create", dbPath, "--pallets", "1", "--lots-per-pallet", "1"}).exitCode, 0);
-    for (const char* sql : {"select hash_senha from usuario_banco", "select count(*) from papel_banco",
-                            "delete usuario_banco", "update papel_banco set salt = null"}) {
+    for (const char* sql :
+         {"select hash_senha from usuario_banco", "select count(*) from papel_banco",
+          "delete usuario_banco", "update papel_banco set salt = null"}) {
         SCOPED_TRACE(sql);
         const Result r = run({"sql", dbPath, sql});
         EXPECT_EQ(r.exitCode, 1);
@@ -295,13 +304,16 @@ TEST_F(Cli, ALockHeldElsewhereIsResourceBusy) {
     ASSERT_EQ(run({"create", dbPath, "--pallets", "1", "--lots-per-pallet", "1"}).exitCode, 0);
     Connection holder = openConnection(dbPath.toStdString());
     // A writer's exclusive transaction stops other writers; readers go on reading.
-    ASSERT_EQ(sqlite3_exec(holder.get(), "BEGIN EXCLUSIVE; DELETE FROM LOTE_ENTRADA", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder.get(), "BEGIN EXCLUSIVE; DELETE FROM LOTE_ENTRADA", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
     const Result write = run({"sql", dbPath, "delete pallet"});
     EXPECT_EQ(write.exitCode, 1);
     EXPECT_TRUE(contains(write, "ORA-00054")) << write.output;
     EXPECT_EQ(run({"sql", dbPath, "select count(*) from pallet"}).exitCode, 0);
     // A connection in exclusive locking mode keeps everyone out, from the logon on.
-    ASSERT_EQ(sqlite3_exec(holder.get(), "COMMIT; PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT",
+    ASSERT_EQ(sqlite3_exec(holder.get(),
+                           "COMMIT; PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     const Result read = run({"sql", dbPath, "select count(*) from pallet"});
@@ -324,7 +336,8 @@ TEST_F(Cli, ReadOnlyFolderIsOpenedForReading) {
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                           fs::perms::others_exec;
     fs::permissions(dir.path().toStdString(), readOnly);
-    const Result read = run(prefix + QStringList{"sql", dbPath, "select count(*) from pallet"}, program);
+    const Result read =
+        run(prefix + QStringList{"sql", dbPath, "select count(*) from pallet"}, program);
     const Result write = run(prefix + QStringList{"sql", dbPath, "delete pallet"}, program);
     fs::permissions(dir.path().toStdString(), fs::perms::owner_all);
     EXPECT_EQ(read.exitCode, 0) << read.output;
@@ -346,14 +359,16 @@ TEST_F(Cli, InterruptedCreateLeavesNothingBehind) {
         for (int k = 0; k < 200 && !writing; ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
-                writing = writing || entry.path().filename().string().find("partial") != std::string::npos;
+                writing = writing ||
+                          entry.path().filename().string().find("partial") != std::string::npos;
         }
         ASSERT_TRUE(writing);
         ::kill(static_cast<pid_t>(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_NE(process.exitCode(), 0);
         for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
-            EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos) << entry.path();
+            EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos)
+                << entry.path();
         EXPECT_EQ(fileBytes(dbPath), old) << "the old plant is kept";
     }
 }

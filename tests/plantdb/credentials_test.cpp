@@ -21,8 +21,8 @@ TEST(PasswordHash, StoredRowsOfExistingPlantsStillVerify) {
     // A row as plants store it: raw salt and the first 32 bytes of the derived key.
     PasswordHash stored;
     stored.salt = "salt";
-    stored.hash = QByteArray::fromHex(
-        "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    stored.hash =
+        QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
     stored.iterations = 1;
     EXPECT_TRUE(verifyPassword("passwd", stored));
     EXPECT_FALSE(verifyPassword("passwd ", stored));
@@ -43,7 +43,7 @@ TEST(PasswordHash, SaltsDifferAndOnlyTheRightPasswordVerifies) {
 }
 
 class Logon : public PlantTest {
-protected:
+  protected:
     // The error's code, or 0 when the call succeeded; the text must never hold the password.
     template <class Call>
     int errorCode(const std::string& password, Call call) {
@@ -97,9 +97,9 @@ TEST_F(Logon, SetRoleChecksGrantAndPassword) {
     const std::string almost = std::string(kRolePassword).substr(1);
     EXPECT_EQ(errorCode(almost, [&] { server.setRole(db.get(), *session, "DRAXO_USER", almost); }),
               1979);
-    EXPECT_EQ(errorCode(kRolePassword,
-                        [&] { server.setRole(db.get(), *session, "DBA", kRolePassword); }),
-              1924);
+    EXPECT_EQ(
+        errorCode(kRolePassword, [&] { server.setRole(db.get(), *session, "DBA", kRolePassword); }),
+        1924);
 
     EXPECT_EQ(errorCode(kRolePassword,
                         [&] { server.setRole(db.get(), *session, "draxo_user", kRolePassword); }),

@@ -5,7 +5,7 @@ namespace plantdb::test {
 namespace {
 
 class MensagemErro : public PlantTest {
-protected:
+  protected:
     std::optional<std::string> translate(const char* errorText) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db.get(), "SELECT pkg_erro_mensagem_erro(?1)", -1, &stmt, nullptr);
@@ -28,8 +28,9 @@ TEST_F(MensagemErro, TranslatesTheFirstOracleCode) {
 }
 
 TEST_F(MensagemErro, FollowsTheTranslationTable) {
-    ASSERT_EQ(queryError(db.get(), "UPDATE MENSAGEM_ERRO SET MENSAGEM = 'Registro duplicado.' "
-                                   "WHERE CODIGO_ERRO = 1"),
+    ASSERT_EQ(queryError(db.get(),
+                         "UPDATE MENSAGEM_ERRO SET MENSAGEM = 'Registro duplicado.' "
+                         "WHERE CODIGO_ERRO = 1"),
               "");
     EXPECT_EQ(translate("ORA-00001: unique constraint violated"), "Registro duplicado.");
 }

@@ -18,9 +18,9 @@ QByteArray plantDigest(const GeneratorOptions& options) {
     generate(db.get(), options);
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const char* table : {"EMPRESA", "ALMOXARIFADO", "CAMARA", "ENDERECO_ALMOXARIFADO",
-                              "PRODUTO", "PALLET", "LOTE_ENTRADA", "USUARIO_EMPRESA",
-                              "PAPEL_CONCEDIDO", "MENSAGEM_ERRO"}) {
+    for (const char* table :
+         {"EMPRESA", "ALMOXARIFADO", "CAMARA", "ENDERECO_ALMOXARIFADO", "PRODUTO", "PALLET",
+          "LOTE_ENTRADA", "USUARIO_EMPRESA", "PAPEL_CONCEDIDO", "MENSAGEM_ERRO"}) {
         sqlite3_stmt* stmt = nullptr;
         const std::string sql = std::string("SELECT * FROM ") + table + " ORDER BY rowid";
         sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt, nullptr);
@@ -30,8 +30,8 @@ QByteArray plantDigest(const GeneratorOptions& options) {
                 const int type = sqlite3_column_type(stmt, c);
                 hash.addData(QByteArray::number(type));
                 const void* blob = sqlite3_column_blob(stmt, c);
-                hash.addData(QByteArrayView(static_cast<const char*>(blob),
-                                            sqlite3_column_bytes(stmt, c)));
+                hash.addData(
+                    QByteArrayView(static_cast<const char*>(blob), sqlite3_column_bytes(stmt, c)));
             }
         }
         sqlite3_finalize(stmt);
@@ -73,8 +73,7 @@ TEST_F(GeneratedPlant, HoldsEveryCaseTheReportMeets) {
          "SELECT COUNT(*) FROM PALLET WHERE ID_ENDERECO_ALMOXARIFADO IS NOT NULL"},
         {"shipped lots", "SELECT COUNT(*) FROM LOTE_ENTRADA WHERE EXPEDIDO = 1"},
         {"cancelled lots", "SELECT COUNT(*) FROM LOTE_ENTRADA WHERE CANCELADO = 1"},
-        {"active lots",
-         "SELECT COUNT(*) FROM LOTE_ENTRADA WHERE EXPEDIDO = 0 AND CANCELADO = 0"},
+        {"active lots", "SELECT COUNT(*) FROM LOTE_ENTRADA WHERE EXPEDIDO = 0 AND CANCELADO = 0"},
         {"lots without quantity", "SELECT COUNT(*) FROM LOTE_ENTRADA WHERE QUANTIDADE IS NULL"},
         {"weights with three decimals",
          "SELECT COUNT(*) FROM LOTE_ENTRADA WHERE CAST(ROUND(PESO * 1000) AS INTEGER) % 10 <> 0"},
@@ -91,7 +90,8 @@ TEST_F(GeneratedPlant, HoldsEveryCaseTheReportMeets) {
         {"chamber without description", "SELECT COUNT(*) FROM CAMARA WHERE DESCRICAO IS NULL"},
         {"chambers whose id is not their code",
          "SELECT COUNT(*) FROM CAMARA WHERE ID_CAMARA <> CODIGO_CAMARA"},
-        {"at least three address formats", "SELECT COUNT(DISTINCT FORMATO_ENDERECO) - 2 FROM CAMARA"},
+        {"at least three address formats",
+         "SELECT COUNT(DISTINCT FORMATO_ENDERECO) - 2 FROM CAMARA"},
         {"addresses with blanks around parts",
          "SELECT COUNT(*) FROM ENDERECO_ALMOXARIFADO WHERE DESCRICAO LIKE '% - %'"},
         {"addresses in lower case",
@@ -109,8 +109,9 @@ TEST_F(GeneratedPlant, HoldsEveryCaseTheReportMeets) {
         SCOPED_TRACE(c.name);
         EXPECT_GT(queryNumber(db.get(), c.countSql), 0);
     }
-    EXPECT_EQ(queryNumber(db.get(), "SELECT COUNT(*) FROM LOTE_ENTRADA WHERE "
-                                    "DATA_VALIDADE <= DATA_PRODUCAO"),
+    EXPECT_EQ(queryNumber(db.get(),
+                          "SELECT COUNT(*) FROM LOTE_ENTRADA WHERE "
+                          "DATA_VALIDADE <= DATA_PRODUCAO"),
               0);
     EXPECT_EQ(queryText(db.get(), "SELECT DUMMY FROM DUAL"), "X");
 }
@@ -166,9 +167,10 @@ TEST_F(GeneratedPlant, ReportLookupsUseIndexesWithStatistics) {
         sqlite3_finalize(stmt);
         EXPECT_NE(details.find(c.index), std::string::npos) << details;
     }
-    EXPECT_GT(queryNumber(db.get(), "SELECT COUNT(*) FROM sqlite_stat1 WHERE idx IN "
-                                    "('LOTE_ENTRADA_PALLET_IX', 'LOTE_ENTRADA_PRODUCAO_IX', "
-                                    "'LOTE_ENTRADA_VALIDADE_IX', 'PALLET_ENDERECO_IX')"),
+    EXPECT_GT(queryNumber(db.get(),
+                          "SELECT COUNT(*) FROM sqlite_stat1 WHERE idx IN "
+                          "('LOTE_ENTRADA_PALLET_IX', 'LOTE_ENTRADA_PRODUCAO_IX', "
+                          "'LOTE_ENTRADA_VALIDADE_IX', 'PALLET_ENDERECO_IX')"),
               3);
 }
 
@@ -192,8 +194,9 @@ TEST_F(GeneratedPlant, EveryColumnHasAnOracleType) {
     }
     sqlite3_finalize(stmt);
     EXPECT_GT(columns, 50);
-    EXPECT_EQ(queryText(db.get(), "SELECT type FROM pragma_table_info('LOTE_ENTRADA') "
-                                  "WHERE name = 'DATA_PRODUCAO'"),
+    EXPECT_EQ(queryText(db.get(),
+                        "SELECT type FROM pragma_table_info('LOTE_ENTRADA') "
+                        "WHERE name = 'DATA_PRODUCAO'"),
               "DATE");
 }
 

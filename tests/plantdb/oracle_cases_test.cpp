@@ -27,22 +27,25 @@ struct Case {
 
 // One generated plant for every case; the tool and the component log on as its default user.
 class OracleCases : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir = new QTemporaryDir;
         configPath = dir->filePath("palletreport.ini");
         plantPath = dir->filePath("plant.db");
-        Result created = tool({"create", plantPath, "--pallets", "30", "--lots-per-pallet", "12", "--seed", "7"});
+        Result created = tool(
+            {"create", plantPath, "--pallets", "30", "--lots-per-pallet", "12", "--seed", "7"});
         ASSERT_EQ(created.exitCode, 0) << created.output;
         // Numbers of more than 15 digits kept in a NUMBER column declared without precision.
-        Result stored = tool({"sql", plantPath,
-                              "begin insert into draxo.draxo_session (name, n_value) select 'N1', 1/3 from dual; "
-                              "insert into draxo.draxo_session (name, n_value) values ('N2', 0.3334); "
-                              "insert into draxo.draxo_session (name, n_value) values ('N3', 0.3); "
-                              "insert into draxo.draxo_session (name, n_value) values ('N4', -1/3); "
-                              "insert into draxo.draxo_session (name, n_value) values ('N5', 2/3); "
-                              "insert into draxo.draxo_session (name, n_value) values ('N6', .33333333333333333334); "
-                              "commit; end;"});
+        Result stored = tool(
+            {"sql", plantPath,
+             "begin insert into draxo.draxo_session (name, n_value) select 'N1', 1/3 from dual; "
+             "insert into draxo.draxo_session (name, n_value) values ('N2', 0.3334); "
+             "insert into draxo.draxo_session (name, n_value) values ('N3', 0.3); "
+             "insert into draxo.draxo_session (name, n_value) values ('N4', -1/3); "
+             "insert into draxo.draxo_session (name, n_value) values ('N5', 2/3); "
+             "insert into draxo.draxo_session (name, n_value) values ('N6', "
+             ".33333333333333333334); "
+             "commit; end;"});
         ASSERT_EQ(stored.exitCode, 0) << stored.output;
         const LogonSettings logon = loadOrCreateLogonSettings(configPath);
         platform::db::sqlite::setServerExtension(&server);
@@ -110,7 +113,8 @@ protected:
             for (int k = 0; k < q.fieldCount(); ++k) {
                 platform::db::Field& f = q.field(k);
                 if (f.dataType() == platform::db::FieldType::Float && !cells[k].isEmpty()) {
-                    EXPECT_EQ(f.asFloat(), std::strtod(cells[k].toUtf8().constData(), nullptr)) << cells[k].toStdString();
+                    EXPECT_EQ(f.asFloat(), std::strtod(cells[k].toUtf8().constData(), nullptr))
+                        << cells[k].toStdString();
                 } else if (f.dataType() == platform::db::FieldType::String) {
                     EXPECT_EQ(f.asString().toStdString(), cells[k].toStdString());
                 }
@@ -143,59 +147,80 @@ TEST_F(OracleCases, DecimalArithmetic) {
         {"a difference prints without binary noise", "select 0.3 - 0.1 from dual", ".2"},
         {"40 digits when the leading digit sits at an odd power of ten", "select 1/3 from dual",
          ".3333333333333333333333333333333333333333"},
-        {"39 digits when it sits at an even one", "select 10/3 from dual", "3.33333333333333333333333333333333333333"},
+        {"39 digits when it sits at an even one", "select 10/3 from dual",
+         "3.33333333333333333333333333333333333333"},
         {"the last digit is rounded half away from zero", "select 2/3 from dual",
          ".6666666666666666666666666666666666666667"},
-        {"rounding at every step: 1/3*3 is not 1", "select 1/3*3 from dual", ".9999999999999999999999999999999999999999"},
+        {"rounding at every step: 1/3*3 is not 1", "select 1/3*3 from dual",
+         ".9999999999999999999999999999999999999999"},
         {"a product of two 10-digit integers is exact", "select 1234567891 * 9876543211 from dual",
          "12193263122374638001"},
-        {"beyond 64-bit integers", "select 12345678901234567890 + 0.5 from dual", "12345678901234567890.5"},
+        {"beyond 64-bit integers", "select 12345678901234567890 + 0.5 from dual",
+         "12345678901234567890.5"},
         {"a sum stored as a 15-digit number beyond 64 bits reads back as that number",
          "select (-75652424500000400001 + 1) - 1 from dual", "-75652424500000400001"},
-        {"FLOOR and CEIL of products of decimals", "select floor(0.7 * 100), ceil(0.07 * 100), 4.35 * 100 from dual",
-         "70\t7\t435"},
+        {"FLOOR and CEIL of products of decimals",
+         "select floor(0.7 * 100), ceil(0.07 * 100), 4.35 * 100 from dual", "70\t7\t435"},
         {"ROUND and TRUNC on the decimal",
-         "select round(2.675, 2), round(-2.5), trunc(-2.57, 1), round(1234.5, -2) from dual", "2.68\t-3\t-2.5\t1200"},
-        {"MOD keeps the dividend's sign; MOD(m, 0) is m", "select mod(-11, 4), mod(11.5, 4), mod(5, 0) from dual",
-         "-3\t3.5\t5"},
+         "select round(2.675, 2), round(-2.5), trunc(-2.57, 1), round(1234.5, -2) from dual",
+         "2.68\t-3\t-2.5\t1200"},
+        {"MOD keeps the dividend's sign; MOD(m, 0) is m",
+         "select mod(-11, 4), mod(11.5, 4), mod(5, 0) from dual", "-3\t3.5\t5"},
         {"unary minus", "select -(0.1) * 3 from dual", "-.3"},
-        {"equality of computed decimals", "select case when 0.1 + 0.2 = 0.3 then 'equal' else 'differs' end from dual",
-         "equal"},
+        {"equality of computed decimals",
+         "select case when 0.1 + 0.2 = 0.3 then 'equal' else 'differs' end from dual", "equal"},
         {"ordering of a long decimal against a short one",
-         "select count(*) from dual where 1/3 < .33333333333333333334 and 1/3 > .3333333333333333333", "1"},
-        {"SUM of decimals", "select sum(x) from (select 0.1 x from dual union all select 0.2 from dual union all select 0.3 from dual)",
+         "select count(*) from dual where 1/3 < .33333333333333333334 and 1/3 > "
+         ".3333333333333333333",
+         "1"},
+        {"SUM of decimals",
+         "select sum(x) from (select 0.1 x from dual union all select 0.2 from dual union all "
+         "select 0.3 from dual)",
          ".6"},
         {"AVG divides as the server does",
-         "select avg(x) from (select 1 x from dual union all select 2 from dual union all select 2 from dual)",
+         "select avg(x) from (select 1 x from dual union all select 2 from dual union all select 2 "
+         "from dual)",
          "1.66666666666666666666666666666666666667"},
         {"MAX compares long decimals",
-         "select max(x) from (select 1/3 x from dual union all select 0.3334 from dual union all select 2/9 from dual)",
+         "select max(x) from (select 1/3 x from dual union all select 0.3334 from dual union all "
+         "select 2/9 from dual)",
          ".3334"},
         {"ORDER BY a long decimal",
-         "select x from (select 2/3 x from dual union all select 0.6 from dual union all select 1/3 from dual) order by x",
-         ".3333333333333333333333333333333333333333\n.6\n.6666666666666666666666666666666666666667"},
+         "select x from (select 2/3 x from dual union all select 0.6 from dual union all select "
+         "1/3 from dual) order by x",
+         ".3333333333333333333333333333333333333333\n.6\n."
+         "6666666666666666666666666666666666666667"},
         {"ORDER BY long negatives: the larger magnitude first",
-         "select x from (select -1/3 x from dual union all select -0.3 from dual union all select -10/3 from dual) "
+         "select x from (select -1/3 x from dual union all select -0.3 from dual union all select "
+         "-10/3 from dual) "
          "order by x",
-         "-3.33333333333333333333333333333333333333\n-.3333333333333333333333333333333333333333\n-.3"},
+         "-3.33333333333333333333333333333333333333\n-.3333333333333333333333333333333333333333\n-."
+         "3"},
         {"a column without precision orders its long values among the short ones",
-         "select name from draxo.draxo_session where name like 'N_' order by n_value, name", "N4\nN3\nN1\nN6\nN2\nN5"},
+         "select name from draxo.draxo_session where name like 'N_' order by n_value, name",
+         "N4\nN3\nN1\nN6\nN2\nN5"},
         {"... and compares them as decimals",
          "select count(*) from draxo.draxo_session where name like 'N_' and 0.3334 < n_value", "1"},
         {"... also within BETWEEN, with short and with long bounds",
-         "select (select count(*) from draxo.draxo_session where name like 'N_' and n_value between 0.3 and 0.3334), "
-         "(select count(*) from draxo.draxo_session where name like 'N_' and n_value between 0.3 and 1/3) from dual",
+         "select (select count(*) from draxo.draxo_session where name like 'N_' and n_value "
+         "between 0.3 and 0.3334), "
+         "(select count(*) from draxo.draxo_session where name like 'N_' and n_value between 0.3 "
+         "and 1/3) from dual",
          "4\t2"},
         {"... and in MIN and MAX",
          "select min(n_value), max(n_value) from draxo.draxo_session where name like 'N_'",
          "-.3333333333333333333333333333333333333333\t.6666666666666666666666666666666666666667"},
         {"ORDER BY position over a UNION of long values",
-         "select n_value from draxo.draxo_session where name in ('N1', 'N2') union select 1/3 - 0.1 from dual "
+         "select n_value from draxo.draxo_session where name in ('N1', 'N2') union select 1/3 - "
+         "0.1 from dual "
          "order by 1 desc",
-         ".3334\n.3333333333333333333333333333333333333333\n.2333333333333333333333333333333333333333"},
+         ".3334\n.3333333333333333333333333333333333333333\n."
+         "2333333333333333333333333333333333333333"},
         {"DISTINCT sees one value for one decimal",
-         "select count(distinct x) from (select 1/3 x from dual union all select 2/6 from dual)", "1"},
-        {"|| and TO_CHAR print the exact decimal", "select 'v' || (0.1 + 0.2), to_char(1/3) from dual",
+         "select count(distinct x) from (select 1/3 x from dual union all select 2/6 from dual)",
+         "1"},
+        {"|| and TO_CHAR print the exact decimal",
+         "select 'v' || (0.1 + 0.2), to_char(1/3) from dual",
          "v.3\t.3333333333333333333333333333333333333333"},
         {"division by zero", "select 1/0 from dual", "ORA-01476"},
         {"numeric overflow", "select power(10, 125) * 10 from dual", "ORA-01426"},
@@ -207,41 +232,55 @@ TEST_F(OracleCases, DateModelsAndUnits) {
 #define AT "to_date('15/12/2026 13:05:09','DD/MM/YYYY HH24:MI:SS')"
     const Case cases[] = {
         {"quarter, weeks, Julian day, seconds of the day, Roman month, century",
-         "select to_char(" AT ", 'Q WW IW J SSSSS RM CC') from dual", "4 50 51 2461390 47109 XII  21"},
+         "select to_char(" AT ", 'Q WW IW J SSSSS RM CC') from dual",
+         "4 50 51 2461390 47109 XII  21"},
         {"ordinal suffix and padded month",
          "select to_char(to_date('03/01/2026','DD/MM/YYYY'), 'DDTH \"of\" Month YYYY') from dual",
          "03RD of January   2026"},
-        {"spelled ordinal", "select to_char(to_date('21/03/2026','DD/MM/YYYY'), 'fmDdspth') from dual", "Twenty-First"},
+        {"spelled ordinal",
+         "select to_char(to_date('21/03/2026','DD/MM/YYYY'), 'fmDdspth') from dual",
+         "Twenty-First"},
         {"the year spelled", "select to_char(" AT ", 'YEAR') from dual", "TWENTY TWENTY-SIX"},
         {"TRUNC to the hour and ROUND to the minute",
-         "select to_char(trunc(" AT ", 'HH24'), 'HH24:MI:SS'), to_char(round(" AT ", 'MI'), 'HH24:MI:SS') from dual",
+         "select to_char(trunc(" AT ", 'HH24'), 'HH24:MI:SS'), to_char(round(" AT
+         ", 'MI'), 'HH24:MI:SS') from dual",
          "13:00:00\t13:05:00"},
         {"TRUNC to the ISO week, the week, the quarter",
          "select to_char(trunc(" AT ", 'IW'), 'DD/MM'), to_char(trunc(" AT ", 'DAY'), 'DD/MM'), "
          "to_char(trunc(" AT ", 'Q'), 'DD/MM') from dual",
          "14/12\t13/12\t01/10"},
         {"ROUND to the year, the month, the day",
-         "select to_char(round(" AT ", 'YYYY'), 'DD/MM/YYYY'), to_char(round(" AT ", 'MM'), 'DD/MM/YYYY'), "
+         "select to_char(round(" AT ", 'YYYY'), 'DD/MM/YYYY'), to_char(round(" AT
+         ", 'MM'), 'DD/MM/YYYY'), "
          "to_char(round(" AT "), 'DD/MM/YYYY') from dual",
          "01/01/2027\t01/12/2026\t16/12/2026"},
         {"an unknown unit", "select trunc(" AT ", 'XX') from dual", "ORA-01898"},
         {"TO_DATE of a Julian day and the seconds of the day",
-         "select to_char(to_date('2461390 47109', 'J SSSSS'), 'DD/MM/YYYY HH24:MI:SS') from dual", "15/12/2026 13:05:09"},
+         "select to_char(to_date('2461390 47109', 'J SSSSS'), 'DD/MM/YYYY HH24:MI:SS') from dual",
+         "15/12/2026 13:05:09"},
         {"a Julian day with the year and day it falls on",
-         "select to_char(to_date('2026 2461390 15', 'YYYY J DD'), 'DD/MM/YYYY') from dual", "15/12/2026"},
+         "select to_char(to_date('2026 2461390 15', 'YYYY J DD'), 'DD/MM/YYYY') from dual",
+         "15/12/2026"},
         {"the first and the last Julian day",
-         "select to_char(to_date('5373484', 'J'), 'DD/MM/YYYY'), to_char(to_date('1', 'J'), 'J') from dual",
+         "select to_char(to_date('5373484', 'J'), 'DD/MM/YYYY'), to_char(to_date('1', 'J'), 'J') "
+         "from dual",
          "31/12/9999\t0000001"},
         {"Julian day 0", "select to_date('0', 'J') from dual", "ORA-01854"},
-        {"a Julian day against another month", "select to_date('11 2461390', 'MM J') from dual", "ORA-01833"},
-        {"a Julian day against another day", "select to_date('2461390 14', 'J DD') from dual", "ORA-01834"},
-        {"seconds of the day past the last second", "select to_date('86400', 'SSSSS') from dual", "ORA-01853"},
-        {"seconds of the day against another hour", "select to_date('12 47109', 'HH24 SSSSS') from dual", "ORA-01836"},
+        {"a Julian day against another month", "select to_date('11 2461390', 'MM J') from dual",
+         "ORA-01833"},
+        {"a Julian day against another day", "select to_date('2461390 14', 'J DD') from dual",
+         "ORA-01834"},
+        {"seconds of the day past the last second", "select to_date('86400', 'SSSSS') from dual",
+         "ORA-01853"},
+        {"seconds of the day against another hour",
+         "select to_date('12 47109', 'HH24 SSSSS') from dual", "ORA-01836"},
         {"seconds of the day with the matching minute",
          "select to_char(to_date('05 47109', 'MI SSSSS'), 'HH24:MI:SS') from dual", "13:05:09"},
-        {"the quarter is for printing only", "select to_date('4 2026', 'Q YYYY') from dual", "ORA-01820"},
+        {"the quarter is for printing only", "select to_date('4 2026', 'Q YYYY') from dual",
+         "ORA-01820"},
         {"trailing S, MI and PR number models",
-         "select to_char(-12.5, '99D9S'), to_char(12.5, '99D9S'), to_char(-12.5, '99D9PR'), to_char(-12.5, '99D9MI') "
+         "select to_char(-12.5, '99D9S'), to_char(12.5, '99D9S'), to_char(-12.5, '99D9PR'), "
+         "to_char(-12.5, '99D9MI') "
          "from dual",
          "12.5-\t12.5+\t<12.5>\t12.5-"},
     };
@@ -252,20 +291,25 @@ TEST_F(OracleCases, DateModelsAndUnits) {
 TEST_F(OracleCases, NlsArgumentsAreHonoured) {
     const Case cases[] = {
         {"decimal and group characters of TO_CHAR",
-         "select to_char(1234.5, 'FM9G999D99', 'NLS_NUMERIC_CHARACTERS='',.''') from dual", "1.234,5"},
+         "select to_char(1234.5, 'FM9G999D99', 'NLS_NUMERIC_CHARACTERS='',.''') from dual",
+         "1.234,5"},
         {"TO_NUMBER reads by its format and characters",
-         "select to_number('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS='',.''') from dual", "1234.5"},
+         "select to_number('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS='',.''') from dual",
+         "1234.5"},
         {"TO_NUMBER with a format", "select to_number('<12.50>', '99.99PR') from dual", "-12.5"},
-        {"TO_NUMBER refuses text the format does not hold", "select to_number('12.5', '9') from dual", "ORA-01722"},
+        {"TO_NUMBER refuses text the format does not hold",
+         "select to_number('12.5', '9') from dual", "ORA-01722"},
         {"Brazilian Portuguese month names",
          "select to_char(to_date('15/03/2026','DD/MM/YYYY'), 'DD \"de\" fmMonth', "
          "'NLS_DATE_LANGUAGE=''BRAZILIAN PORTUGUESE''') from dual",
          "15 de Março"},
         {"Spanish day names, padded",
-         "select to_char(to_date('15/03/2026','DD/MM/YYYY'), 'Day\"x\"', 'NLS_DATE_LANGUAGE=SPANISH') from dual",
+         "select to_char(to_date('15/03/2026','DD/MM/YYYY'), 'Day\"x\"', "
+         "'NLS_DATE_LANGUAGE=SPANISH') from dual",
          "Domingo  x"},
         {"TO_DATE reads the language's month",
-         "select to_char(to_date('15-marzo-2026', 'DD-MONTH-YYYY', 'NLS_DATE_LANGUAGE=SPANISH'), 'DD/MM/YYYY') from dual",
+         "select to_char(to_date('15-marzo-2026', 'DD-MONTH-YYYY', 'NLS_DATE_LANGUAGE=SPANISH'), "
+         "'DD/MM/YYYY') from dual",
          "15/03/2026"},
         {"an unknown NLS parameter", "select to_char(1, '9', 'NLS_FOO=1') from dual", "ORA-12702"},
     };
@@ -279,7 +323,8 @@ TEST_F(OracleCases, DictionaryViews) {
          "where table_name = 'LOTE_ENTRADA' and column_name = 'PESO'",
          "NUMBER\t12\t3\tN"},
         {"USER_TABLES and ALL_TABLES list the plant's tables",
-         "select count(*) from user_tables u, all_tables a where u.table_name = 'PALLET' and a.table_name = u.table_name",
+         "select count(*) from user_tables u, all_tables a where u.table_name = 'PALLET' and "
+         "a.table_name = u.table_name",
          "1"},
         {"the dictionary is read-only", "delete from user_tables", "ORA-01031"},
     };
@@ -290,14 +335,20 @@ TEST_F(OracleCases, DictionaryViews) {
 TEST_F(OracleCases, ArgumentsOutOfRange) {
     const Case cases[] = {
         {"LPAD stops at 4000 characters", "select length(lpad('x', 1e10)) from dual", "4000"},
-        {"INSTR from a negative fractional position", "select instr('abc', 'c', -0.5) from dual", "0"},
+        {"INSTR from a negative fractional position", "select instr('abc', 'c', -0.5) from dual",
+         "0"},
         {"SUBSTR from far past the end", "select substr('abc', 1e100) from dual", ""},
-        {"ROUND and TRUNC to huge places", "select round(5, 1e100), trunc(5.5, -1e100) from dual", "5\t0"},
+        {"ROUND and TRUNC to huge places", "select round(5, 1e100), trunc(5.5, -1e100) from dual",
+         "5\t0"},
         {"a number format with many fraction digits",
-         "select to_char(1/3, 'FM0.' || rpad('9', 60, '9')) from dual", "0.3333333333333333333333333333333333333333"},
-        {"a concatenation over 4000 bytes", "select rpad('x', 3000) || rpad('y', 3000) from dual", "ORA-01489"},
-        {"ADD_MONTHS past 9999", "select add_months(to_date('01/12/9999','DD/MM/YYYY'), 1) from dual", "ORA-01841"},
-        {"a date moved past 9999", "select to_date('31/12/9999','DD/MM/YYYY') + 1 from dual", "ORA-01841"},
+         "select to_char(1/3, 'FM0.' || rpad('9', 60, '9')) from dual",
+         "0.3333333333333333333333333333333333333333"},
+        {"a concatenation over 4000 bytes", "select rpad('x', 3000) || rpad('y', 3000) from dual",
+         "ORA-01489"},
+        {"ADD_MONTHS past 9999",
+         "select add_months(to_date('01/12/9999','DD/MM/YYYY'), 1) from dual", "ORA-01841"},
+        {"a date moved past 9999", "select to_date('31/12/9999','DD/MM/YYYY') + 1 from dual",
+         "ORA-01841"},
         {"a literal beyond NUMBER", "select 1e126 from dual", "ORA-01426"},
     };
     run(cases, std::size(cases));
@@ -305,17 +356,25 @@ TEST_F(OracleCases, ArgumentsOutOfRange) {
 
 // A value written to a NUMBER(p,s) column is rounded to s places; more than p digits is refused.
 TEST_F(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
-    Result updated = tool({"sql", plantPath, "update lote_entrada set peso = 1.23456 where id_lote = (select min(id_lote) from lote_entrada)"});
+    Result updated = tool({"sql", plantPath,
+                           "update lote_entrada set peso = 1.23456 where id_lote = (select "
+                           "min(id_lote) from lote_entrada)"});
     ASSERT_EQ(updated.exitCode, 0) << updated.output;
-    EXPECT_EQ(printed("select peso from lote_entrada where id_lote = (select min(id_lote) from lote_entrada)"), "1.235");
-    EXPECT_EQ(printed("update lote_entrada set peso = 1e10 where id_lote = (select min(id_lote) from lote_entrada)"),
+    EXPECT_EQ(printed("select peso from lote_entrada where id_lote = (select min(id_lote) from "
+                      "lote_entrada)"),
+              "1.235");
+    EXPECT_EQ(printed("update lote_entrada set peso = 1e10 where id_lote = (select min(id_lote) "
+                      "from lote_entrada)"),
               "ORA-01438");
-    Result inserted = tool({"sql", plantPath,
-                            "insert into lote_entrada (id_lote, id_pallet, quantidade, peso, tara_total, data_producao, "
-                            "data_validade, expedido, cancelado) select max(id_lote) + 1, min(id_pallet), 1, 2.0004, "
-                            "1/3, sysdate, sysdate, 0, 0 from lote_entrada"});
+    Result inserted = tool(
+        {"sql", plantPath,
+         "insert into lote_entrada (id_lote, id_pallet, quantidade, peso, tara_total, "
+         "data_producao, "
+         "data_validade, expedido, cancelado) select max(id_lote) + 1, min(id_pallet), 1, 2.0004, "
+         "1/3, sysdate, sysdate, 0, 0 from lote_entrada"});
     ASSERT_EQ(inserted.exitCode, 0) << inserted.output;
-    EXPECT_EQ(printed("select peso, tara_total from lote_entrada where id_lote = (select max(id_lote) from lote_entrada)"),
+    EXPECT_EQ(printed("select peso, tara_total from lote_entrada where id_lote = (select "
+                      "max(id_lote) from lote_entrada)"),
               "2\t.333");
 }
 
@@ -323,9 +382,12 @@ TEST_F(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
 TEST_F(OracleCases, PlantWeights) {
     const Case cases[] = {
         {"weight plus tare equals itself rounded to 3 places for every lot",
-         "select count(*) from lote_entrada where peso + tara_total <> round(peso + tara_total, 3)", "0"},
+         "select count(*) from lote_entrada where peso + tara_total <> round(peso + tara_total, 3)",
+         "0"},
         {"no sum of weights has more than 3 decimals",
-         "select count(*) from (select sum(peso) s from lote_entrada group by id_pallet) where s <> round(s, 3)", "0"},
+         "select count(*) from (select sum(peso) s from lote_entrada group by id_pallet) where s "
+         "<> round(s, 3)",
+         "0"},
     };
     run(cases, std::size(cases));
 
@@ -341,27 +403,35 @@ TEST_F(OracleCases, PlantWeights) {
     for (const auto& [pallet, g] : grams) {
         std::string frac = std::to_string(1000 + g % 1000).substr(1);
         while (!frac.empty() && frac.back() == '0') frac.pop_back();
-        want += (want.empty() ? "" : "\n") + std::to_string(pallet) + "\t" + std::to_string(g / 1000) +
-                (frac.empty() ? "" : "." + frac);
+        want += (want.empty() ? "" : "\n") + std::to_string(pallet) + "\t" +
+                std::to_string(g / 1000) + (frac.empty() ? "" : "." + frac);
     }
-    EXPECT_EQ(printed("select id_pallet, sum(peso) from lote_entrada group by id_pallet order by 1"), want);
+    EXPECT_EQ(
+        printed("select id_pallet, sum(peso) from lote_entrada group by id_pallet order by 1"),
+        want);
 }
 
 TEST_F(OracleCases, SilentAnswersAreRefused) {
     const Case cases[] = {
-        {"a scalar sub-query of two rows", "select (select id_pallet from pallet) from dual", "ORA-01427"},
-        {"a scalar sub-query of one row", "select (select min(id_pallet) from pallet) - (select min(id_pallet) from pallet) from dual",
+        {"a scalar sub-query of two rows", "select (select id_pallet from pallet) from dual",
+         "ORA-01427"},
+        {"a scalar sub-query of one row",
+         "select (select min(id_pallet) from pallet) - (select min(id_pallet) from pallet) from "
+         "dual",
          "0"},
         {"DECODE compares as text when the first search value is text",
          "select decode(1, '01', 'match', 'no') from dual", "no"},
         {"DECODE compares as numbers when the first search value is a number",
          "select decode('01', 1, 'match', 'no') from dual", "match"},
-        {"text literals compare blank-padded", "select case when 'a ' = 'a' then 'y' else 'n' end from dual", "y"},
+        {"text literals compare blank-padded",
+         "select case when 'a ' = 'a' then 'y' else 'n' end from dual", "y"},
         {"30 February", "select to_date('30/02/2024', 'DD/MM/YYYY') from dual", "ORA-01839"},
         {"day 32", "select to_date('32/01/2024', 'DD/MM/YYYY') from dual", "ORA-01847"},
-        {"a server function the layer does not carry out", "select regexp_substr('abc', 'b') from dual", "ORA-03001"},
+        {"a server function the layer does not carry out",
+         "select regexp_substr('abc', 'b') from dual", "ORA-03001"},
         {"an unsupported pseudo-column", "select systimestamp from dual", "ORA-03001"},
-        {"an unknown name stays an invalid identifier", "select no_such_function(1) from dual", "ORA-00904"},
+        {"an unknown name stays an invalid identifier", "select no_such_function(1) from dual",
+         "ORA-00904"},
     };
     run(cases, std::size(cases));
 }
@@ -370,35 +440,48 @@ TEST_F(OracleCases, AddedFunctions) {
     const Case cases[] = {
         {"POWER of integers is exact", "select power(2, 64), power(1.5, 2), power(2, -2) from dual",
          "18446744073709551616\t2.25\t.25"},
-        {"SQRT to the server's digits", "select sqrt(2), sqrt(16) from dual", "1.41421356237309504880168872420969807857\t4"},
-        {"LN, EXP and LOG of exact cases", "select ln(1), exp(0), log(10, 1000) from dual", "0\t1\t3"},
+        {"SQRT to the server's digits", "select sqrt(2), sqrt(16) from dual",
+         "1.41421356237309504880168872420969807857\t4"},
+        {"LN, EXP and LOG of exact cases", "select ln(1), exp(0), log(10, 1000) from dual",
+         "0\t1\t3"},
         {"EXP, LN, LOG and a fractional POWER to the server's digits",
          "select exp(1), ln(2), log(10, 2), power(1.5, 2.5) from dual",
          "2.71828182845904523536028747135266249776\t.6931471805599453094172321214581765680755\t"
          ".3010299956639811952137388947244930267682\t2.75567596063107536047194458404412781596"},
-        {"EXP of a negative and of a long argument", "select exp(-1), exp(1/3) - exp(.3333333333333333333333333333333333333333) from dual",
+        {"EXP of a negative and of a long argument",
+         "select exp(-1), exp(1/3) - exp(.3333333333333333333333333333333333333333) from dual",
          ".3678794411714423215955237701614608674458\t0"},
-        {"EXP far below the range is zero", "select exp(-1000), power(10, -0.5) * 0 from dual", "0\t0"},
+        {"EXP far below the range is zero", "select exp(-1000), power(10, -0.5) * 0 from dual",
+         "0\t0"},
         {"EXP beyond the range", "select exp(300) from dual", "ORA-01426"},
         {"a fractional POWER beyond the range", "select power(10, 126.5) from dual", "ORA-01426"},
         {"a fractional POWER of a negative", "select power(-8, 1/3) from dual", "ORA-01428"},
         {"LN of zero", "select ln(0) from dual", "ORA-01428"},
-        {"TRANSLATE maps and drops", "select translate('abc-123', 'abc-', 'xy') from dual", "xy123"},
+        {"TRANSLATE maps and drops", "select translate('abc-123', 'abc-', 'xy') from dual",
+         "xy123"},
         {"INITCAP", "select initcap('the plant ANA') from dual", "The Plant Ana"},
         {"ASCII and CHR", "select ascii('A'), chr(66) from dual", "65\tB"},
         {"MONTHS_BETWEEN of two month ends is whole",
-         "select months_between(to_date('31/03/2024','DD/MM/YYYY'), to_date('29/02/2024','DD/MM/YYYY')) from dual", "1"},
+         "select months_between(to_date('31/03/2024','DD/MM/YYYY'), "
+         "to_date('29/02/2024','DD/MM/YYYY')) from dual",
+         "1"},
         {"MONTHS_BETWEEN counts the rest in 31-day months",
-         "select months_between(to_date('15/03/2024','DD/MM/YYYY'), to_date('01/03/2024','DD/MM/YYYY')) from dual",
+         "select months_between(to_date('15/03/2024','DD/MM/YYYY'), "
+         "to_date('01/03/2024','DD/MM/YYYY')) from dual",
          ".4516129032258064516129032258064516129032"},
-        {"NEXT_DAY", "select to_char(next_day(to_date('15/12/2026','DD/MM/YYYY'), 'MONDAY'), 'DD/MM/YYYY') from dual",
+        {"NEXT_DAY",
+         "select to_char(next_day(to_date('15/12/2026','DD/MM/YYYY'), 'MONDAY'), 'DD/MM/YYYY') "
+         "from dual",
          "21/12/2026"},
-        {"NULL in, NULL out", "select power(null, 2), translate(null, 'a', 'b'), ascii(null) from dual", "\t\t"},
+        {"NULL in, NULL out",
+         "select power(null, 2), translate(null, 'a', 'b'), ascii(null) from dual", "\t\t"},
         {"EXTRACT of a date",
-         "select extract(year from to_date('15/12/2026','DD/MM/YYYY')), extract(month from to_date('15/12/2026','DD/MM/YYYY')) "
+         "select extract(year from to_date('15/12/2026','DD/MM/YYYY')), extract(month from "
+         "to_date('15/12/2026','DD/MM/YYYY')) "
          "from dual",
          "2026\t12"},
-        {"EXTRACT of a time field from a DATE", "select extract(hour from sysdate) from dual", "ORA-30076"},
+        {"EXTRACT of a time field from a DATE", "select extract(hour from sysdate) from dual",
+         "ORA-30076"},
     };
     run(cases, std::size(cases));
 }

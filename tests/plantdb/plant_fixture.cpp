@@ -18,7 +18,8 @@ GeneratorOptions smallPlant() {
     options.seed = 7;
     options.pallets = 40;
     options.lotsPerPallet = 30;
-    options.users = {{"gerente", kManagerPassword, {}}, {"OPERADOR", kOperatorPassword, {1, 2, 10}}};
+    options.users = {{"gerente", kManagerPassword, {}},
+                     {"OPERADOR", kOperatorPassword, {1, 2, 10}}};
     options.rolePassword = kRolePassword;
     options.passwordIterations = 1000;
     return options;

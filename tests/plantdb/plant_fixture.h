@@ -40,7 +40,7 @@ std::string queryError(sqlite3* db, const std::string& sql);
 
 // An in-memory plant with a session of GERENTE attached.
 class PlantTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
 
     PlantServer server;
@@ -50,7 +50,7 @@ protected:
 
 // A plant in a database file, for tests that need several connections.
 class PlantFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     // A new connection to the file with a session of `user`; the session lives as long as the
     // fixture.
@@ -60,7 +60,7 @@ protected:
     std::string path;
     PlantServer server;
 
-private:
+  private:
     std::vector<Connection> connections_;
     std::vector<std::unique_ptr<platform::db::sqlite::ServerSession>> sessions_;
 };

@@ -66,8 +66,8 @@ inline const ErrorTextCase kErrorTextCases[] = {
      "O pallet 10001 já foi expedido."},
     {"user error with its stack on the same line",
      "ORA-20100: CTB_ONLINE: falhou ORA-06512: at line 1", "CTB_ONLINE: falhou"},
-    {"user error without text", "ORA-20002: ",
-     "Ocorreu um erro no banco de dados (ORA-20002). Informe o suporte técnico."},
+    {"user error without text",
+     "ORA-20002: ", "Ocorreu um erro no banco de dados (ORA-20002). Informe o suporte técnico."},
 };
 
 // PERMISSAO_EMPRESA for the users of smallPlant(): GERENTE sees every company, OPERADOR 1, 2

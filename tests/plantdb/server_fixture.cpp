@@ -24,8 +24,8 @@ std::string uniqueDatabaseName(const std::string& stem) {
 
 void dropDatabase(const std::string& address, const std::string& database) {
     pg::Connection admin = pg::connect(pg::parseAddress(address));
-    pg::exec(admin.get(), "DROP DATABASE IF EXISTS " + pg::identifier(admin.get(), database) +
-                              " WITH (FORCE)");
+    pg::exec(admin.get(),
+             "DROP DATABASE IF EXISTS " + pg::identifier(admin.get(), database) + " WITH (FORCE)");
 }
 
 ServerSession::ServerSession(pg::Options options, const std::string& database) {
@@ -46,8 +46,8 @@ std::optional<std::string> ServerSession::text(const std::string& sql, const cha
         return std::nullopt;
     }
     const char* values[1] = {parameter};
-    pg::Result result(PQexecParams(conn_.get(), sql.c_str(), bindParameter ? 1 : 0, nullptr,
-                                   values, nullptr, nullptr, 0));
+    pg::Result result(PQexecParams(conn_.get(), sql.c_str(), bindParameter ? 1 : 0, nullptr, values,
+                                   nullptr, nullptr, 0));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
         ADD_FAILURE() << sql << ": " << PQresultErrorMessage(result.get());
         return std::nullopt;
@@ -87,14 +87,15 @@ void ServerPlantTest::TearDownTestSuite() {
 }
 
 void ServerPlantTest::SetUp() {
-    if (!address_) GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+    if (!address_)
+        GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
     ASSERT_EQ(setupError_, "") << "building the plant on the server failed";
 }
 
 ServerSession ServerPlantTest::logOn(const std::string& user, const char* password) {
     pg::Options options = pg::parseAddress(*address_);
     options["user"] = upperAscii(user);
-    options["password"] = password ? password
+    options["password"] = password                       ? password
                           : options["user"] == "GERENTE" ? kManagerPassword
                                                          : kOperatorPassword;
     return ServerSession(options, database_);
@@ -110,7 +111,8 @@ std::string ServerPlantTest::plantAddress() {
     std::string keywords;
     for (const auto& [key, value] : options) {
         std::string quoted;
-        for (char c : value) quoted += (c == '\'' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+        for (char c : value)
+            quoted += (c == '\'' || c == '\\') ? std::string("\\") + c : std::string(1, c);
         keywords += key + "='" + quoted + "' ";
     }
     return keywords;

@@ -24,7 +24,7 @@ void dropDatabase(const std::string& address, const std::string& database);
 
 // One logon on a plant database.
 class ServerSession {
-public:
+  public:
     // Logs on with `options` (parsed from an address) on `database`.
     ServerSession(pg::Options options, const std::string& database);
     bool connected() const;
@@ -37,14 +37,14 @@ public:
     // The server's primary message of a statement that should fail; empty when it succeeded.
     std::string error(const std::string& sql);
 
-private:
+  private:
     pg::Connection conn_;
     std::string connectError_;
 };
 
 // A suite with the smallPlant() plant on the server, or skipped without a server.
 class ServerPlantTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     void SetUp() override;

@@ -15,12 +15,17 @@ namespace {
 
 TEST(ServerPlantTypes, OracleTypesMapToPostgres) {
     const std::pair<const char*, const char*> cases[] = {
-        {"NUMBER", "NUMERIC"},         {"NUMBER(1)", "NUMERIC(1)"},
-        {"NUMBER(12,3)", "NUMERIC(12,3)"}, {"VARCHAR2(100)", "VARCHAR(100)"},
-        {"CHAR(1)", "CHAR(1)"},        {"DATE", "TIMESTAMP(0)"},
-        {"BLOB", "BYTEA"},             {"CLOB", "TEXT"},
+        {"NUMBER", "NUMERIC"},
+        {"NUMBER(1)", "NUMERIC(1)"},
+        {"NUMBER(12,3)", "NUMERIC(12,3)"},
+        {"VARCHAR2(100)", "VARCHAR(100)"},
+        {"CHAR(1)", "CHAR(1)"},
+        {"DATE", "TIMESTAMP(0)"},
+        {"BLOB", "BYTEA"},
+        {"CLOB", "TEXT"},
     };
-    for (const auto& [oracle, postgres] : cases) EXPECT_EQ(pg::columnType(oracle), postgres) << oracle;
+    for (const auto& [oracle, postgres] : cases)
+        EXPECT_EQ(pg::columnType(oracle), postgres) << oracle;
     for (const char* unknown : {"INTEGER", "NUMBER(", "VARCHAR2", "LONG RAW"})
         EXPECT_THROW(pg::columnType(unknown), std::invalid_argument) << unknown;
 }
@@ -30,7 +35,8 @@ TEST(ServerPlantTypes, DayNumbersBecomeTimestamps) {
         {0.0, "1899-12-30 00:00:00"},
         {platform::core::dayNumber(2025, 3, 14) + 0.75, "2025-03-14 18:00:00"},
         {platform::core::dayNumber(2024, 2, 29) + 1439.0 / 1440, "2024-02-29 23:59:00"},
-        {platform::core::dayNumber(2000, 1, 1) + 0.9999999, "2000-01-02 00:00:00"},  // rounds to the second
+        {platform::core::dayNumber(2000, 1, 1) + 0.9999999,
+         "2000-01-02 00:00:00"},  // rounds to the second
         {-1.5, "1899-12-28 12:00:00"},
     };
     for (const auto& [day, text] : cases) EXPECT_EQ(pg::timestampText(day), text) << day;
@@ -51,7 +57,8 @@ TEST(ServerAddress, ChoosesTheServerAndHidesPasswords) {
          "postgresql://db1/plant?user=clerk&password=***&sslmode=require"},
         {"host=/tmp/x port=5432 dbname=plant password=s3cret", true,
          "host=/tmp/x port=5432 dbname=plant password=***"},
-        {"host=db1 password = 'it\\'s s3cret' dbname=plant", true, "host=db1 password = *** dbname=plant"},
+        {"host=db1 password = 'it\\'s s3cret' dbname=plant", true,
+         "host=db1 password = *** dbname=plant"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -91,23 +98,28 @@ TEST_F(ServerPlant, HoldsTheRowsOfTheFilePlantOfTheSameSeed) {
         {"tares to the gram", "SELECT printf('%.3f', SUM(TARA_TOTAL)) FROM LOTE_ENTRADA",
          "SELECT SUM(\"TARA_TOTAL\")::text FROM \"DRAXO\".\"LOTE_ENTRADA\""},
         {"weights of shipped lots per pallet id parity",
-         "SELECT printf('%.3f', SUM(PESO)) FROM LOTE_ENTRADA WHERE EXPEDIDO = 1 AND ID_PALLET % 2 = 0",
+         "SELECT printf('%.3f', SUM(PESO)) FROM LOTE_ENTRADA WHERE EXPEDIDO = 1 AND ID_PALLET % 2 "
+         "= 0",
          "SELECT SUM(\"PESO\")::text FROM \"DRAXO\".\"LOTE_ENTRADA\" WHERE \"EXPEDIDO\" = 1 "
          "AND \"ID_PALLET\" % 2 = 0"},
         {"quantities, NULLs left out",
          "SELECT SUM(QUANTIDADE) || '/' || COUNT(QUANTIDADE) FROM LOTE_ENTRADA",
-         "SELECT SUM(\"QUANTIDADE\") || '/' || COUNT(\"QUANTIDADE\") FROM \"DRAXO\".\"LOTE_ENTRADA\""},
+         "SELECT SUM(\"QUANTIDADE\") || '/' || COUNT(\"QUANTIDADE\") FROM "
+         "\"DRAXO\".\"LOTE_ENTRADA\""},
         {"first and last production",
          "SELECT strftime('%Y-%m-%d %H:%M:%S', MIN(DATA_PRODUCAO) + 2415018.5) || ' ' || "
          "strftime('%Y-%m-%d %H:%M:%S', MAX(DATA_VALIDADE) + 2415018.5) FROM LOTE_ENTRADA",
          "SELECT to_char(MIN(\"DATA_PRODUCAO\"), 'YYYY-MM-DD HH24:MI:SS') || ' ' || "
-         "to_char(MAX(\"DATA_VALIDADE\"), 'YYYY-MM-DD HH24:MI:SS') FROM \"DRAXO\".\"LOTE_ENTRADA\""},
+         "to_char(MAX(\"DATA_VALIDADE\"), 'YYYY-MM-DD HH24:MI:SS') FROM "
+         "\"DRAXO\".\"LOTE_ENTRADA\""},
         {"distinct production times",
          "SELECT COUNT(DISTINCT CAST(ROUND(DATA_PRODUCAO * 1440) AS INTEGER)) FROM LOTE_ENTRADA",
          "SELECT COUNT(DISTINCT \"DATA_PRODUCAO\") FROM \"DRAXO\".\"LOTE_ENTRADA\""},
         {"addresses as written",
-         "SELECT COUNT(*) || ' ' || SUM(LENGTH(DESCRICAO)) || ' ' || MAX(DESCRICAO) FROM ENDERECO_ALMOXARIFADO",
-         "SELECT COUNT(*) || ' ' || SUM(LENGTH(\"DESCRICAO\")) || ' ' || MAX(\"DESCRICAO\" COLLATE \"C\") "
+         "SELECT COUNT(*) || ' ' || SUM(LENGTH(DESCRICAO)) || ' ' || MAX(DESCRICAO) FROM "
+         "ENDERECO_ALMOXARIFADO",
+         "SELECT COUNT(*) || ' ' || SUM(LENGTH(\"DESCRICAO\")) || ' ' || MAX(\"DESCRICAO\" COLLATE "
+         "\"C\") "
          "FROM \"DRAXO\".\"ENDERECO_ALMOXARIFADO\""},
         {"product names, accents included",
          "SELECT group_concat(DESCRICAO, '|') FROM (SELECT DESCRICAO FROM PRODUTO "
@@ -121,7 +133,8 @@ TEST_F(ServerPlant, HoldsTheRowsOfTheFilePlantOfTheSameSeed) {
          "'hex')) FROM \"DRAXO\".\"EMPRESA\" WHERE \"CODIGO_EMPRESA\" = 1"},
         {"error messages", "SELECT COUNT(*) || ' ' || SUM(LENGTH(MENSAGEM)) FROM MENSAGEM_ERRO",
          "SELECT COUNT(*) || ' ' || SUM(LENGTH(\"MENSAGEM\")) FROM \"DRAXO\".\"MENSAGEM_ERRO\""},
-        {"company permissions", "SELECT group_concat(NOME_USUARIO || CODIGO_EMPRESA, ',') FROM "
+        {"company permissions",
+         "SELECT group_concat(NOME_USUARIO || CODIGO_EMPRESA, ',') FROM "
          "(SELECT * FROM USUARIO_EMPRESA ORDER BY 1, 2)",
          "SELECT string_agg(\"NOME_USUARIO\" || \"CODIGO_EMPRESA\", ',' ORDER BY 1) FROM "
          "\"DRAXO\".\"USUARIO_EMPRESA\""},
@@ -141,12 +154,13 @@ TEST_F(ServerPlant, KeysAndIndexesAreThoseOfTheFilePlant) {
                          "WHERE schemaname = 'DRAXO' AND indexname NOT LIKE '%\\_PK'"),
               "CAMARA_CODIGO_UK,ENDERECO_CAMARA_UK,LOTE_ENTRADA_PALLET_IX,LOTE_ENTRADA_PRODUCAO_IX,"
               "LOTE_ENTRADA_VALIDADE_IX,PALLET_ENDERECO_IX,PALLET_PRODUTO_IX,PRODUTO_CODIGO_UK");
-    EXPECT_EQ(owner.error("INSERT INTO \"DRAXO\".\"PALLET\" VALUES (1, 99999, NULL, 'C')").rfind(
-                  "insert or update on table \"PALLET\" violates foreign key constraint", 0),
+    EXPECT_EQ(owner.error("INSERT INTO \"DRAXO\".\"PALLET\" VALUES (1, 99999, NULL, 'C')")
+                  .rfind("insert or update on table \"PALLET\" violates foreign key constraint", 0),
               0u);
-    EXPECT_EQ(owner.text("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = "
-                         "'\"DRAXO\".\"LOTE_ENTRADA\"'::regclass AND attname = 'DATA_PRODUCAO'"),
-              "timestamp(0) without time zone");
+    EXPECT_EQ(
+        owner.text("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = "
+                   "'\"DRAXO\".\"LOTE_ENTRADA\"'::regclass AND attname = 'DATA_PRODUCAO'"),
+        "timestamp(0) without time zone");
 }
 
 TEST_F(ServerPlant, RefusesToBuildOverAPlant) {
@@ -176,7 +190,8 @@ TEST_F(ServerPlant, RoutinesAnswerAsOnTheFilePlant) {
     for (const PermissionCase& c : kPermissionCases) {
         SCOPED_TRACE(c.name);
         ServerSession user = logOn(c.user);
-        EXPECT_EQ(user.text(std::string("SELECT permissao_empresa(") + c.company + ")"), c.expected);
+        EXPECT_EQ(user.text(std::string("SELECT permissao_empresa(") + c.company + ")"),
+                  c.expected);
     }
 }
 
@@ -187,12 +202,15 @@ TEST_F(ServerPlant, EveryRoutineOfTheFilePlantExistsUnderItsName) {
     ASSERT_FALSE(routines.empty());
     for (const auto& routine : routines) {
         SCOPED_TRACE(routine.name);
-        const std::string found = "SELECT string_agg(DISTINCT format_type(p.prorettype, NULL), ',') "
-                                  "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                  "WHERE n.nspname = 'DRAXO' AND p.proname = '" +
-                                  routine.sqlName + "' AND p.pronargs = " +
-                                  std::to_string(routine.maxArgs);
-        EXPECT_EQ(owner.text(found), routine.procedure ? "void" : routine.result == platform::db::sqlite::SqlType::Text ? "text" : "numeric");
+        const std::string found =
+            "SELECT string_agg(DISTINCT format_type(p.prorettype, NULL), ',') "
+            "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+            "WHERE n.nspname = 'DRAXO' AND p.proname = '" +
+            routine.sqlName + "' AND p.pronargs = " + std::to_string(routine.maxArgs);
+        EXPECT_EQ(owner.text(found), routine.procedure ? "void"
+                                     : routine.result == platform::db::sqlite::SqlType::Text
+                                         ? "text"
+                                         : "numeric");
     }
 }
 
@@ -220,7 +238,8 @@ TEST_F(ServerPlant, SessionsKeepTheirOwnCompany) {
     EXPECT_EQ(first.error("SELECT pkg_draxo_set_empresa(NULL)"), "");
     EXPECT_EQ(first.text(get), std::nullopt);
     EXPECT_EQ(first.error("SELECT set_nls_parameters()"), "");
-    EXPECT_EQ(first.text("SELECT current_setting('orafce.nls_date_format')"), "DD/MM/YYYY HH24:MI:SS");
+    EXPECT_EQ(first.text("SELECT current_setting('orafce.nls_date_format')"),
+              "DD/MM/YYYY HH24:MI:SS");
 }
 
 TEST_F(ServerPlant, FailedAccountingIsRecordedOncePerSessionAndReset) {
@@ -282,9 +301,12 @@ TEST_F(ServerPlant, RolePasswordIsCheckedByTheServer) {
         std::string error;
     };
     const Case cases[] = {
-        {"right password", std::string("SELECT check_role_password('DRAXO_USER', '") + kRolePassword + "')", ""},
-        {"role in lower case", std::string("SELECT check_role_password('draxo_user', '") + kRolePassword + "')", ""},
-        {"wrong password", "SELECT check_role_password('DRAXO_USER', 'K7Q2M9X4B8N1R5T3W6Y0Z2C4V7H9E')",
+        {"right password",
+         std::string("SELECT check_role_password('DRAXO_USER', '") + kRolePassword + "')", ""},
+        {"role in lower case",
+         std::string("SELECT check_role_password('draxo_user', '") + kRolePassword + "')", ""},
+        {"wrong password",
+         "SELECT check_role_password('DRAXO_USER', 'K7Q2M9X4B8N1R5T3W6Y0Z2C4V7H9E')",
          "ORA-01979: missing or invalid password for role 'DRAXO_USER'"},
         {"no password", "SELECT check_role_password('DRAXO_USER', NULL)",
          "ORA-01979: missing or invalid password for role 'DRAXO_USER'"},
@@ -299,21 +321,27 @@ TEST_F(ServerPlant, RolePasswordIsCheckedByTheServer) {
     EXPECT_EQ(manager.text("SELECT COUNT(*) FROM \"PALLET\""), "40");
     for (const char* table : {"\"PAPEL_BANCO\"", "\"USUARIO_BANCO\""}) {
         SCOPED_TRACE(table);
-        EXPECT_EQ(manager.error(std::string("SELECT * FROM ") + table).rfind("permission denied", 0), 0u);
-        EXPECT_EQ(manager.error(std::string("DELETE FROM ") + table).rfind("permission denied", 0), 0u);
+        EXPECT_EQ(
+            manager.error(std::string("SELECT * FROM ") + table).rfind("permission denied", 0), 0u);
+        EXPECT_EQ(manager.error(std::string("DELETE FROM ") + table).rfind("permission denied", 0),
+                  0u);
     }
-    EXPECT_EQ(manager.error("INSERT INTO \"USUARIO_EMPRESA\" VALUES ('OPERADOR', 3)").rfind("permission denied", 0), 0u)
+    EXPECT_EQ(manager.error("INSERT INTO \"USUARIO_EMPRESA\" VALUES ('OPERADOR', 3)")
+                  .rfind("permission denied", 0),
+              0u)
         << "users do not grant themselves companies";
 }
 
 TEST(ServerPlantAddress, NeedsADatabaseOfThePlantsOwn) {
     const auto address = serverAddress();
-    if (!address) GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+    if (!address)
+        GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
     try {
         createServerPlant(*address, smallPlant(), {});  // the maintenance database
         FAIL() << "built a plant in the maintenance database";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("name a database of the plant's own"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("name a database of the plant's own"),
+                  std::string::npos)
             << error.what();
     }
 }

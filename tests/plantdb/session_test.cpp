@@ -28,7 +28,8 @@ class SessionRoutines : public PlantTest {};
 
 TEST_F(SessionRoutines, SetEmpresaRefusesText) {
     EXPECT_EQ(queryError(db.get(), "SELECT pkg_draxo_set_empresa(1)"), "");
-    EXPECT_EQ(queryError(db.get(), "SELECT pkg_draxo_set_empresa('um')").rfind("ORA-06502: ", 0), 0u);
+    EXPECT_EQ(queryError(db.get(), "SELECT pkg_draxo_set_empresa('um')").rfind("ORA-06502: ", 0),
+              0u);
     EXPECT_EQ(queryText(db.get(), "SELECT pkg_draxo_get_empresa()"), "1");
 }
 
@@ -60,13 +61,13 @@ TEST_F(SessionRoutines, NlsParametersSetTheDateFormatWhereTheDialectCan) {
         << "a bare connection has nothing to set";
 
     nlsCalls.clear();
-    sqlite3_create_function_v2(db.get(), "ora_nls_set", 2, SQLITE_UTF8, nullptr, recordNls,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.get(), "ora_nls_set", 2, SQLITE_UTF8, nullptr, recordNls, nullptr,
+                               nullptr, nullptr);
     EXPECT_EQ(queryError(db.get(), "SELECT set_nls_parameters()"), "");
     EXPECT_EQ(nlsCalls, (std::vector<std::string>{"NLS_DATE_FORMAT", "DD/MM/YYYY HH24:MI:SS"}));
 
-    sqlite3_create_function_v2(db.get(), "ora_nls_set", 2, SQLITE_UTF8, nullptr, refuseNls,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.get(), "ora_nls_set", 2, SQLITE_UTF8, nullptr, refuseNls, nullptr,
+                               nullptr, nullptr);
     EXPECT_EQ(queryError(db.get(), "SELECT set_nls_parameters()"),
               "ORA-12705: Cannot access NLS data files");
 }

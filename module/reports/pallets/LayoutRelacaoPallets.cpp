@@ -13,7 +13,7 @@ namespace {
 
 // ---- report layout (millimetres) --------------------------------------------------------------
 
-constexpr double kLinha = 3.704;       // one line of 8-point text
+constexpr double kLinha = 3.704;        // one line of 8-point text
 constexpr double kLarguraUtil = 197.3;  // A4 less the two side margins
 
 rpt::Font fonte(double tamanho = 8, bool negrito = false, bool italico = false) {
@@ -24,8 +24,9 @@ rpt::Font fonte(double tamanho = 8, bool negrito = false, bool italico = false) 
     return f;
 }
 
-rpt::Label& rotulo(rpt::Band& banda, const char* nome, const char* texto, double left, double top, double width,
-                   const rpt::Font& f = fonte(), Qt::Alignment alinhamento = Qt::AlignLeft) {
+rpt::Label& rotulo(rpt::Band& banda, const char* nome, const char* texto, double left, double top,
+                   double width, const rpt::Font& f = fonte(),
+                   Qt::Alignment alinhamento = Qt::AlignLeft) {
     auto& label = banda.add<rpt::Label>(QString::fromLatin1(nome), {left, top, width, kLinha});
     label.setCaption(QString::fromUtf8(texto));
     label.setFont(f);
@@ -34,7 +35,8 @@ rpt::Label& rotulo(rpt::Band& banda, const char* nome, const char* texto, double
 }
 
 // An italic caption of the filter summary, right-aligned against its value.
-void resumo(rpt::Band& banda, const char* nome, const char* texto, double left, double top, double width) {
+void resumo(rpt::Band& banda, const char* nome, const char* texto, double left, double top,
+            double width) {
     rotulo(banda, nome, texto, left, top, width, fonte(8, false, true), Qt::AlignRight);
 }
 
@@ -42,8 +44,9 @@ void valorResumo(rpt::Band& banda, const char* nome, double left, double top, do
     rotulo(banda, nome, "", left, top, width, fonte(8, false, true));
 }
 
-rpt::DataField& campo(rpt::Band& banda, const char* nome, const char* field, double left, double width,
-                      Qt::Alignment alinhamento = Qt::AlignLeft, const char* formato = "") {
+rpt::DataField& campo(rpt::Band& banda, const char* nome, const char* field, double left,
+                      double width, Qt::Alignment alinhamento = Qt::AlignLeft,
+                      const char* formato = "") {
     auto& f = banda.add<rpt::DataField>(QString::fromLatin1(nome), {left, 0.529, width, kLinha});
     f.setFieldName(QString::fromLatin1(field));
     f.setAlignment(alinhamento);
@@ -51,8 +54,8 @@ rpt::DataField& campo(rpt::Band& banda, const char* nome, const char* field, dou
     return f;
 }
 
-void soma(rpt::Band& banda, const char* nome, const char* field, double left, double top, const QString& grupo,
-          const char* formato) {
+void soma(rpt::Band& banda, const char* nome, const char* field, double left, double top,
+          const QString& grupo, const char* formato) {
     auto& s = banda.add<rpt::Sum>(QString::fromLatin1(nome), {left, top, 17.198, kLinha});
     s.setFieldName(QString::fromLatin1(field));
     s.setResetGroup(grupo);
@@ -73,8 +76,8 @@ void cabecalho(rpt::Band& b) {
     auto& logo = b.add<rpt::Image>(QStringLiteral("ppImage1"), {1.058, 0.529, 47.889, 16.139});
     logo.setStretch(true);
     logo.setCenter(true);
-    auto& titulo = rotulo(b, "ppLabel1", "Relação Geral de Pallets", 110.066, 10.058, 85.990, fonte(16, true),
-                          Qt::AlignRight);
+    auto& titulo = rotulo(b, "ppLabel1", "Relação Geral de Pallets", 110.066, 10.058, 85.990,
+                          fonte(16, true), Qt::AlignRight);
     titulo.setRect({110.066, 10.058, 85.990, 6.613});
     titulo.setAutoSize(false);
     linha(b, "ppLine4", 0, 17.727, kLarguraUtil);
@@ -99,9 +102,11 @@ void cabecalho(rpt::Band& b) {
     valorResumo(b, "ppTxtCamara", 26.979, 36.252, 62.971);
     resumo(b, "ppLabel4", "Opção:", 140.229, 36.248, 9.525);
     valorResumo(b, "ppLblOpcao", 151.342, 36.248, 39.158);
-    b.add<rpt::CheckBox>(QStringLiteral("ppChkListarEtiquetasAtivas"), {26.738, 40.481, 6.350, 5.025})
+    b.add<rpt::CheckBox>(QStringLiteral("ppChkListarEtiquetasAtivas"),
+                         {26.738, 40.481, 6.350, 5.025})
         .setColor(Qt::black);
-    rotulo(b, "ppLabel3", "Listar apenas Etiquetas Ativas", 31.485, 41.010, 39.423, fonte(8, false, true));
+    rotulo(b, "ppLabel3", "Listar apenas Etiquetas Ativas", 31.485, 41.010, 39.423,
+           fonte(8, false, true));
     resumo(b, "ppLabel23", "Listar Endereços:", 126.736, 40.481, 23.018);
     valorResumo(b, "ppLblListarEndereco", 151.342, 40.481, 39.158);
 
@@ -140,8 +145,8 @@ void constroiRelacaoPallets(rpt::Report& r) {
     camara.setKeepTogether(true);
     camara.header().setHeight(7.673);
     rotulo(camara.header(), "ppLabel6", "Câmara:", 1.058, 2.381, 11.907, fonte(8, true));
-    auto& nomeCamara =
-        camara.header().add<rpt::DataField>(QStringLiteral("ppDBText7"), {14.770, 2.646, 71.980, kLinha});
+    auto& nomeCamara = camara.header().add<rpt::DataField>(QStringLiteral("ppDBText7"),
+                                                           {14.770, 2.646, 71.980, kLinha});
     nomeCamara.setFieldName(QStringLiteral("NOME_CAMARA"));
     nomeCamara.setFont(fonte(8, true));
 
@@ -154,8 +159,10 @@ void constroiRelacaoPallets(rpt::Report& r) {
     campo(d, "ppDBText4", "DESCRICAO_PRODUTO", 65.619, 48.682);
     campo(d, "ppDBText13", "QUANTIDADE", 115.086, 11.377, Qt::AlignRight, kQuantidade);
     campo(d, "ppDBText8", "PESO_BRUTO", 128.868, 13.765, Qt::AlignRight, kPeso);
-    campo(d, "ppDBDataInicial", "DATA_PRODUCAO", 144.742, 15.087, Qt::AlignRight).setDisplayFormat(dataCurta);
-    campo(d, "ppDBDataFinal", "DATA_VENCIMENTO", 161.407, 15.081, Qt::AlignRight).setDisplayFormat(dataCurta);
+    campo(d, "ppDBDataInicial", "DATA_PRODUCAO", 144.742, 15.087, Qt::AlignRight)
+        .setDisplayFormat(dataCurta);
+    campo(d, "ppDBDataFinal", "DATA_VENCIMENTO", 161.407, 15.081, Qt::AlignRight)
+        .setDisplayFormat(dataCurta);
     campo(d, "ppDBText9", "STATUS", 178.598, 18.517);
 
     camara.footer().setHeight(4.498);
@@ -176,13 +183,14 @@ void constroiRelacaoPallets(rpt::Report& r) {
     linha(f, "ppLine3", 0, 0, 197.380);
     rotulo(f, "ppLabel8", "QUELMORA Software", 1.058, 1.058, 27.517);
     rotulo(f, "ppNomeUsuario", "Usuário: ", 74.920, 1.058, 16.933);
-    auto& quando = f.add<rpt::SystemValue>(QStringLiteral("ppSystemVariable2"), {150.553, 0.794, 22.225, kLinha});
+    auto& quando = f.add<rpt::SystemValue>(QStringLiteral("ppSystemVariable2"),
+                                           {150.553, 0.794, 22.225, kLinha});
     quando.setValueKind(rpt::SystemValueKind::PrintDateTime);
     quando.setDisplayFormat(QStringLiteral("d/mm/yyyy h:nn"));
-    auto& pagina_ = f.add<rpt::SystemValue>(QStringLiteral("ppSystemVariable1"), {182.565, 0.794, 10.848, kLinha});
+    auto& pagina_ = f.add<rpt::SystemValue>(QStringLiteral("ppSystemVariable1"),
+                                            {182.565, 0.794, 10.848, kLinha});
     pagina_.setValueKind(rpt::SystemValueKind::PageNumberOfCount);
 }
-
 
 void modoColunas(rpt::Report& report, bool faixaValidade) {
     report.element<rpt::Label>(QStringLiteral("ppLblValidade")).setVisible(faixaValidade);
@@ -192,9 +200,11 @@ void modoColunas(rpt::Report& report, bool faixaValidade) {
     report.element<rpt::Label>(QStringLiteral("ppLblDataFinal"))
         .setCaption(faixaValidade ? QStringLiteral("Final") : QStringLiteral("Validade"));
     report.element<rpt::DataField>(QStringLiteral("ppDBDataInicial"))
-        .setFieldName(faixaValidade ? QStringLiteral("DATA_MINIMA_VALIDADE") : QStringLiteral("DATA_PRODUCAO"));
+        .setFieldName(faixaValidade ? QStringLiteral("DATA_MINIMA_VALIDADE")
+                                    : QStringLiteral("DATA_PRODUCAO"));
     report.element<rpt::DataField>(QStringLiteral("ppDBDataFinal"))
-        .setFieldName(faixaValidade ? QStringLiteral("DATA_MAXIMA_VALIDADE") : QStringLiteral("DATA_VENCIMENTO"));
+        .setFieldName(faixaValidade ? QStringLiteral("DATA_MAXIMA_VALIDADE")
+                                    : QStringLiteral("DATA_VENCIMENTO"));
 }
 
 void inicioDaImpressao(rpt::Report& report, bool& logoCarregado) {
@@ -204,5 +214,6 @@ void inicioDaImpressao(rpt::Report& report, bool& logoCarregado) {
         logoCarregado = true;
         if (std::optional<QImage> imagem = GetLogotipoEmpresa()) logo.setImage(*imagem);
     }
-    report.element<rpt::Label>(QStringLiteral("ppNomeUsuario")).setCaption(QString::fromUtf8("Usuário: ") + GetUsuario());
+    report.element<rpt::Label>(QStringLiteral("ppNomeUsuario"))
+        .setCaption(QString::fromUtf8("Usuário: ") + GetUsuario());
 }

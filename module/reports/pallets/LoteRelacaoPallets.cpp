@@ -26,9 +26,10 @@ double codigo(const QString& nome, const QString& valor) {
     bool ok = false;
     const long long n = valor.trimmed().toLongLong(&ok);
     if (!ok || n < 0 || n > kMaiorCodigo)
-        throw ErroLote(QString::fromUtf8("Valor inválido para %1: \"%2\" (um código inteiro de 0 a %3).")
-                           .arg(nome, valor)
-                           .arg(kMaiorCodigo));
+        throw ErroLote(
+            QString::fromUtf8("Valor inválido para %1: \"%2\" (um código inteiro de 0 a %3).")
+                .arg(nome, valor)
+                .arg(kMaiorCodigo));
     return static_cast<double>(n);
 }
 
@@ -43,15 +44,16 @@ QDate dia(const QString& texto) {
 Intervalo intervalo(const QString& nome, const QString& valor) {
     const QStringList partes = valor.split(u':');
     if (partes.size() != 2)
-        throw ErroLote(QString::fromUtf8("Valor inválido para %1: \"%2\" (DD/MM/AAAA:DD/MM/AAAA).").arg(nome, valor));
+        throw ErroLote(QString::fromUtf8("Valor inválido para %1: \"%2\" (DD/MM/AAAA:DD/MM/AAAA).")
+                           .arg(nome, valor));
     return Intervalo{dia(partes[0]), dia(partes[1])};
 }
 
 QString umDe(const QString& nome, const QString& valor, const QStringList& valores) {
     const QString v = valor.trimmed().toUpper();
     if (!valores.contains(v))
-        throw ErroLote(
-            QString::fromUtf8("Valor inválido para %1: \"%2\" (%3).").arg(nome, valor, valores.join(QStringLiteral(", "))));
+        throw ErroLote(QString::fromUtf8("Valor inválido para %1: \"%2\" (%3).")
+                           .arg(nome, valor, valores.join(QStringLiteral(", "))));
     return v;
 }
 
@@ -63,15 +65,17 @@ QString textoDaEmpresa(double codigoEmpresa) {
     for (empresas.first(); !empresas.eof(); empresas.next())
         if (empresas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() == codigoEmpresa)
             return empresas.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
-    throw ErroLote(QString::fromUtf8("Empresa %1 não encontrada entre as empresas permitidas ao usuário.")
-                       .arg(static_cast<long long>(codigoEmpresa)));
+    throw ErroLote(
+        QString::fromUtf8("Empresa %1 não encontrada entre as empresas permitidas ao usuário.")
+            .arg(static_cast<long long>(codigoEmpresa)));
 }
 
 // The name of the report's company for the PDF's author; the session's company for "<Todas>".
 QString autor(double codigoEmpresa) {
     const double empresa = codigoEmpresa > 0 ? codigoEmpresa : GetEmpresa().toDouble();
-    const QVariant nome = GetValorCampo(QStringLiteral("DRAXO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                                        QStringLiteral("CODIGO_EMPRESA"), empresa);
+    const QVariant nome =
+        GetValorCampo(QStringLiteral("DRAXO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                      QStringLiteral("CODIGO_EMPRESA"), empresa);
     return nome.toString();
 }
 
@@ -104,7 +108,8 @@ PedidoRelacaoPallets pedidoDasOpcoes(const OpcoesLote& opcoes, double empresaDaS
         } else if (nome == QLatin1String("enderecos")) {
             p.enderecos = umDe(nome, valor, {QStringLiteral("A"), QStringLiteral("T")});
         } else if (nome == QLatin1String("ativas")) {
-            p.ativas = umDe(nome, valor, {QStringLiteral("0"), QStringLiteral("1")}) == QLatin1String("1");
+            p.ativas =
+                umDe(nome, valor, {QStringLiteral("0"), QStringLiteral("1")}) == QLatin1String("1");
         } else {
             throw ErroLote(QString::fromUtf8("Opção desconhecida: %1.").arg(nome));
         }
@@ -112,8 +117,8 @@ PedidoRelacaoPallets pedidoDasOpcoes(const OpcoesLote& opcoes, double empresaDaS
     return p;
 }
 
-void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValidade, const QString& caminho,
-                               const rpt::Progress& progresso) {
+void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValidade,
+                               const QString& caminho, const rpt::Progress& progresso) {
     struct Coluna {
         const char* titulo;
         const char* campo;
@@ -127,14 +132,17 @@ void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValida
         {"Descrição", "DESCRICAO_PRODUTO", 40},
         {"Quantidade", "QUANTIDADE", 12},
         {"Peso", "PESO_BRUTO", 12},
-        faixaValidade ? Coluna{"Validade Inicial", "DATA_MINIMA_VALIDADE", 16} : Coluna{"Produção", "DATA_PRODUCAO", 12},
-        faixaValidade ? Coluna{"Validade Final", "DATA_MAXIMA_VALIDADE", 16} : Coluna{"Validade", "DATA_VENCIMENTO", 12},
+        faixaValidade ? Coluna{"Validade Inicial", "DATA_MINIMA_VALIDADE", 16}
+                      : Coluna{"Produção", "DATA_PRODUCAO", 12},
+        faixaValidade ? Coluna{"Validade Final", "DATA_MAXIMA_VALIDADE", 16}
+                      : Coluna{"Validade", "DATA_VENCIMENTO", 12},
         {"Status", "STATUS", 12},
     };
     std::vector<int> campos;
     for (const Coluna& c : colunas) {
         const int campo = linhas.fieldIndex(QString::fromLatin1(c.campo));
-        if (campo < 0) throw rpt::ReportError(std::string("field not found in the report's rows: ") + c.campo);
+        if (campo < 0)
+            throw rpt::ReportError(std::string("field not found in the report's rows: ") + c.campo);
         campos.push_back(campo);
     }
 
@@ -155,7 +163,8 @@ void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValida
                     Planilha::numero(folha, linha + 1, coluna, valor.toDouble());
                     break;
                 case rpt::FieldKind::DateTime:
-                    pasta.dataHora(folha, linha + 1, coluna, platform::core::toDayNumber(valor.toDateTime()));
+                    pasta.dataHora(folha, linha + 1, coluna,
+                                   platform::core::toDayNumber(valor.toDateTime()));
                     break;
                 default:
                     Planilha::texto(folha, linha + 1, coluna, valor.toString());
@@ -221,10 +230,14 @@ void LoteRelacaoPallets::escreveXlsx(const QString& caminho, const rpt::Progress
 
 int LoteRelacaoPallets::linhas() const { return estado_->linhas.rowCount(); }
 
-int LoteRelacaoPallets::paginas() const { return estado_->execucao ? estado_->execucao->pageCount() : 0; }
+int LoteRelacaoPallets::paginas() const {
+    return estado_->execucao ? estado_->execucao->pageCount() : 0;
+}
 
-void executaLote(const OpcoesLote& opcoes, const QString& pdf, const QString& xlsx, const rpt::Progress& progresso) {
-    if (pdf.isEmpty() && xlsx.isEmpty()) throw ErroLote(QString::fromUtf8("Nenhum arquivo de saída pedido."));
+void executaLote(const OpcoesLote& opcoes, const QString& pdf, const QString& xlsx,
+                 const rpt::Progress& progresso) {
+    if (pdf.isEmpty() && xlsx.isEmpty())
+        throw ErroLote(QString::fromUtf8("Nenhum arquivo de saída pedido."));
     QStringList saidas;
     for (const QString& saida : {pdf, xlsx})
         if (!saida.isEmpty()) saidas << saida;

@@ -30,7 +30,7 @@ using OpcoesLote = std::vector<std::pair<QString, QString>>;
 // A request the user must correct: an unknown option, a malformed value, an unknown product,
 // chamber or company. The text is the message to show.
 class ErroLote : public std::runtime_error {
-public:
+  public:
     explicit ErroLote(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
 };
 
@@ -47,7 +47,7 @@ PedidoRelacaoPallets pedidoDasOpcoes(const OpcoesLote& opcoes, double empresaDaS
 //   lote.pagina(progresso);            // the run started (BeforePrint) and paginated
 //   lote.escrevePdf(caminho, progresso);
 class LoteRelacaoPallets {
-public:
+  public:
     // ErroLote for a request to correct; `saidas` are checked to be writable (ReportError).
     explicit LoteRelacaoPallets(const OpcoesLote& opcoes, const QStringList& saidas = {});
     ~LoteRelacaoPallets();
@@ -62,7 +62,7 @@ public:
     int linhas() const;
     int paginas() const;
 
-private:
+  private:
     struct Estado;
     std::unique_ptr<Estado> estado_;
 };
@@ -78,4 +78,5 @@ void executaLote(const OpcoesLote& opcoes, const QString& pdf, const QString& xl
 // workbook: one header row with the report's headings, numbers as numbers, dates as dates.
 // `progresso` hears of every 1,000 rows (Rows, rows so far, row count).
 void escreveXlsxRelacaoPallets(const platform::report::DataPipeline& linhas, bool faixaValidade,
-                               const QString& caminho, const platform::report::Progress& progresso = {});
+                               const QString& caminho,
+                               const platform::report::Progress& progresso = {});

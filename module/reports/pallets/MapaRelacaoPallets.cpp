@@ -23,7 +23,8 @@ QString captionDe(const std::vector<std::pair<QString, QString>>& itens, const Q
 // The code as the numeric edit paints it (thousands separator), " - ", the description; the
 // description alone for code 0.
 QString codigoEDescricao(double codigo, const QString& descricao) {
-    return codigo != 0 ? numedit::separatedText(codigo, 0) + QStringLiteral(" - ") + descricao : descricao;
+    return codigo != 0 ? numedit::separatedText(codigo, 0) + QStringLiteral(" - ") + descricao
+                       : descricao;
 }
 
 }  // namespace
@@ -47,16 +48,17 @@ MapaRelacaoPallets mapeiaPedido(const PedidoRelacaoPallets& p, const Descricoes&
         const char* inicial;
         const char* final_;
     };
-    for (const Datas& d : {Datas{p.producao, "P_DATA_PRODUCAO", "ppTxtDataProducao", "DATA_PRODUCAO_INICIAL",
-                                 "DATA_PRODUCAO_FINAL"},
-                           Datas{p.validade, "P_DATA_VALIDADE", "ppTxtDataValidade", "DATA_VALIDADE_INICIAL",
-                                 "DATA_VALIDADE_FINAL"}}) {
+    for (const Datas& d : {Datas{p.producao, "P_DATA_PRODUCAO", "ppTxtDataProducao",
+                                 "DATA_PRODUCAO_INICIAL", "DATA_PRODUCAO_FINAL"},
+                           Datas{p.validade, "P_DATA_VALIDADE", "ppTxtDataValidade",
+                                 "DATA_VALIDADE_INICIAL", "DATA_VALIDADE_FINAL"}}) {
         if (!d.intervalo) {
             texto(d.elemento, todas);
             continue;
         }
         m.blocos << QString::fromLatin1(d.bloco);
-        texto(d.elemento, dia(d.intervalo->inicial) + QString::fromUtf8(" à ") + dia(d.intervalo->final_));
+        texto(d.elemento,
+              dia(d.intervalo->inicial) + QString::fromUtf8(" à ") + dia(d.intervalo->final_));
         parametro(d.inicial, FieldType::DateTime, d.intervalo->inicial.startOfDay());
         parametro(d.final_, FieldType::DateTime, d.intervalo->final_.startOfDay());
     }
@@ -90,13 +92,16 @@ MapaRelacaoPallets mapeiaPedido(const PedidoRelacaoPallets& p, const Descricoes&
     parametro("CODIGO_CAMARA", FieldType::Float, p.camara);
     static const char* const kSituacao[] = {"C", "I", "A"};
     // Status "TODOS" binds an empty text, which the database takes as null.
-    parametro("STATUS", FieldType::String,
-              p.status >= 0 && p.status < 3 ? QString::fromLatin1(kSituacao[p.status]) : QString(""));
+    parametro(
+        "STATUS", FieldType::String,
+        p.status >= 0 && p.status < 3 ? QString::fromLatin1(kSituacao[p.status]) : QString(""));
 
     texto("ppTxtEmpresa", p.textoEmpresa);
     texto("ppTxtProduto", codigoEDescricao(p.produto, descricoes.produto));
     texto("ppTxtCamara", codigoEDescricao(p.camara, descricoes.camara));
-    texto("pptxtsituacao", p.status >= 0 && p.status < statusItens().size() ? statusItens().at(p.status) : QString());
+    texto("pptxtsituacao", p.status >= 0 && p.status < statusItens().size()
+                               ? statusItens().at(p.status)
+                               : QString());
     texto("ppLblOpcao", captionDe(itensOpcao(), p.opcao));
     texto("ppLblListarEndereco",
           p.enderecos == QLatin1String("T") ? todos : captionDe(itensEnderecos(), p.enderecos));
@@ -105,7 +110,8 @@ MapaRelacaoPallets mapeiaPedido(const PedidoRelacaoPallets& p, const Descricoes&
     return m;
 }
 
-void aplicaMapa(const MapaRelacaoPallets& mapa, platform::db::Query& query, platform::report::Report& report) {
+void aplicaMapa(const MapaRelacaoPallets& mapa, platform::db::Query& query,
+                platform::report::Report& report) {
     modoColunas(report, mapa.faixaValidade);
     AtivaBlocosSQL(query, Q_RelatorioBlocks(), false);
     for (const QString& bloco : mapa.blocos) AtivaBlocosSQL(query, {bloco}, true);

@@ -28,11 +28,11 @@ struct ParametroRelatorio {
 };
 
 struct MapaRelacaoPallets {
-    QStringList blocos;                                // switched on, all others off
-    std::vector<ParametroRelatorio> parametros;        // in binding order
-    std::vector<std::pair<QString, QString>> textos;   // report label -> caption
-    bool faixaValidade = false;                        // column mode "F"
-    bool listarAtivas = false;                         // the header's check box
+    QStringList blocos;                               // switched on, all others off
+    std::vector<ParametroRelatorio> parametros;       // in binding order
+    std::vector<std::pair<QString, QString>> textos;  // report label -> caption
+    bool faixaValidade = false;                       // column mode "F"
+    bool listarAtivas = false;                        // the header's check box
 };
 
 MapaRelacaoPallets mapeiaPedido(const PedidoRelacaoPallets& pedido, const Descricoes& descricoes);
@@ -40,4 +40,5 @@ MapaRelacaoPallets mapeiaPedido(const PedidoRelacaoPallets& pedido, const Descri
 // Switches every block of `query` off and the map's on, binds its parameters and writes its
 // texts, column mode and check box into `report` (built by constroiRelacaoPallets). The query
 // must be closed.
-void aplicaMapa(const MapaRelacaoPallets& mapa, platform::db::Query& query, platform::report::Report& report);
+void aplicaMapa(const MapaRelacaoPallets& mapa, platform::db::Query& query,
+                platform::report::Report& report);

@@ -21,8 +21,8 @@ bool temValor(const std::vector<std::pair<QString, QString>>& itens, const QStri
 }
 
 // The description of a code above 0; the "all" text for 0 or less; nullopt when not registered.
-std::optional<QString> descricao(double codigo, const QString& tabela, const QString& chave, const QString& todos,
-                                 const ConsultaDescricao& consulta) {
+std::optional<QString> descricao(double codigo, const QString& tabela, const QString& chave,
+                                 const QString& todos, const ConsultaDescricao& consulta) {
     if (codigo <= 0) return todos;
     const QVariant valor = consulta(tabela, chave, codigo);
     if (valor.isNull() || !valor.isValid()) return std::nullopt;
@@ -45,32 +45,39 @@ const std::vector<std::pair<QString, QString>>& itensOpcao() {
 }
 
 const std::vector<std::pair<QString, QString>>& itensEnderecos() {
-    static const std::vector<std::pair<QString, QString>> itens = {{QStringLiteral("Alocados"), QStringLiteral("A")},
-                                                                   {QStringLiteral("Todos"), QStringLiteral("T")}};
+    static const std::vector<std::pair<QString, QString>> itens = {
+        {QStringLiteral("Alocados"), QStringLiteral("A")},
+        {QStringLiteral("Todos"), QStringLiteral("T")}};
     return itens;
 }
 
 QString todosProdutos() { return QStringLiteral("<Todos>"); }
 QString todasCamaras() { return QStringLiteral("<Todas>"); }
 
-QString mensagemProdutoNaoCadastrado() { return QString::fromUtf8("Produto não cadastrado no Sistema!"); }
-QString mensagemCamaraNaoCadastrada() { return QString::fromUtf8("Câmara não cadastrada no Sistema!"); }
+QString mensagemProdutoNaoCadastrado() {
+    return QString::fromUtf8("Produto não cadastrado no Sistema!");
+}
+QString mensagemCamaraNaoCadastrada() {
+    return QString::fromUtf8("Câmara não cadastrada no Sistema!");
+}
 
 QVariant consultaDescricaoNoBanco(const QString& tabela, const QString& chave, double codigo) {
     return GetValorCampo(tabela, QStringLiteral("DESCRICAO"), chave, codigo);
 }
 
-ValidacaoPedido validaPedido(const PedidoRelacaoPallets& pedido, const ConsultaDescricao& consulta) {
+ValidacaoPedido validaPedido(const PedidoRelacaoPallets& pedido,
+                             const ConsultaDescricao& consulta) {
     ValidacaoPedido v;
     const std::optional<QString> produto =
-        descricao(pedido.produto, QStringLiteral("DRAXO_VEN.PRODUTO"), QStringLiteral("CODIGO_PRODUTO"),
-                  todosProdutos(), consulta);
+        descricao(pedido.produto, QStringLiteral("DRAXO_VEN.PRODUTO"),
+                  QStringLiteral("CODIGO_PRODUTO"), todosProdutos(), consulta);
     if (!produto) {
         v.mensagem = mensagemProdutoNaoCadastrado();
         return v;
     }
-    const std::optional<QString> camara = descricao(pedido.camara, QStringLiteral("DRAXO_MAT.CAMARA"),
-                                                    QStringLiteral("CODIGO_CAMARA"), todasCamaras(), consulta);
+    const std::optional<QString> camara =
+        descricao(pedido.camara, QStringLiteral("DRAXO_MAT.CAMARA"),
+                  QStringLiteral("CODIGO_CAMARA"), todasCamaras(), consulta);
     if (!camara) {
         v.mensagem = mensagemCamaraNaoCadastrada();
         return v;

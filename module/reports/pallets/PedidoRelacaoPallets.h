@@ -25,17 +25,17 @@ struct Intervalo {
 };
 
 struct PedidoRelacaoPallets {
-    double empresa = 0;      // CODIGO_EMPRESA; 0 is the "<Todas>" row
-    QString textoEmpresa;    // the company list's shown text of that code, "(01) NAME"
-    double produto = 0;      // 0 or less: every product
-    double camara = 0;       // 0 or less: every chamber
-    int status = 3;          // index into statusItens(): COMPLETO, INCOMPLETO, VAGO, TODOS
+    double empresa = 0;    // CODIGO_EMPRESA; 0 is the "<Todas>" row
+    QString textoEmpresa;  // the company list's shown text of that code, "(01) NAME"
+    double produto = 0;    // 0 or less: every product
+    double camara = 0;     // 0 or less: every chamber
+    int status = 3;        // index into statusItens(): COMPLETO, INCOMPLETO, VAGO, TODOS
     std::optional<Intervalo> producao;  // set: "Data Produção" ticked
     std::optional<Intervalo> validade;  // set: "Data Validade" ticked
     std::optional<QString> rua;         // set: "Rua" ticked; the text as typed
     std::optional<QString> estante;
     std::optional<QString> nivel;
-    QString opcao = QStringLiteral("F");      // "D" by production and validity date, "F" validity range
+    QString opcao = QStringLiteral("F");  // "D" by production and validity date, "F" validity range
     QString enderecos = QStringLiteral("A");  // "A" allocated addresses only, "T" all
     bool ativas = true;                       // "Listar apenas Etiquetas Ativas"
 };
@@ -64,7 +64,8 @@ struct ValidacaoPedido {
 
 // The description of a code in `tabela` (column DESCRICAO where `chave` = codigo), or null when
 // there is none. consultaDescricaoNoBanco asks Data_Base through GetValorCampo.
-using ConsultaDescricao = std::function<QVariant(const QString& tabela, const QString& chave, double codigo)>;
+using ConsultaDescricao =
+    std::function<QVariant(const QString& tabela, const QString& chave, double codigo)>;
 QVariant consultaDescricaoNoBanco(const QString& tabela, const QString& chave, double codigo);
 
 // Checks the request, in the window's order: product and chamber codes above 0 must exist

@@ -1,9 +1,9 @@
 #include "module/reports/pallets/U_RRelacaoGeralPallets.h"
 
 #include <QCheckBox>
-#include <QFont>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -41,16 +41,17 @@ namespace {
 const QString kTodos = todosProdutos();
 const QString kTodas = todasCamaras();
 
-const QString kSqlProduto =
-    QString::fromUtf8("SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO");
+const QString kSqlProduto = QString::fromUtf8(
+    "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO");
 const QString kSqlCamara = QString::fromUtf8(
-    "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Descrição\" , ATIVO   FROM DRAXO_MAT.CAMARA E");
+    "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Descrição\" , ATIVO   FROM DRAXO_MAT.CAMARA "
+    "E");
 
 // ---- controls -------------------------------------------------------------------------------
 
 // Typed letters become capitals, as the address parts are stored.
 class Maiusculas : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         input = input.toUpper();
@@ -67,7 +68,8 @@ W* controle(QWidget* pai, const char* nome, int left, int top, int width, int he
 }
 
 // The caption of `campo`, at its stored place unless a wider font would run it into the field.
-QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int top, QWidget* campo) {
+QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int top,
+               QWidget* campo) {
     auto* label = new QLabel(QString::fromUtf8(texto), pai);
     label->setObjectName(QString::fromLatin1(nome));
     textfit::placeCaption(*label, {left, top}, campo);
@@ -140,7 +142,9 @@ double numeroDoCodigo(const QString& texto) {
     bool ok = false;
     double valor = QLocale().toDouble(texto.trimmed(), &ok);
     if (!ok) valor = QLocale::c().toDouble(texto.trimmed(), &ok);
-    if (!ok) throw std::runtime_error("'" + texto.toStdString() + "' is not a valid floating point value");
+    if (!ok)
+        throw std::runtime_error("'" + texto.toStdString() +
+                                 "' is not a valid floating point value");
     return valor;
 }
 
@@ -148,7 +152,8 @@ double numeroDoCodigo(const QString& texto) {
 
 // ---- window -----------------------------------------------------------------------------------
 
-TF_RRelacaoGeralPallets::TF_RRelacaoGeralPallets(QWidget* parent) : TF_Print_Form5(parent, Inherit) {
+TF_RRelacaoGeralPallets::TF_RRelacaoGeralPallets(QWidget* parent)
+    : TF_Print_Form5(parent, Inherit) {
     setObjectName(QStringLiteral("F_RRelacaoGeralPallets"));
     // The window's controls are laid out in pixels for its 8-point font; a larger desktop font
     // would clip the captions.
@@ -207,45 +212,72 @@ void TF_RRelacaoGeralPallets::criaControles() {
     grbOpcao->setGeometry(163, 306, 379, 34);
     grbOpcao->setItemIndex(1);
     Label3 = rotulo(this, "Label3", "Opção", 131, 324, grbOpcao);
-    rdgEnderecos = new TRadioGroupValores(this, QStringLiteral("rdgEnderecos"), 2, itensEnderecos());
+    rdgEnderecos =
+        new TRadioGroupValores(this, QStringLiteral("rdgEnderecos"), 2, itensEnderecos());
     rdgEnderecos->setGeometry(163, 330, 379, 34);
     rdgEnderecos->setItemIndex(0);
     Label5 = rotulo(this, "Label5", "Listar Endereços", 84, 347, rdgEnderecos);
-    chkEtiquetasAtivas = caixa(this, "chkEtiquetasAtivas", "Listar apenas Etiquetas Ativas", 168, 372, 207);
+    chkEtiquetasAtivas =
+        caixa(this, "chkEtiquetasAtivas", "Listar apenas Etiquetas Ativas", 168, 372, 207);
     chkEtiquetasAtivas->setChecked(true);
 
-    const QList<QWidget*> ordem = {DBLookupComboBox1,      edtProduto,           edtCamara,
-                                   ComboBox1,              chkProducao,          chkValidade,
-                                   chkRua,                 chkEstante,           chkNivel,
-                                   edtDataProducaoInicial, edtDataProducaoFinal, edtDataValidadeFinal,
-                                   edtDataValidadeInicial, edtRua,               edtEstante,
-                                   edtNivel,               grbOpcao->button(0),  grbOpcao->button(1),
-                                   rdgEnderecos->button(0), rdgEnderecos->button(1), chkEtiquetasAtivas};
+    const QList<QWidget*> ordem = {DBLookupComboBox1,
+                                   edtProduto,
+                                   edtCamara,
+                                   ComboBox1,
+                                   chkProducao,
+                                   chkValidade,
+                                   chkRua,
+                                   chkEstante,
+                                   chkNivel,
+                                   edtDataProducaoInicial,
+                                   edtDataProducaoFinal,
+                                   edtDataValidadeFinal,
+                                   edtDataValidadeInicial,
+                                   edtRua,
+                                   edtEstante,
+                                   edtNivel,
+                                   grbOpcao->button(0),
+                                   grbOpcao->button(1),
+                                   rdgEnderecos->button(0),
+                                   rdgEnderecos->button(1),
+                                   chkEtiquetasAtivas};
     for (qsizetype i = 1; i < ordem.size(); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     // Fields named by the check box before them rather than by a label.
     const std::pair<QWidget*, const char*> nomes[] = {
-        {edtDataProducaoInicial, "Data Produção inicial"}, {edtDataProducaoFinal, "Data Produção final"},
-        {edtDataValidadeInicial, "Data Validade inicial"}, {edtDataValidadeFinal, "Data Validade final"},
-        {edtRua, "Rua"}, {edtEstante, "Estante"}, {edtNivel, "Nível"},
+        {edtDataProducaoInicial, "Data Produção inicial"},
+        {edtDataProducaoFinal, "Data Produção final"},
+        {edtDataValidadeInicial, "Data Validade inicial"},
+        {edtDataValidadeFinal, "Data Validade final"},
+        {edtRua, "Rua"},
+        {edtEstante, "Estante"},
+        {edtNivel, "Nível"},
     };
     for (const auto& [campo, nome] : nomes) campo->setAccessibleName(QString::fromUtf8(nome));
 }
 
 void TF_RRelacaoGeralPallets::ligaEventos() {
     // A check box's click handler also runs when code changes its state.
-    guardedConnect(chkProducao, &QCheckBox::toggled, this, [this] { chkProducaoClick(chkProducao); });
-    guardedConnect(chkEtiquetasAtivas, &QCheckBox::toggled, this, [this] { chkProducaoClick(chkEtiquetasAtivas); });
-    guardedConnect(chkValidade, &QCheckBox::toggled, this, [this] { chkValidadeClick(chkValidade); });
+    guardedConnect(chkProducao, &QCheckBox::toggled, this,
+                   [this] { chkProducaoClick(chkProducao); });
+    guardedConnect(chkEtiquetasAtivas, &QCheckBox::toggled, this,
+                   [this] { chkProducaoClick(chkEtiquetasAtivas); });
+    guardedConnect(chkValidade, &QCheckBox::toggled, this,
+                   [this] { chkValidadeClick(chkValidade); });
     guardedConnect(chkRua, &QCheckBox::toggled, this, [this] { chkRuaClick(chkRua); });
     guardedConnect(chkEstante, &QCheckBox::toggled, this, [this] { chkEstanteClick(chkEstante); });
     guardedConnect(chkNivel, &QCheckBox::toggled, this, [this] { chkNivelClick(chkNivel); });
-    guardedConnect(btnProduto, &QToolButton::clicked, this, [this] { btnProdutoClick(btnProduto); });
+    guardedConnect(btnProduto, &QToolButton::clicked, this,
+                   [this] { btnProdutoClick(btnProduto); });
     guardedConnect(btnCamara, &QToolButton::clicked, this, [this] { btnCamaraClick(btnCamara); });
     guardedConnect(edtProduto, &TNumEdit::OnKeyDown, this,
-                   [this](int key, Qt::KeyboardModifiers shift) { edtProdutoKeyDown(edtProduto, key, shift); });
-    guardedConnect(edtCamara, &TNumEdit::OnKeyDown, this,
-                   [this](int key, Qt::KeyboardModifiers shift) { edtCamaraKeyDown(edtCamara, key, shift); });
+                   [this](int key, Qt::KeyboardModifiers shift) {
+                       edtProdutoKeyDown(edtProduto, key, shift);
+                   });
+    guardedConnect(
+        edtCamara, &TNumEdit::OnKeyDown, this,
+        [this](int key, Qt::KeyboardModifiers shift) { edtCamaraKeyDown(edtCamara, key, shift); });
     guardedConnect(edtProduto, &TNumEdit::OnExit, this, [this] { edtProdutoExit(edtProduto); });
     guardedConnect(edtCamara, &TNumEdit::OnExit, this, [this] { edtCamaraExit(edtCamara); });
 }
@@ -255,14 +287,16 @@ void TF_RRelacaoGeralPallets::FormCreate(QObject* sender) {
     Q_Empresa.open();
     DBLookupComboBox1->clear();
     for (Q_Empresa.first(); !Q_Empresa.eof(); Q_Empresa.next())
-        DBLookupComboBox1->addItem(Q_Empresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(),
-                                   Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+        DBLookupComboBox1->addItem(
+            Q_Empresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(),
+            Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     Q_Empresa.first();
     // A company outside the list leaves the selector empty.
     DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(GetEmpresa().toDouble()));
     ComboBox1->setCurrentIndex(3);
     const QDate hoje = platform::core::fromDayNumber(module::localClock()).date();
-    for (QDateEdit* d : {edtDataProducaoInicial, edtDataProducaoFinal, edtDataValidadeFinal, edtDataValidadeInicial})
+    for (QDateEdit* d : {edtDataProducaoInicial, edtDataProducaoFinal, edtDataValidadeFinal,
+                         edtDataValidadeInicial})
         d->setDate(hoje);
 }
 
@@ -333,7 +367,8 @@ void TF_RRelacaoGeralPallets::edtCamaraKeyDown(QObject*, int key, Qt::KeyboardMo
 }
 
 void TF_RRelacaoGeralPallets::validaCodigo(TNumEdit* campo, QLabel* rotulo, const QString& tabela,
-                                           const QString& chave, const QString& todos, const QString& mensagem) {
+                                           const QString& chave, const QString& todos,
+                                           const QString& mensagem) {
     const double codigo = campo->Value();
     if (codigo <= 0) {
         rotulo->setText(todos);
@@ -351,13 +386,13 @@ void TF_RRelacaoGeralPallets::validaCodigo(TNumEdit* campo, QLabel* rotulo, cons
 }
 
 void TF_RRelacaoGeralPallets::edtProdutoExit(QObject*) {
-    validaCodigo(edtProduto, lblProduto, QStringLiteral("DRAXO_VEN.PRODUTO"), QStringLiteral("CODIGO_PRODUTO"),
-                 kTodos, mensagemProdutoNaoCadastrado());
+    validaCodigo(edtProduto, lblProduto, QStringLiteral("DRAXO_VEN.PRODUTO"),
+                 QStringLiteral("CODIGO_PRODUTO"), kTodos, mensagemProdutoNaoCadastrado());
 }
 
 void TF_RRelacaoGeralPallets::edtCamaraExit(QObject*) {
-    validaCodigo(edtCamara, lblCamara, QStringLiteral("DRAXO_MAT.CAMARA"), QStringLiteral("CODIGO_CAMARA"), kTodas,
-                 mensagemCamaraNaoCadastrada());
+    validaCodigo(edtCamara, lblCamara, QStringLiteral("DRAXO_MAT.CAMARA"),
+                 QStringLiteral("CODIGO_CAMARA"), kTodas, mensagemCamaraNaoCadastrada());
 }
 
 // ---- report request -------------------------------------------------------------------------
@@ -369,8 +404,10 @@ PedidoRelacaoPallets TF_RRelacaoGeralPallets::pedido() const {
     p.produto = edtProduto->Value();
     p.camara = edtCamara->Value();
     p.status = ComboBox1->currentIndex();
-    if (chkProducao->isChecked()) p.producao = Intervalo{edtDataProducaoInicial->date(), edtDataProducaoFinal->date()};
-    if (chkValidade->isChecked()) p.validade = Intervalo{edtDataValidadeInicial->date(), edtDataValidadeFinal->date()};
+    if (chkProducao->isChecked())
+        p.producao = Intervalo{edtDataProducaoInicial->date(), edtDataProducaoFinal->date()};
+    if (chkValidade->isChecked())
+        p.validade = Intervalo{edtDataValidadeInicial->date(), edtDataValidadeFinal->date()};
     if (chkRua->isChecked()) p.rua = edtRua->text();
     if (chkEstante->isChecked()) p.estante = edtEstante->text();
     if (chkNivel->isChecked()) p.nivel = edtNivel->text();
@@ -385,8 +422,9 @@ void TF_RRelacaoGeralPallets::B_VisualizaClick(QObject* sender) {
     const PedidoRelacaoPallets p = pedido();
     const ValidacaoPedido validacao = validaPedido(p, consultaDescricaoNoBanco);
     if (!validacao.ok()) {
-        platform::ui::services().messageBox(
-            {QString(), validacao.mensagem, platform::ui::MsgIcon::Information, platform::ui::Ok, this});
+        platform::ui::services().messageBox({QString(), validacao.mensagem,
+                                             platform::ui::MsgIcon::Information, platform::ui::Ok,
+                                             this});
         platform::ui::silentAbort();
     }
 
@@ -426,4 +464,6 @@ void TF_RRelacaoGeralPallets::B_VisualizaClick(QObject* sender) {
     Q_Relatorio.close();
 }
 
-void TF_RRelacaoGeralPallets::ppReport1BeforePrint() { inicioDaImpressao(ppReport1, logoCarregado_); }
+void TF_RRelacaoGeralPallets::ppReport1BeforePrint() {
+    inicioDaImpressao(ppReport1, logoCarregado_);
+}

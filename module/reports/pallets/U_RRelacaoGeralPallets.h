@@ -34,7 +34,7 @@ class TNumEdit;
 
 class TF_RRelacaoGeralPallets : public TF_Print_Form5 {
     Q_OBJECT
-public:
+  public:
     // Builds the window and runs FormCreate.
     explicit TF_RRelacaoGeralPallets(QWidget* parent = nullptr);
     ~TF_RRelacaoGeralPallets() override;
@@ -65,7 +65,8 @@ public:
     QLineEdit* edtEstante = nullptr;
     QLineEdit* edtNivel = nullptr;
     QLabel* Label3 = nullptr;
-    TRadioGroupValores* grbOpcao = nullptr;  // "D" by production and validity date, "F" validity range
+    TRadioGroupValores* grbOpcao =
+        nullptr;  // "D" by production and validity date, "F" validity range
     QLabel* Label5 = nullptr;
     TRadioGroupValores* rdgEnderecos = nullptr;  // "A" allocated addresses, "T" all
     QCheckBox* chkEtiquetasAtivas = nullptr;
@@ -98,10 +99,11 @@ public:
     // Start of every report run: the company logo once per window, the user name every time.
     void ppReport1BeforePrint();
 
-private:
+  private:
     void criaControles();
     void ligaEventos();
-    void pesquisaCodigo(TNumEdit* campo, const QString& sql, void (TF_RRelacaoGeralPallets::*saida)(QObject*));
+    void pesquisaCodigo(TNumEdit* campo, const QString& sql,
+                        void (TF_RRelacaoGeralPallets::*saida)(QObject*));
     void validaCodigo(TNumEdit* campo, QLabel* rotulo, const QString& tabela, const QString& chave,
                       const QString& todos, const QString& mensagem);
 

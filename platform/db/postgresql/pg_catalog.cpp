@@ -18,12 +18,14 @@ struct Result {
 };
 
 SqlType typeOfServer(const std::string& typname) {
-    if (typname == "numeric" || typname == "int2" || typname == "int4" || typname == "int8" || typname == "float4" ||
-        typname == "float8")
+    if (typname == "numeric" || typname == "int2" || typname == "int4" || typname == "int8" ||
+        typname == "float4" || typname == "float8")
         return SqlType::Number;
-    if (typname == "timestamp" || typname == "timestamptz" || typname == "date") return SqlType::Date;
+    if (typname == "timestamp" || typname == "timestamptz" || typname == "date")
+        return SqlType::Date;
     if (typname == "bytea") return SqlType::Blob;
-    if (typname == "varchar" || typname == "bpchar" || typname == "text" || typname == "name") return SqlType::Text;
+    if (typname == "varchar" || typname == "bpchar" || typname == "text" || typname == "name")
+        return SqlType::Text;
     return SqlType::Unknown;
 }
 
@@ -38,27 +40,33 @@ Result query(PGconn* c, const char* sql, const std::string& arg) {
 
 }  // namespace
 
-PgCatalog::PgCatalog(PGconn* connection) : Catalog(nullptr, {}), conn_(connection) { loadRoutines(); }
+PgCatalog::PgCatalog(PGconn* connection) : Catalog(nullptr, {}), conn_(connection) {
+    loadRoutines();
+}
 
 const TableInfo* PgCatalog::table(const std::string& name) {
     auto it = tables_.find(name);
     if (it != tables_.end()) return it->second.get();
     // The first schema of the search path that has the table, as the server resolves it.
-    Result cols = query(conn_,
-                        "SELECT a.attname, t.typname, "
-                        "  CASE WHEN a.atttypid = 1700 AND a.atttypmod > 0 THEN ((a.atttypmod - 4) >> 16) & 65535 ELSE 0 END, "
-                        "  CASE WHEN a.atttypid = 1700 AND a.atttypmod > 0 THEN (a.atttypmod - 4) & 65535 ELSE 0 END, "
-                        "  c.oid "
-                        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-                        "JOIN pg_type t ON t.oid = a.atttypid "
-                        "WHERE c.relname = $1 AND c.relkind IN ('r', 'v', 'm', 'p', 'f') "
-                        "  AND c.relnamespace = (SELECT c2.relnamespace FROM pg_class c2 JOIN pg_namespace n2 "
-                        "    ON n2.oid = c2.relnamespace WHERE c2.relname = $1 AND c2.relkind IN ('r', 'v', 'm', 'p', 'f') "
-                        "    AND n2.nspname = ANY (current_schemas(false)) "
-                        "    ORDER BY array_position(current_schemas(false), n2.nspname) LIMIT 1) "
-                        "ORDER BY a.attnum",
-                        name);
+    Result cols = query(
+        conn_,
+        "SELECT a.attname, t.typname, "
+        "  CASE WHEN a.atttypid = 1700 AND a.atttypmod > 0 THEN ((a.atttypmod - 4) >> 16) & 65535 "
+        "ELSE 0 END, "
+        "  CASE WHEN a.atttypid = 1700 AND a.atttypmod > 0 THEN (a.atttypmod - 4) & 65535 ELSE 0 "
+        "END, "
+        "  c.oid "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "JOIN pg_type t ON t.oid = a.atttypid "
+        "WHERE c.relname = $1 AND c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+        "  AND c.relnamespace = (SELECT c2.relnamespace FROM pg_class c2 JOIN pg_namespace n2 "
+        "    ON n2.oid = c2.relnamespace WHERE c2.relname = $1 AND c2.relkind IN ('r', 'v', 'm', "
+        "'p', 'f') "
+        "    AND n2.nspname = ANY (current_schemas(false)) "
+        "    ORDER BY array_position(current_schemas(false), n2.nspname) LIMIT 1) "
+        "ORDER BY a.attnum",
+        name);
     if (PQntuples(cols.r) == 0) {
         tables_[name] = nullptr;
         return nullptr;
@@ -87,11 +95,12 @@ const TableInfo* PgCatalog::table(const std::string& name) {
 }
 
 void PgCatalog::loadRoutines() {
-    Result r = query(conn_,
-                     "SELECT p.proname, p.pronargs, p.pronargdefaults, t.typname FROM pg_proc p "
-                     "JOIN pg_namespace n ON n.oid = p.pronamespace JOIN pg_type t ON t.oid = p.prorettype "
-                     "WHERE n.nspname = $1 AND p.prokind = 'f'",
-                     "DRAXO");
+    Result r = query(
+        conn_,
+        "SELECT p.proname, p.pronargs, p.pronargdefaults, t.typname FROM pg_proc p "
+        "JOIN pg_namespace n ON n.oid = p.pronamespace JOIN pg_type t ON t.oid = p.prorettype "
+        "WHERE n.nspname = $1 AND p.prokind = 'f'",
+        "DRAXO");
     for (int k = 0; k < PQntuples(r.r); ++k) {
         Routine routine;
         const std::string proname = PQgetvalue(r.r, k, 0);
@@ -111,7 +120,8 @@ const Routine* PgCatalog::routine(const std::string& name) const {
     auto found = byOracleName_.find(name);
     if (found != byOracleName_.end()) return &found->second;
     std::string fn;
-    for (char c : name) fn += c == '.' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : name)
+        fn += c == '.' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto it = functions_.find(fn);
     if (it == functions_.end()) return nullptr;
     Routine r = it->second;

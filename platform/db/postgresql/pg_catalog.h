@@ -21,14 +21,14 @@ using sqlite::Routine;
 using sqlite::TableInfo;
 
 class PgCatalog : public sqlite::Catalog {
-public:
+  public:
     explicit PgCatalog(PGconn* connection);
 
     const TableInfo* table(const std::string& name) override;
     const Routine* routine(const std::string& name) const override;
     long long schemaVersion() override { return 0; }
 
-private:
+  private:
     void loadRoutines();
 
     PGconn* conn_;

@@ -20,12 +20,12 @@ namespace platform::db::postgresql {
 namespace {
 
 using sqlite::ColumnInfo;
-using sqlite::SqlType;
-using sqlite::Step;
 using sqlite::dayNumberOf;
 using sqlite::findParam;
 using sqlite::quoteIdent;
+using sqlite::SqlType;
 using sqlite::sqlTypeOf;
+using sqlite::Step;
 namespace ora = sqlite::ora;
 
 constexpr Oid kNumeric = 1700, kText = 25, kTimestamp = 1114, kBytea = 17;
@@ -38,11 +38,16 @@ struct Result {
 Oid oidOf(FieldType t) {
     switch (t) {
         case FieldType::Float:
-        case FieldType::Integer: return kNumeric;
-        case FieldType::String: return kText;
-        case FieldType::DateTime: return kTimestamp;
-        case FieldType::Blob: return kBytea;
-        default: return 0;
+        case FieldType::Integer:
+            return kNumeric;
+        case FieldType::String:
+            return kText;
+        case FieldType::DateTime:
+            return kTimestamp;
+        case FieldType::Blob:
+            return kBytea;
+        default:
+            return 0;
     }
 }
 
@@ -56,8 +61,8 @@ std::string timestampText(double day) {
     ora::DateParts p = ora::toParts(day);
     char buf[64];
     const bool bc = p.year <= 0;
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d%s", bc ? 1 - p.year : p.year, p.month, p.day, p.hour,
-                  p.minute, p.second, bc ? " BC" : "");
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d%s", bc ? 1 - p.year : p.year,
+                  p.month, p.day, p.hour, p.minute, p.second, bc ? " BC" : "");
     return buf;
 }
 
@@ -86,8 +91,10 @@ void storeNumber(const char* s, int length, RowCache& rows, int row, int col) {
 void storeDate(const char* s, RowCache& rows, int row, int col) {
     auto day = dayNumberOfText(s);
     if (!day) return rows.setText(row, col, s);
-    if (*day == static_cast<double>(static_cast<int64_t>(*day))) rows.setInteger(row, col, static_cast<int64_t>(*day));
-    else rows.setReal(row, col, *day);
+    if (*day == static_cast<double>(static_cast<int64_t>(*day)))
+        rows.setInteger(row, col, static_cast<int64_t>(*day));
+    else
+        rows.setReal(row, col, *day);
 }
 
 void storeCell(const PGresult* r, int tuple, int col, SqlType type, RowCache& rows, int row) {
@@ -96,14 +103,19 @@ void storeCell(const PGresult* r, int tuple, int col, SqlType type, RowCache& ro
     const int length = PQgetlength(r, tuple, col);
     switch (PQftype(r, col)) {
         case kNumeric:
-        case 20: case 21: case 23: case 700: case 701:  // int8 int2 int4 float4 float8
+        case 20:
+        case 21:
+        case 23:
+        case 700:
+        case 701:  // int8 int2 int4 float4 float8
             if (type == SqlType::Text) {
                 auto d = sqlite::Decimal::parse(s);
                 return rows.setText(row, col, d ? d->text() : std::string(s));
             }
             return storeNumber(s, length, rows, row, col);
         case kTimestamp:
-        case 1184: case 1082:  // timestamptz date
+        case 1184:
+        case 1082:  // timestamptz date
             return storeDate(s, rows, row, col);
         case kBytea: {
             size_t n = 0;
@@ -112,7 +124,8 @@ void storeCell(const PGresult* r, int tuple, int col, SqlType type, RowCache& ro
             PQfreemem(bytes);
             return;
         }
-        default: rows.setText(row, col, std::string_view(s, static_cast<size_t>(length)));
+        default:
+            rows.setText(row, col, std::string_view(s, static_cast<size_t>(length)));
     }
 }
 
@@ -124,26 +137,39 @@ std::string primaryText(const PGresult* r) {
 // The server's error as Oracle reports it: the Oracle code of its SQLSTATE, the server's own
 // text after it. Statement texts never appear (only the primary message is used).
 DbError mapError(const std::string& state, const std::string& msg) {
-    if (msg.rfind("ORA-", 0) == 0 && msg.size() > 9 && std::isdigit(static_cast<unsigned char>(msg[4])))
+    if (msg.rfind("ORA-", 0) == 0 && msg.size() > 9 &&
+        std::isdigit(static_cast<unsigned char>(msg[4])))
         return DbError(std::atoi(msg.c_str() + 4), msg);
     if (state == "23505") return DbError::oracle(1, "unique constraint violated (" + msg + ")");
     if (state == "23502") return DbError::oracle(1400, "cannot insert NULL (" + msg + ")");
     if (state == "23503") {
-        if (msg.find("still referenced") != std::string::npos || msg.find("update or delete") != std::string::npos)
-            return DbError::oracle(2292, "integrity constraint violated - child record found (" + msg + ")");
-        return DbError::oracle(2291, "integrity constraint violated - parent key not found (" + msg + ")");
+        if (msg.find("still referenced") != std::string::npos ||
+            msg.find("update or delete") != std::string::npos)
+            return DbError::oracle(
+                2292, "integrity constraint violated - child record found (" + msg + ")");
+        return DbError::oracle(
+            2291, "integrity constraint violated - parent key not found (" + msg + ")");
     }
-    if (state == "55P03") return DbError::oracle(54, "resource busy and acquire with NOWAIT specified or timeout expired (" + msg + ")");
-    if (state == "40P01") return DbError::oracle(60, "deadlock detected while waiting for resource");
-    if (state == "28P01" || state == "28000") return DbError::oracle(1017, "invalid username/password; logon denied");
+    if (state == "55P03")
+        return DbError::oracle(
+            54, "resource busy and acquire with NOWAIT specified or timeout expired (" + msg + ")");
+    if (state == "40P01")
+        return DbError::oracle(60, "deadlock detected while waiting for resource");
+    if (state == "28P01" || state == "28000")
+        return DbError::oracle(1017, "invalid username/password; logon denied");
     if (state == "22012") return DbError::oracle(1476, "divisor is equal to zero");
-    if (state == "21000") return DbError::oracle(1427, "single-row subquery returns more than one row");
-    if (state == "22003") return DbError::oracle(1438, "value larger than specified precision allowed for this column");
+    if (state == "21000")
+        return DbError::oracle(1427, "single-row subquery returns more than one row");
+    if (state == "22003")
+        return DbError::oracle(1438,
+                               "value larger than specified precision allowed for this column");
     if (state == "22001") return DbError::oracle(12899, "value too large for column (" + msg + ")");
     if (state == "22P02") return DbError::oracle(1722, "invalid number");
-    if (state == "22007" || state == "22008") return DbError::oracle(1861, "literal does not match format string (" + msg + ")");
+    if (state == "22007" || state == "22008")
+        return DbError::oracle(1861, "literal does not match format string (" + msg + ")");
     if (state == "42501") return DbError::oracle(1031, "insufficient privileges");
-    if (state == "57014") return DbError::oracle(1013, "user requested cancel of current operation");
+    if (state == "57014")
+        return DbError::oracle(1013, "user requested cancel of current operation");
     return DbError::oracle(604, "error occurred at recursive SQL level 1: " + msg);
 }
 
@@ -153,8 +179,9 @@ DbError logonError(const std::string& msg) {
     if (has("password authentication failed") || has("no password supplied") || has("role \"") ||
         has("authentication failed"))
         return DbError::oracle(1017, "invalid username/password; logon denied");
-    if (has("could not translate host name") || has("database \"") || has("invalid connection option") ||
-        has("invalid URI") || has("missing \"=\"") || has("invalid"))
+    if (has("could not translate host name") || has("database \"") ||
+        has("invalid connection option") || has("invalid URI") || has("missing \"=\"") ||
+        has("invalid"))
         return DbError::oracle(12154, "TNS:could not resolve the connect identifier specified");
     return DbError::oracle(12541, "TNS:no listener (" + msg.substr(0, msg.find('\n')) + ")");
 }
@@ -178,9 +205,12 @@ bool isServerUri(const std::string& server) {
            server.find('=') != std::string::npos;
 }
 
-PgConnection::PgConnection(const std::string& server, const std::string& user, const std::string& password)
-    : statements_(kCachedStatements, [this](std::string& name) { return deallocate(conn_, name); }) {
-    std::vector<const char*> keys{"dbname", "fallback_application_name", "connect_timeout", "client_encoding"};
+PgConnection::PgConnection(const std::string& server, const std::string& user,
+                           const std::string& password)
+    : statements_(kCachedStatements,
+                  [this](std::string& name) { return deallocate(conn_, name); }) {
+    std::vector<const char*> keys{"dbname", "fallback_application_name", "connect_timeout",
+                                  "client_encoding"};
     std::vector<const char*> values{server.c_str(), "palletreport", "10", "UTF8"};
     const std::string upperUser = upperCase(user);
     if (!user.empty()) {
@@ -205,9 +235,12 @@ PgConnection::PgConnection(const std::string& server, const std::string& user, c
         // the report query's joins as a whole. Plans are made for the bound values each time:
         // the module's optional filters (DECODE(:x, 0, col, :x)) fold away only for known values,
         // and a generic plan would scan for every one of them.
-        exec("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET extra_float_digits = 3; "
-             "SET join_collapse_limit = 16; SET from_collapse_limit = 16; SET standard_conforming_strings = on; "
-             "SET plan_cache_mode = force_custom_plan");
+        exec(
+            "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET extra_float_digits = "
+            "3; "
+            "SET join_collapse_limit = 16; SET from_collapse_limit = 16; SET "
+            "standard_conforming_strings = on; "
+            "SET plan_cache_mode = force_custom_plan");
         setLockWaitMs(kLockWaitMs);
         user_ = upperCase(PQuser(conn_));
         catalog_ = std::make_unique<PgCatalog>(conn_);
@@ -236,7 +269,8 @@ void PgConnection::fail(PGresult* r) {
     std::string msg = primaryText(r);
     if (msg.empty()) msg = PQerrorMessage(conn_);
     PQclear(r);
-    if (PQstatus(conn_) != CONNECTION_OK || sqlstate.rfind("08", 0) == 0 || sqlstate.rfind("57P0", 0) == 0) {
+    if (PQstatus(conn_) != CONNECTION_OK || sqlstate.rfind("08", 0) == 0 ||
+        sqlstate.rfind("57P0", 0) == 0) {
         dead_ = true;
         throw DbError::oracle(3113, "end-of-file on communication channel");
     }
@@ -268,12 +302,13 @@ void PgConnection::rollback() {
     if (inTransaction()) exec("ROLLBACK");
 }
 
-const Translation& PgConnection::translation(const std::string& sql, const std::vector<ParamValue>& params) {
+const Translation& PgConnection::translation(const std::string& sql,
+                                             const std::vector<ParamValue>& params) {
     return *cachedTranslation(sql, params);
 }
 
-std::shared_ptr<const Translation> PgConnection::cachedTranslation(const std::string& sql,
-                                                                   const std::vector<ParamValue>& params) {
+std::shared_ptr<const Translation> PgConnection::cachedTranslation(
+    const std::string& sql, const std::vector<ParamValue>& params) {
     std::string key = sql;
     key += '\x01';
     for (const ParamValue& p : params) {
@@ -287,15 +322,16 @@ std::shared_ptr<const Translation> PgConnection::cachedTranslation(const std::st
         const ParamValue* p = findParam(params, name);
         return p ? sqlTypeOf(p->type) : SqlType::Unknown;
     };
-    auto t = std::make_shared<const Translation>(sqlite::translate(sql, *catalog_, types, pgTarget()));
+    auto t =
+        std::make_shared<const Translation>(sqlite::translate(sql, *catalog_, types, pgTarget()));
     return translations_.insert(key, std::move(t));
 }
 
 void PgConnection::setRole(const std::string& role, const std::string& password) {
     // The password goes as a parameter: it never becomes statement text.
     const char* values[] = {role.c_str(), password.c_str()};
-    PGresult* r = PQexecParams(conn_, "SELECT \"DRAXO\".check_role_password($1, $2)", 2, nullptr, values, nullptr,
-                               nullptr, 0);
+    PGresult* r = PQexecParams(conn_, "SELECT \"DRAXO\".check_role_password($1, $2)", 2, nullptr,
+                               values, nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         if (state && (std::strcmp(state, "42883") == 0 || std::strcmp(state, "3F000") == 0)) {
@@ -311,10 +347,19 @@ void PgConnection::setRole(const std::string& role, const std::string& password)
 void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& params, RowCache* rows,
                            const std::vector<ColumnInfo>* columns, ExecResult& result) {
     switch (step.kind) {
-        case Step::Kind::Commit: endedTransaction_ = true; commit(); return;
-        case Step::Kind::Rollback: endedTransaction_ = true; rollback(); return;
-        case Step::Kind::SetRole: setRole(step.role, step.password); return;
-        case Step::Kind::Sql: break;
+        case Step::Kind::Commit:
+            endedTransaction_ = true;
+            commit();
+            return;
+        case Step::Kind::Rollback:
+            endedTransaction_ = true;
+            rollback();
+            return;
+        case Step::Kind::SetRole:
+            setRole(step.role, step.password);
+            return;
+        case Step::Kind::Sql:
+            break;
     }
     if (step.writes && !inTransaction()) exec("BEGIN");
     const int n = static_cast<int>(step.params.size());
@@ -327,7 +372,9 @@ void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& para
     key += '\x01';
     for (int k = 0; k < n; ++k) {
         const ParamValue* p = findParam(params, step.params[static_cast<size_t>(k)]);
-        if (!p) throw DbError::oracle(1008, "not all variables bound (" + step.params[static_cast<size_t>(k)] + ")");
+        if (!p)
+            throw DbError::oracle(
+                1008, "not all variables bound (" + step.params[static_cast<size_t>(k)] + ")");
         const size_t i = static_cast<size_t>(k);
         oids[i] = oidOf(p->type);
         key += std::to_string(oids[i]) + ";";
@@ -335,11 +382,16 @@ void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& para
         if (v.isNull() || !v.isValid()) continue;
         switch (p->type) {
             case FieldType::Float:
-                if (!std::isfinite(v.toDouble())) throw DbError::oracle(1426, "numeric overflow (:" + p->name + ")");
+                if (!std::isfinite(v.toDouble()))
+                    throw DbError::oracle(1426, "numeric overflow (:" + p->name + ")");
                 texts[i] = sqlite::Decimal::fromDouble(v.toDouble()).text();
                 break;
-            case FieldType::Integer: texts[i] = std::to_string(v.toLongLong()); break;
-            case FieldType::DateTime: texts[i] = timestampText(dayNumberOf(v)); break;
+            case FieldType::Integer:
+                texts[i] = std::to_string(v.toLongLong());
+                break;
+            case FieldType::DateTime:
+                texts[i] = timestampText(dayNumberOf(v));
+                break;
             case FieldType::Blob:
                 blobs[i] = v.toByteArray();
                 values[i] = blobs[i].constData();
@@ -349,7 +401,9 @@ void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& para
             default: {
                 QByteArray s = v.toString().toUtf8();
                 if (s.contains('\0'))
-                    throw DbError::oracle(911, "invalid character: NUL (character code 0) in the value of :" + p->name);
+                    throw DbError::oracle(
+                        911,
+                        "invalid character: NUL (character code 0) in the value of :" + p->name);
                 if (s.isEmpty()) continue;  // the server takes an empty text as NULL
                 texts[i] = s.toStdString();
             }
@@ -364,7 +418,8 @@ void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& para
         PQclear(r);
         name = &statements_.insert(key, fresh);
     }
-    PGresult* r = PQexecPrepared(conn_, name->c_str(), n, values.data(), lengths.data(), formats.data(), 0);
+    PGresult* r =
+        PQexecPrepared(conn_, name->c_str(), n, values.data(), lengths.data(), formats.data(), 0);
     Result held{r};
     ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
@@ -384,7 +439,8 @@ void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& para
     if (step.writes) result.rowsAffected += std::atoll(PQcmdTuples(r));
 }
 
-ExecResult PgConnection::execute(const std::string& sql, const std::vector<ParamValue>& params, RowCache* rows) {
+ExecResult PgConnection::execute(const std::string& sql, const std::vector<ParamValue>& params,
+                                 RowCache* rows) {
     ensureAlive();
     const std::shared_ptr<const Translation> held = cachedTranslation(sql, params);
     const Translation& t = *held;
@@ -401,7 +457,8 @@ ExecResult PgConnection::execute(const std::string& sql, const std::vector<Param
     try {
         if (t.kind == sqlite::StmtKind::Select) {
             result.isQuery = true;
-            for (const ColumnInfo& c : t.columns) result.columns.push_back({c.name, sqlite::fieldTypeOf(c.type)});
+            for (const ColumnInfo& c : t.columns)
+                result.columns.push_back({c.name, sqlite::fieldTypeOf(c.type)});
             RowCache discard;
             runStep(t.steps.front(), params, rows ? rows : &discard, &t.columns, result);
         } else {

@@ -32,7 +32,7 @@ using sqlite::Translation;
 bool isServerUri(const std::string& server);
 
 class PgConnection : public Connection {
-public:
+  public:
     static constexpr std::size_t kCachedStatements = 256;
     static constexpr int kLockWaitMs = 5000;  // as long as the embedded backend waits for a lock
 
@@ -41,7 +41,8 @@ public:
     PgConnection(const std::string& server, const std::string& user, const std::string& password);
     ~PgConnection() override;
 
-    ExecResult execute(const std::string& sql, const std::vector<ParamValue>& params, RowCache* rows) override;
+    ExecResult execute(const std::string& sql, const std::vector<ParamValue>& params,
+                       RowCache* rows) override;
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;
@@ -56,8 +57,9 @@ public:
     size_t cachedTranslations() const { return translations_.size(); }
     size_t cachedStatements() const { return statements_.size(); }
 
-private:
-    std::shared_ptr<const Translation> cachedTranslation(const std::string& sql, const std::vector<ParamValue>& params);
+  private:
+    std::shared_ptr<const Translation> cachedTranslation(const std::string& sql,
+                                                         const std::vector<ParamValue>& params);
     void runStep(const sqlite::Step& step, const std::vector<ParamValue>& params, RowCache* rows,
                  const std::vector<sqlite::ColumnInfo>* columns, ExecResult& result);
     void setRole(const std::string& role, const std::string& password);

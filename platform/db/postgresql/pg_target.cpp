@@ -9,7 +9,8 @@ std::string PgTarget::placeholder(size_t index) const { return "$" + std::to_str
 std::string PgTarget::convert(const std::string& value, SqlType from, SqlType to) const {
     if (to == SqlType::Number) return "ora_support.to_number(" + value + ")";
     if (to == SqlType::Date) return "ora_support.to_date(" + value + ")";
-    return (from == SqlType::Number ? "ora_support.num_text(" : "ora_support.date_text(") + value + ")";
+    return (from == SqlType::Number ? "ora_support.num_text(" : "ora_support.date_text(") + value +
+           ")";
 }
 
 std::string PgTarget::decimalLiteral(const std::string& decimalText) const {
@@ -18,7 +19,8 @@ std::string PgTarget::decimalLiteral(const std::string& decimalText) const {
 
 std::string PgTarget::negate(const std::string& number) const { return "(- " + number + ")"; }
 
-std::string PgTarget::arithmetic(const std::string& op, const std::vector<std::string>& operands) const {
+std::string PgTarget::arithmetic(const std::string& op,
+                                 const std::vector<std::string>& operands) const {
     // Integer literals are the server's integers: a division must not be an integer one.
     std::string out = "(";
     for (size_t k = 0; k < operands.size(); ++k) {
@@ -34,12 +36,14 @@ std::string PgTarget::concat(const std::vector<std::pair<std::string, SqlType>>&
     for (size_t k = 0; k < parts.size(); ++k) {
         const auto& [sql, type] = parts[k];
         out += k ? ", " : "";
-        out += type == SqlType::Number || type == SqlType::Date ? convert(sql, type, SqlType::Text) : sql;
+        out += type == SqlType::Number || type == SqlType::Date ? convert(sql, type, SqlType::Text)
+                                                                : sql;
     }
     return out + "), '')";
 }
 
-std::string PgTarget::dateAdd(const std::string& date, const std::string& days, bool subtract) const {
+std::string PgTarget::dateAdd(const std::string& date, const std::string& days,
+                              bool subtract) const {
     return "ora_support.date_add(" + date + ", " + (subtract ? "- " : "") + days + ")";
 }
 
@@ -55,18 +59,24 @@ std::string PgTarget::scalarSubquery(const std::string& query, const std::string
     return "(" + query + ")";
 }
 
-std::string PgTarget::rowid(const std::string& alias) const { return "CAST(" + alias + ".ctid AS TEXT)"; }
+std::string PgTarget::rowid(const std::string& alias) const {
+    return "CAST(" + alias + ".ctid AS TEXT)";
+}
 
 // The logon user: upper-case, as the plant's logins are named.
 std::string PgTarget::user() const { return "CAST(upper(session_user) AS TEXT)"; }
 
 std::string PgTarget::sysdate() const { return "LOCALTIMESTAMP(0)"; }
 
-std::string PgTarget::setOperator(const std::string& op) const { return op == "MINUS" ? "EXCEPT" : op; }
+std::string PgTarget::setOperator(const std::string& op) const {
+    return op == "MINUS" ? "EXCEPT" : op;
+}
 
 std::string PgTarget::call(const OracleFunction& f, ArgEmitter& out, Expr& e) const {
     const PgFunction* pg = findPgFunction(f.name);
-    if (!pg) throw DbError::oracle(3001, "unimplemented feature: function " + std::string(f.name), e.pos);
+    if (!pg)
+        throw DbError::oracle(3001, "unimplemented feature: function " + std::string(f.name),
+                              e.pos);
     return pg->write(out, e);
 }
 

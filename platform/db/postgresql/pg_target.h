@@ -32,15 +32,17 @@ struct PgFunction {
 const PgFunction* findPgFunction(std::string_view oracleName);
 
 class PgTarget : public sqlite::EmitTarget {
-public:
+  public:
     std::string placeholder(size_t index) const override;
     std::string convert(const std::string& value, SqlType from, SqlType to) const override;
     bool exactNumbers() const override { return true; }
     std::string decimalLiteral(const std::string& decimalText) const override;
     std::string negate(const std::string& number) const override;
-    std::string arithmetic(const std::string& op, const std::vector<std::string>& operands) const override;
+    std::string arithmetic(const std::string& op,
+                           const std::vector<std::string>& operands) const override;
     std::string concat(const std::vector<std::pair<std::string, SqlType>>& parts) const override;
-    std::string dateAdd(const std::string& date, const std::string& days, bool subtract) const override;
+    std::string dateAdd(const std::string& date, const std::string& days,
+                        bool subtract) const override;
     std::string dateDiff(const std::string& a, const std::string& b) const override;
     std::string store(const std::string& value, int precision, int scale) const override;
     std::string scalarSubquery(const std::string& query, const std::string& column) const override;

@@ -14,12 +14,17 @@ namespace platform::db::sqlite {
 // The dialect's type of a bound value.
 inline SqlType sqlTypeOf(FieldType t) {
     switch (t) {
-        case FieldType::String: return SqlType::Text;
+        case FieldType::String:
+            return SqlType::Text;
         case FieldType::Float:
-        case FieldType::Integer: return SqlType::Number;
-        case FieldType::DateTime: return SqlType::Date;
-        case FieldType::Blob: return SqlType::Blob;
-        default: return SqlType::Unknown;
+        case FieldType::Integer:
+            return SqlType::Number;
+        case FieldType::DateTime:
+            return SqlType::Date;
+        case FieldType::Blob:
+            return SqlType::Blob;
+        default:
+            return SqlType::Unknown;
     }
 }
 

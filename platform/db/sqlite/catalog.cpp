@@ -13,17 +13,19 @@ SqlType typeOfDeclared(const std::string& declared) {
     for (char c : declared) d += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     auto starts = [&](const char* p) { return d.rfind(p, 0) == 0; };
     if (starts("DATE") || starts("TIMESTAMP")) return SqlType::Date;
-    if (starts("NUMBER") || starts("INT") || starts("FLOAT") || starts("DECIMAL") || starts("NUMERIC") ||
-        starts("REAL") || starts("DOUBLE") || starts("SMALLINT") || starts("BIGINT"))
+    if (starts("NUMBER") || starts("INT") || starts("FLOAT") || starts("DECIMAL") ||
+        starts("NUMERIC") || starts("REAL") || starts("DOUBLE") || starts("SMALLINT") ||
+        starts("BIGINT"))
         return SqlType::Number;
     if (starts("BLOB") || starts("RAW") || starts("LONG RAW")) return SqlType::Blob;
-    if (starts("VARCHAR") || starts("NVARCHAR") || starts("CHAR") || starts("NCHAR") || starts("CLOB") ||
-        starts("NCLOB") || starts("TEXT") || starts("LONG"))
+    if (starts("VARCHAR") || starts("NVARCHAR") || starts("CHAR") || starts("NCHAR") ||
+        starts("CLOB") || starts("NCLOB") || starts("TEXT") || starts("LONG"))
         return SqlType::Text;
     return SqlType::Unknown;
 }
 
-Catalog::Catalog(sqlite3* db, std::vector<Routine> routines) : db_(db), routines_(std::move(routines)) {}
+Catalog::Catalog(sqlite3* db, std::vector<Routine> routines)
+    : db_(db), routines_(std::move(routines)) {}
 
 long long Catalog::schemaVersion() {
     sqlite3_stmt* st = nullptr;
@@ -51,8 +53,9 @@ const TableInfo* Catalog::table(const std::string& name) {
     // does not find an upper-case table, as on the server.
     sqlite3_stmt* st = nullptr;
     std::unique_ptr<TableInfo> info;
-    if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1",
-                           -1, &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            db_, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1", -1,
+            &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW) {
             info = std::make_unique<TableInfo>();

@@ -26,7 +26,7 @@ struct TableInfo {
 SqlType typeOfDeclared(const std::string& declared);
 
 class Catalog {
-public:
+  public:
     Catalog(sqlite3* db, std::vector<Routine> routines);
     virtual ~Catalog() = default;
 
@@ -38,7 +38,7 @@ public:
     // Current schema version; the translator's cache is keyed on it.
     virtual long long schemaVersion();
 
-private:
+  private:
     void reloadIfChanged();
 
     sqlite3* db_;

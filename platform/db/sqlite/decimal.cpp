@@ -83,7 +83,10 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
     while (isDigit(i)) digits += t[i++];
     if (i < t.size() && t[i] == '.') {
         ++i;
-        while (isDigit(i)) { digits += t[i++]; ++fraction; }
+        while (isDigit(i)) {
+            digits += t[i++];
+            ++fraction;
+        }
     }
     if (digits.empty()) return std::nullopt;
     long long power = 0;
@@ -149,7 +152,8 @@ Decimal Decimal::plus(const Decimal& o) const {
     if (isZero()) return o;
     if (o.isZero()) return *this;
     int e = std::min(exp_, o.exp_);
-    mpz_class sum = coef_ * pow10(static_cast<unsigned>(exp_ - e)) + o.coef_ * pow10(static_cast<unsigned>(o.exp_ - e));
+    mpz_class sum = coef_ * pow10(static_cast<unsigned>(exp_ - e)) +
+                    o.coef_ * pow10(static_cast<unsigned>(o.exp_ - e));
     return make(std::move(sum), e);
 }
 
@@ -206,9 +210,14 @@ Decimal Decimal::cut(int power, Cut how) const {
                 if (twice >= pow10(drop)) q += s;
                 break;
             }
-            case Cut::TowardZero: break;
-            case Cut::Floor: if (s < 0) q -= 1; break;
-            case Cut::Ceil: if (s > 0) q += 1; break;
+            case Cut::TowardZero:
+                break;
+            case Cut::Floor:
+                if (s < 0) q -= 1;
+                break;
+            case Cut::Ceil:
+                if (s > 0) q += 1;
+                break;
         }
     }
     if (q == 0) return Decimal();
@@ -242,7 +251,8 @@ double Decimal::toDouble() const {
     if (mpz_fits_slong_p(coef_.get_mpz_t())) {
         long c = mpz_get_si(coef_.get_mpz_t());
         if (c > -(1L << 53) && c < (1L << 53) && exp_ >= -22 && exp_ <= 22)
-            return exp_ < 0 ? static_cast<double>(c) / kPow10[-exp_] : static_cast<double>(c) * kPow10[exp_];
+            return exp_ < 0 ? static_cast<double>(c) / kPow10[-exp_]
+                            : static_cast<double>(c) * kPow10[exp_];
     }
     std::string s = (sign() < 0 ? "-" : "") + digits() + "e" + std::to_string(exp_);
     return std::strtod(s.c_str(), nullptr);
@@ -255,16 +265,19 @@ std::string Decimal::text() const {
     const int point = n + exp_;  // digits before the decimal point
     std::string out = sign() < 0 ? "-" : "";
     if (exp_ >= 0) {
-        if (point <= 64 - static_cast<int>(out.size())) return out + d + std::string(static_cast<size_t>(exp_), '0');
+        if (point <= 64 - static_cast<int>(out.size()))
+            return out + d + std::string(static_cast<size_t>(exp_), '0');
     } else if (point > 0) {
-        return out + d.substr(0, static_cast<size_t>(point)) + "." + d.substr(static_cast<size_t>(point));
+        return out + d.substr(0, static_cast<size_t>(point)) + "." +
+               d.substr(static_cast<size_t>(point));
     } else if (1 - point + n <= 64 - static_cast<int>(out.size())) {
         return out + "." + std::string(static_cast<size_t>(-point), '0') + d;
     }
     // Too wide for positional notation: one digit before the point.
     std::string mant = d.substr(0, 1) + "." + (n > 1 ? d.substr(1) : "0");
     int e = point - 1;
-    return out + mant + "E" + (e < 0 ? "-" : "+") + (std::abs(e) < 10 ? "0" : "") + std::to_string(std::abs(e));
+    return out + mant + "E" + (e < 0 ? "-" : "+") + (std::abs(e) < 10 ? "0" : "") +
+           std::to_string(std::abs(e));
 }
 
 }  // namespace platform::db::sqlite

@@ -17,7 +17,7 @@
 namespace platform::db::sqlite {
 
 class Decimal {
-public:
+  public:
     Decimal() = default;  // zero
 
     static Decimal fromInt(int64_t v);
@@ -53,11 +53,11 @@ public:
 
     bool isInteger() const { return exp_ >= 0; }
     std::optional<int64_t> toInt64() const;  // integers that fit
-    double toDouble() const;                   // nearest double
+    double toDouble() const;                 // nearest double
     // As TO_CHAR(n) prints it: "1", "-.25", "3.5"; scientific beyond 64 characters.
     std::string text() const;
 
-private:
+  private:
     Decimal(mpz_class coef, int exp) : coef_(std::move(coef)), exp_(exp) {}
     // Rounds to the server's precision, drops trailing zeros, checks the range.
     static Decimal make(mpz_class coef, int exp);

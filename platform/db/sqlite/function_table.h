@@ -23,9 +23,9 @@ struct OracleSession;
 
 // What the translator offers a row's emitter: its arguments converted as the server converts.
 class ArgEmitter {
-public:
+  public:
     virtual ~ArgEmitter() = default;
-    virtual std::string sql(Expr& e) = 0;  // as it is
+    virtual std::string sql(Expr& e) = 0;                 // as it is
     virtual std::string as(Expr& e, SqlType target) = 0;  // implicit conversion
     virtual std::string asText(Expr& e) = 0;
     virtual std::string asNumber(Expr& e) = 0;
@@ -49,16 +49,16 @@ using SqliteFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct OracleFunction {
     const char* name;
-    int minArgs, maxArgs;                  // maxArgs -1: any number
+    int minArgs, maxArgs;  // maxArgs -1: any number
     SqlType (*resultType)(const Expr& call);
-    const char* sqlName;                   // the SQLite function emitted
-    SqliteFunction impl;                   // registered as sqlName; nullptr: registered elsewhere
+    const char* sqlName;  // the SQLite function emitted
+    SqliteFunction impl;  // registered as sqlName; nullptr: registered elsewhere
     ArgRule args = ArgRule::AsIs;
     Width width = Width::Short;
     std::string (*emitter)(ArgEmitter&, Expr&) = nullptr;  // a call that is not sqlName(args)
     bool aggregate = false;
     bool deterministic = true;
-    bool unsupported = false;              // a server function this layer refuses by name
+    bool unsupported = false;  // a server function this layer refuses by name
 };
 
 // The row of a built-in function by its upper-case name; nullptr when the server has none.
@@ -79,7 +79,8 @@ std::string emitNvl2(ArgEmitter& out, Expr& e);
 // DECODE as CASE WHEN ... END: the subject and each search value meet at the first search
 // value's type (the subject's when that is a bare NULL); `equals` spells the engine's equality
 // with NULL matching NULL.
-using NullSafeEquals = std::string (*)(const std::string& subject, Expr& search, const std::string& value);
+using NullSafeEquals = std::string (*)(const std::string& subject, Expr& search,
+                                       const std::string& value);
 std::string emitDecodeWith(ArgEmitter& out, Expr& e, NullSafeEquals equals);
 
 // Registers every implemented row, the operators and the aggregates on a connection.

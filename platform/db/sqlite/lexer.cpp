@@ -31,14 +31,18 @@ std::vector<Token> tokenize(const std::string& sql) {
     const size_t n = sql.size();
     // SQLite and C strings stop at a NUL, so a statement carrying one would run cut short.
     if (size_t nul = sql.find('\0'); nul != std::string::npos)
-        throw DbError::oracle(911, "invalid character: NUL (character code 0) in the statement", static_cast<int>(nul));
+        throw DbError::oracle(911, "invalid character: NUL (character code 0) in the statement",
+                              static_cast<int>(nul));
     size_t i = 0;
     auto push = [&](Tok kind, std::string text, int pos, bool quoted = false) {
         out.push_back(Token{kind, std::move(text), quoted, pos});
     };
     while (i < n) {
         unsigned char c = sql[i];
-        if (std::isspace(c)) { ++i; continue; }
+        if (std::isspace(c)) {
+            ++i;
+            continue;
+        }
         if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
             while (i < n && sql[i] != '\n') ++i;
             continue;
@@ -55,9 +59,14 @@ std::vector<Token> tokenize(const std::string& sql) {
             std::string body;
             ++i;
             for (;;) {
-                if (i >= n) throw DbError::oracle(1756, "quoted string not properly terminated", pos);
+                if (i >= n)
+                    throw DbError::oracle(1756, "quoted string not properly terminated", pos);
                 if (sql[i] == '\'') {
-                    if (i + 1 < n && sql[i + 1] == '\'') { body += '\''; i += 2; continue; }
+                    if (i + 1 < n && sql[i + 1] == '\'') {
+                        body += '\'';
+                        i += 2;
+                        continue;
+                    }
                     ++i;
                     break;
                 }
@@ -102,7 +111,11 @@ std::vector<Token> tokenize(const std::string& sql) {
             continue;
         }
         if (c == ':') {
-            if (i + 1 < n && sql[i + 1] == '=') { push(Tok::Symbol, ":=", pos); i += 2; continue; }
+            if (i + 1 < n && sql[i + 1] == '=') {
+                push(Tok::Symbol, ":=", pos);
+                i += 2;
+                continue;
+            }
             size_t j = i + 1;
             if (j < n && sql[j] == '"') {
                 size_t end = sql.find('"', j + 1);
@@ -125,7 +138,11 @@ std::vector<Token> tokenize(const std::string& sql) {
             if (j < n && sql[j] == '+') {
                 size_t k = j + 1;
                 while (k < n && std::isspace((unsigned char)sql[k])) ++k;
-                if (k < n && sql[k] == ')') { push(Tok::Symbol, "(+)", pos); i = k + 1; continue; }
+                if (k < n && sql[k] == ')') {
+                    push(Tok::Symbol, "(+)", pos);
+                    i = k + 1;
+                    continue;
+                }
             }
         }
         static const char* two[] = {"||", "<>", "!=", "^=", "<=", ">=", "=>"};

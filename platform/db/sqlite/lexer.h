@@ -9,11 +9,11 @@
 namespace platform::db::sqlite {
 
 enum class Tok {
-    Ident,      // text = folded name; quoted = was written in double quotes
-    String,     // text = literal body with '' undone
-    Number,     // text = as written
-    Param,      // text = parameter name as written (":NAME" without the colon)
-    Symbol,     // text = one of ( ) , . ; + - * / || = <> != ^= < > <= >= (+) := @
+    Ident,   // text = folded name; quoted = was written in double quotes
+    String,  // text = literal body with '' undone
+    Number,  // text = as written
+    Param,   // text = parameter name as written (":NAME" without the colon)
+    Symbol,  // text = one of ( ) , . ; + - * / || = <> != ^= < > <= >= (+) := @
     End,
 };
 

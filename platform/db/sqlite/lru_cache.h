@@ -5,7 +5,8 @@
 // thread-safe: one owner (a connection) uses it.
 //
 //   LruCache<int> cache(2);
-//   cache.insert("a", 1); cache.insert("b", 2); cache.find("a"); cache.insert("c", 3);  // drops "b"
+//   cache.insert("a", 1); cache.insert("b", 2); cache.find("a"); cache.insert("c", 3);  // drops
+//   "b"
 
 #include <cstddef>
 #include <functional>
@@ -18,7 +19,7 @@ namespace platform::db::sqlite {
 
 template <class Value>
 class LruCache {
-public:
+  public:
     using Release = std::function<bool(Value&)>;
 
     explicit LruCache(std::size_t capacity, Release release = {})
@@ -59,7 +60,7 @@ public:
     std::size_t size() const { return order_.size(); }
     std::size_t capacity() const { return capacity_; }
 
-private:
+  private:
     void trim() {
         auto it = order_.end();
         while (order_.size() > capacity_ && it != order_.begin()) {
@@ -74,7 +75,8 @@ private:
     std::size_t capacity_;
     Release release_;
     std::list<std::pair<std::string, Value>> order_;
-    std::unordered_map<std::string, typename std::list<std::pair<std::string, Value>>::iterator> index_;
+    std::unordered_map<std::string, typename std::list<std::pair<std::string, Value>>::iterator>
+        index_;
 };
 
 }  // namespace platform::db::sqlite

@@ -20,10 +20,25 @@ namespace {
 
 using i128 = __int128;
 
-constexpr int64_t kPow10i[] = {1,           10,           100,           1000,           10000,
-                               100000,      1000000,      10000000,      100000000,      1000000000,
-                               10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-                               1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
+constexpr int64_t kPow10i[] = {1,
+                               10,
+                               100,
+                               1000,
+                               10000,
+                               100000,
+                               1000000,
+                               10000000,
+                               100000000,
+                               1000000000,
+                               10000000000,
+                               100000000000,
+                               1000000000000,
+                               10000000000000,
+                               100000000000000,
+                               1000000000000000,
+                               10000000000000000,
+                               100000000000000000,
+                               1000000000000000000};
 const double kPow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -44,9 +59,13 @@ struct Short {
 
 bool shortOf(sqlite3_value* v, Short& out) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: out = {sqlite3_value_int64(v), 0}; return true;
-        case SQLITE_FLOAT: return scaledOf(sqlite3_value_double(v), out.coef, out.scale);
-        default: return false;
+        case SQLITE_INTEGER:
+            out = {sqlite3_value_int64(v), 0};
+            return true;
+        case SQLITE_FLOAT:
+            return scaledOf(sqlite3_value_double(v), out.coef, out.scale);
+        default:
+            return false;
     }
 }
 
@@ -71,7 +90,8 @@ bool resultScaled(sqlite3_context* ctx, i128 coef, int scale) {
     }
     const i128 limit = static_cast<i128>(kPow10i[15]);
     if (scale > 0 && scale <= 22 && coef > -limit && coef < limit) {
-        sqlite3_result_double(ctx, static_cast<double>(static_cast<int64_t>(coef)) / kPow10d[scale]);
+        sqlite3_result_double(ctx,
+                              static_cast<double>(static_cast<int64_t>(coef)) / kPow10d[scale]);
         return true;
     }
     return false;
@@ -135,56 +155,61 @@ std::optional<int> placesOf(int argc, Args argv) {
 }  // namespace
 
 ORA_FN(add) {
-    binary(ctx, argc, argv,
-           [&](const Short& a, const Short& b) {
-               i128 x, y;
-               int s;
-               align(a, b, x, y, s);
-               return resultScaled(ctx, x + y, s);
-           },
-           [](const Decimal& x, const Decimal& y) { return x.plus(y); });
+    binary(
+        ctx, argc, argv,
+        [&](const Short& a, const Short& b) {
+            i128 x, y;
+            int s;
+            align(a, b, x, y, s);
+            return resultScaled(ctx, x + y, s);
+        },
+        [](const Decimal& x, const Decimal& y) { return x.plus(y); });
 }
 
 ORA_FN(subtract) {
-    binary(ctx, argc, argv,
-           [&](const Short& a, const Short& b) {
-               i128 x, y;
-               int s;
-               align(a, b, x, y, s);
-               return resultScaled(ctx, x - y, s);
-           },
-           [](const Decimal& x, const Decimal& y) { return x.minus(y); });
+    binary(
+        ctx, argc, argv,
+        [&](const Short& a, const Short& b) {
+            i128 x, y;
+            int s;
+            align(a, b, x, y, s);
+            return resultScaled(ctx, x - y, s);
+        },
+        [](const Decimal& x, const Decimal& y) { return x.minus(y); });
 }
 
 ORA_FN(multiply) {
-    binary(ctx, argc, argv,
-           [&](const Short& a, const Short& b) {
-               return resultScaled(ctx, static_cast<i128>(a.coef) * b.coef, a.scale + b.scale);
-           },
-           [](const Decimal& x, const Decimal& y) { return x.times(y); });
+    binary(
+        ctx, argc, argv,
+        [&](const Short& a, const Short& b) {
+            return resultScaled(ctx, static_cast<i128>(a.coef) * b.coef, a.scale + b.scale);
+        },
+        [](const Decimal& x, const Decimal& y) { return x.times(y); });
 }
 
 ORA_FN(divide) {
-    binary(ctx, argc, argv,
-           [&](const Short& a, const Short& b) {
-               // Exact when the divisor divides the scaled dividend.
-               if (b.coef == 0) throw DbError::oracle(1476, "divisor is equal to zero");
-               i128 x = static_cast<i128>(a.coef) * kPow10i[18];
-               if (x % b.coef != 0) return false;
-               return resultScaled(ctx, x / b.coef, a.scale - b.scale + 18);
-           },
-           [](const Decimal& x, const Decimal& y) { return x.divide(y); });
+    binary(
+        ctx, argc, argv,
+        [&](const Short& a, const Short& b) {
+            // Exact when the divisor divides the scaled dividend.
+            if (b.coef == 0) throw DbError::oracle(1476, "divisor is equal to zero");
+            i128 x = static_cast<i128>(a.coef) * kPow10i[18];
+            if (x % b.coef != 0) return false;
+            return resultScaled(ctx, x / b.coef, a.scale - b.scale + 18);
+        },
+        [](const Decimal& x, const Decimal& y) { return x.divide(y); });
 }
 
 ORA_FN(mod) {
-    binary(ctx, 2, argv,
-           [&](const Short& a, const Short& b) {
-               i128 x, y;
-               int s;
-               align(a, b, x, y, s);
-               return resultScaled(ctx, y == 0 ? x : x % y, s);
-           },
-           [](const Decimal& x, const Decimal& y) { return x.mod(y); });
+    binary(
+        ctx, 2, argv,
+        [&](const Short& a, const Short& b) {
+            i128 x, y;
+            int s;
+            align(a, b, x, y, s);
+            return resultScaled(ctx, y == 0 ? x : x % y, s);
+        },
+        [](const Decimal& x, const Decimal& y) { return x.mod(y); });
 }
 
 ORA_FN(negate) {
@@ -222,15 +247,19 @@ void cutTo(sqlite3_context* ctx, int argc, Args argv, Decimal::Cut how) {
         Short a;
         if (shortOf(argv[0], a)) {
             if (a.scale <= *places) {
-                if (a.scale == 0) sqlite3_result_int64(ctx, a.coef);
-                else sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+                if (a.scale == 0)
+                    sqlite3_result_int64(ctx, a.coef);
+                else
+                    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
                 return;
             }
-            if (*places >= 0 && (how == Decimal::Cut::HalfAway || how == Decimal::Cut::TowardZero)) {
+            if (*places >= 0 &&
+                (how == Decimal::Cut::HalfAway || how == Decimal::Cut::TowardZero)) {
                 const int64_t unit = kPow10i[a.scale - *places];
                 int64_t q = a.coef / unit;
                 const int64_t r = a.coef % unit;
-                if (how == Decimal::Cut::HalfAway && (r >= 0 ? r : -r) >= unit - (r >= 0 ? r : -r)) q += a.coef < 0 ? -1 : 1;
+                if (how == Decimal::Cut::HalfAway && (r >= 0 ? r : -r) >= unit - (r >= 0 ? r : -r))
+                    q += a.coef < 0 ? -1 : 1;
                 if (resultScaled(ctx, q, *places)) return;
             }
         }
@@ -281,7 +310,8 @@ void resultSortKey(sqlite3_context* ctx, int sign, int lead, std::string_view di
         key[n++] = static_cast<char>(biased & 0xFF);
         for (char d : digits.substr(0, sizeof key - 5)) key[n++] = d;
         if (sign < 0) {
-            for (size_t k = body; k < n; ++k) key[k] = static_cast<char>(~static_cast<unsigned char>(key[k]));
+            for (size_t k = body; k < n; ++k)
+                key[k] = static_cast<char>(~static_cast<unsigned char>(key[k]));
             key[n++] = '\xFF';
         }
     }
@@ -299,7 +329,8 @@ void resultShortKey(sqlite3_context* ctx, const Short& v) {
     const int count = static_cast<int>(end - digits);
     int power = -v.scale;  // of the last digit before the zeros were dropped
     for (int64_t c = v.coef; c % 10 == 0; c /= 10) ++power;
-    resultSortKey(ctx, v.coef < 0 ? -1 : 1, power + count - 1, std::string_view(digits, static_cast<size_t>(count)));
+    resultSortKey(ctx, v.coef < 0 ? -1 : 1, power + count - 1,
+                  std::string_view(digits, static_cast<size_t>(count)));
 }
 
 }  // namespace
@@ -458,10 +489,14 @@ void extremeFinal(sqlite3_context* ctx) {
 
 void registerNumberAggregates(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db, "ora_sum", 1, flags, nullptr, nullptr, sumStep, sumFinal, nullptr);
-    sqlite3_create_function_v2(db, "ora_avg", 1, flags, nullptr, nullptr, sumStep, avgFinal, nullptr);
-    sqlite3_create_function_v2(db, "ora_min", 1, flags, nullptr, nullptr, minStep, extremeFinal, nullptr);
-    sqlite3_create_function_v2(db, "ora_max", 1, flags, nullptr, nullptr, maxStep, extremeFinal, nullptr);
+    sqlite3_create_function_v2(db, "ora_sum", 1, flags, nullptr, nullptr, sumStep, sumFinal,
+                               nullptr);
+    sqlite3_create_function_v2(db, "ora_avg", 1, flags, nullptr, nullptr, sumStep, avgFinal,
+                               nullptr);
+    sqlite3_create_function_v2(db, "ora_min", 1, flags, nullptr, nullptr, minStep, extremeFinal,
+                               nullptr);
+    sqlite3_create_function_v2(db, "ora_max", 1, flags, nullptr, nullptr, maxStep, extremeFinal,
+                               nullptr);
 }
 
 }  // namespace platform::db::sqlite::fn
@@ -477,10 +512,11 @@ namespace {
 // A binary float of 300 bits (about 90 decimal digits) for the transcendental functions: the
 // server's 40 digits come out correctly rounded after a few operations on it.
 class Real {
-public:
+  public:
     Real() { mpfr_init2(v_, 300); }
     explicit Real(const Decimal& d) : Real() {
-        const std::string text = (d.sign() < 0 ? "-" : "") + d.digits() + "e" + std::to_string(d.exponent());
+        const std::string text =
+            (d.sign() < 0 ? "-" : "") + d.digits() + "e" + std::to_string(d.exponent());
         mpfr_set_str(v_, text.c_str(), 10, MPFR_RNDN);
     }
     ~Real() { mpfr_clear(v_); }
@@ -501,7 +537,7 @@ public:
         return *Decimal::parse(text + "e" + std::to_string(static_cast<long long>(point) - count));
     }
 
-private:
+  private:
     mpfr_t v_;
 };
 
@@ -523,7 +559,8 @@ ORA_FN(power) {
         auto m = decimalOf(argv[0]);
         auto n = decimalOf(argv[1]);
         if (!m || !n) return sqlite3_result_null(ctx);
-        if (n->isInteger() && n->compare(Decimal::fromInt(100000)) <= 0 && n->compare(Decimal::fromInt(-100000)) >= 0) {
+        if (n->isInteger() && n->compare(Decimal::fromInt(100000)) <= 0 &&
+            n->compare(Decimal::fromInt(-100000)) >= 0) {
             // Integer powers exactly, by squaring, each product rounded as the server rounds.
             int64_t e = *n->toInt64();
             if (m->isZero() && e < 0) outOfRange(*m);
@@ -619,7 +656,8 @@ ORA_FN(store) {
         const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
         Decimal r = x->round(scale);
         if (!r.isZero() && r.exponent() + r.digitCount() > precision - scale)
-            throw DbError::oracle(1438, "value larger than specified precision allowed for this column");
+            throw DbError::oracle(1438,
+                                  "value larger than specified precision allowed for this column");
         resultDecimal(ctx, r);
     });
 }
@@ -627,7 +665,8 @@ ORA_FN(store) {
 ORA_FN(scalar) {
     (void)argc;
     if (sqlite3_value_int64(argv[1]) > 1)
-        return sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+        return sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row",
+                                    -1);
     sqlite3_result_value(ctx, argv[0]);
 }
 

@@ -12,7 +12,8 @@ namespace {
 constexpr char kTag[] = "\x1BN";  // never the first bytes of text the plant stores
 constexpr int kTagSize = 2;
 
-const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 }  // namespace
 
@@ -21,7 +22,8 @@ bool isNumberCarrier(const void* bytes, int size) {
 }
 
 std::string_view carrierText(const void* bytes, int size) {
-    return std::string_view(static_cast<const char*>(bytes) + kTagSize, static_cast<size_t>(size - kTagSize));
+    return std::string_view(static_cast<const char*>(bytes) + kTagSize,
+                            static_cast<size_t>(size - kTagSize));
 }
 
 bool scaledOf(double v, int64_t& coef, int& scale) {
@@ -41,9 +43,12 @@ bool scaledOf(double v, int64_t& coef, int& scale) {
 
 std::optional<Decimal> decimalOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL: return std::nullopt;
-        case SQLITE_INTEGER: return Decimal::fromInt(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return Decimal::fromDouble(sqlite3_value_double(v));
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return Decimal::fromInt(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return Decimal::fromDouble(sqlite3_value_double(v));
         case SQLITE_BLOB: {
             const void* p = sqlite3_value_blob(v);
             int n = sqlite3_value_bytes(v);
@@ -63,7 +68,8 @@ std::optional<Decimal> decimalOf(sqlite3_value* v) {
 
 void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     if (auto i = d.toInt64()) return sqlite3_result_int64(ctx, *i);
-    if (d.digitCount() <= 15 && d.exponent() > -300) return sqlite3_result_double(ctx, d.toDouble());
+    if (d.digitCount() <= 15 && d.exponent() > -300)
+        return sqlite3_result_double(ctx, d.toDouble());
     std::string s = std::string(kTag, kTagSize) + d.text();
     sqlite3_result_blob(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }

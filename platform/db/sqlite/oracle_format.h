@@ -55,7 +55,8 @@ Decimal parseNumber(const std::string& text, const std::string& format, const Nl
 // (ORA-01821 unknown format, ORA-01843 bad month, ORA-01847 bad day, ORA-01858 non-numeric,
 // ORA-01830 text left over, ORA-01854 Julian day out of range, ...).
 std::string formatDate(double dayNumber, const std::string& format, const Nls& nls = {});
-double parseDate(const std::string& text, const std::string& format, double now, const Nls& nls = {});
+double parseDate(const std::string& text, const std::string& format, double now,
+                 const Nls& nls = {});
 
 // ROUND and TRUNC of numbers on their decimal value, half away from zero.
 double roundDecimal(double value, int places);

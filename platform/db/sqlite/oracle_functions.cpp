@@ -22,16 +22,21 @@ namespace {
 
 using Args = sqlite3_value**;
 
-OracleSession* session(sqlite3_context* ctx) { return static_cast<OracleSession*>(sqlite3_user_data(ctx)); }
+OracleSession* session(sqlite3_context* ctx) {
+    return static_cast<OracleSession*>(sqlite3_user_data(ctx));
+}
 
 bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
 // Text of any value as Oracle converts it implicitly; nullopt for NULL.
 std::optional<std::string> text(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL: return std::nullopt;
-        case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return Decimal::fromDouble(sqlite3_value_double(v)).text();
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return Decimal::fromDouble(sqlite3_value_double(v)).text();
         case SQLITE_BLOB: {
             const void* p = sqlite3_value_blob(v);
             int n = sqlite3_value_bytes(v);
@@ -48,18 +53,25 @@ std::optional<std::string> text(sqlite3_value* v) {
 }
 
 void resultText(sqlite3_context* ctx, const std::string& s) {
-    if (s.empty()) sqlite3_result_null(ctx);
-    else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    if (s.empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-void resultError(sqlite3_context* ctx, const std::exception& e) { sqlite3_result_error(ctx, e.what(), -1); }
+void resultError(sqlite3_context* ctx, const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+}
 
 // Number of any value as Oracle converts it implicitly; throws ORA-01722.
 std::optional<double> numberOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL: return std::nullopt;
-        case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
-        case SQLITE_FLOAT: return sqlite3_value_double(v);
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(v);
         default: {
             auto d = decimalOf(v);
             if (!d) return std::nullopt;
@@ -76,7 +88,8 @@ std::vector<size_t> charStarts(const std::string& s) {
     return out;
 }
 
-std::string chars(const std::string& s, const std::vector<size_t>& starts, size_t from, size_t count) {
+std::string chars(const std::string& s, const std::vector<size_t>& starts, size_t from,
+                  size_t count) {
     if (from >= starts.size()) return {};
     size_t b = starts[from];
     size_t e = from + count >= starts.size() ? s.size() : starts[from + count];
@@ -96,7 +109,8 @@ ora::Nls nlsOf(sqlite3_context* ctx, int argc, Args argv, int index) {
 // A number's text with the decimal character of the settings.
 std::string withDecimal(std::string s, const ora::Nls& nls) {
     if (nls.decimal != '.')
-        for (char& c : s) if (c == '.') c = nls.decimal;
+        for (char& c : s)
+            if (c == '.') c = nls.decimal;
     return s;
 }
 
@@ -104,7 +118,8 @@ std::string withDecimal(std::string s, const ora::Nls& nls) {
 std::optional<std::string> implicitText(sqlite3_context* ctx, sqlite3_value* v) {
     auto t = text(v);
     int type = sqlite3_value_type(v);
-    if (t && (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_BLOB)) return withDecimal(*t, session(ctx)->nls);
+    if (t && (type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_BLOB))
+        return withDecimal(*t, session(ctx)->nls);
     return t;
 }
 
@@ -122,7 +137,8 @@ long long clampInt(double v, long long lo, long long hi) {
 constexpr size_t kMaxText = 4000;
 
 void checkLength(const std::string& s) {
-    if (s.size() > kMaxText) throw DbError::oracle(1489, "result of string concatenation is too long");
+    if (s.size() > kMaxText)
+        throw DbError::oracle(1489, "result of string concatenation is too long");
 }
 
 template <typename F>
@@ -151,7 +167,10 @@ ORA_FN(concat) {
 ORA_FN(numText) {
     guarded(ctx, [&] {
         auto t = implicitText(ctx, argv[0]);
-        if (t) resultText(ctx, *t); else sqlite3_result_null(ctx);
+        if (t)
+            resultText(ctx, *t);
+        else
+            sqlite3_result_null(ctx);
     });
 }
 
@@ -178,7 +197,8 @@ ORA_FN(toCharDate) {
     guarded(ctx, [&] {
         auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
-        auto fmt = argc > 1 ? text(argv[1]) : std::optional<std::string>(session(ctx)->nlsDateFormat);
+        auto fmt =
+            argc > 1 ? text(argv[1]) : std::optional<std::string>(session(ctx)->nlsDateFormat);
         if (!fmt) return sqlite3_result_null(ctx);
         resultText(ctx, ora::formatDate(*n, *fmt, nlsOf(ctx, argc, argv, 2)));
     });
@@ -207,8 +227,10 @@ ORA_FN(toNumber) {
             auto t = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? text(argv[0]) : std::nullopt;
             if (t && decimal != '.') {
                 // The session's decimal character reads as the point; a point is not one.
-                if (t->find('.') != std::string::npos) throw DbError::oracle(1722, "invalid number");
-                for (char& c : *t) if (c == decimal) c = '.';
+                if (t->find('.') != std::string::npos)
+                    throw DbError::oracle(1722, "invalid number");
+                for (char& c : *t)
+                    if (c == decimal) c = '.';
                 auto d = Decimal::parse(*t);
                 if (!d) throw DbError::oracle(1722, "invalid number");
                 return resultDecimal(ctx, *d);
@@ -284,7 +306,8 @@ void dateCut(sqlite3_context* ctx, int argc, Args argv, bool round) {
             start = at(p.year, firstMonth, 1);
             next = firstMonth == 10 ? at(p.year + 1, 1, 1) : at(p.year, firstMonth + 3, 1);
             byMidpoint = false;
-            if (round && (p.month > firstMonth + 1 || (p.month == firstMonth + 1 && p.day >= 16))) start = next;
+            if (round && (p.month > firstMonth + 1 || (p.month == firstMonth + 1 && p.day >= 16)))
+                start = next;
         } else if (is({"YYYY", "SYYYY", "YEAR", "SYEAR", "YYY", "YY", "Y"})) {
             start = at(p.year, 1, 1);
             next = at(p.year + 1, 1, 1);
@@ -294,8 +317,10 @@ void dateCut(sqlite3_context* ctx, int argc, Args argv, bool round) {
             // The ISO year starts on the Monday of the week holding 4 January.
             auto isoStart = [&](int y) { return weekStart(at(y, 1, 4), 1); };
             int y = p.year;
-            if (day < isoStart(y)) --y;
-            else if (day >= isoStart(y + 1)) ++y;
+            if (day < isoStart(y))
+                --y;
+            else if (day >= isoStart(y + 1))
+                ++y;
             start = isoStart(y);
             next = isoStart(y + 1);
             byMidpoint = false;
@@ -311,7 +336,8 @@ void dateCut(sqlite3_context* ctx, int argc, Args argv, bool round) {
         }
         if (round && byMidpoint && *n - start >= (next - start) / 2) start = next;
         if (ora::toParts(start).year > 9999)
-            throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
+            throw DbError::oracle(1841,
+                                  "(full) year must be between -4713 and +9999, and not be 0");
         sqlite3_result_double(ctx, start);
     });
 }
@@ -343,7 +369,8 @@ ORA_FN(instr) {
         auto pos = argc > 2 ? numberOf(argv[2]) : std::optional<double>(1);
         auto occ = argc > 3 ? numberOf(argv[3]) : std::optional<double>(1);
         if (!s || !sub || !pos || !occ) return sqlite3_result_null(ctx);
-        if (*occ < 1) throw DbError::oracle(1428, "argument '" + ora::numberText(*occ) + "' is out of range");
+        if (*occ < 1)
+            throw DbError::oracle(1428, "argument '" + ora::numberText(*occ) + "' is out of range");
         auto starts = charStarts(*s);
         const long long n = static_cast<long long>(starts.size());
         const long long p = clampInt(*pos, -n - 1, n + 1);
@@ -351,11 +378,13 @@ ORA_FN(instr) {
         long long wanted = clampInt(*occ, 1, n + 1);
         if (p > 0) {
             for (long long k = p - 1; k < n; ++k)
-                if (s->compare(starts[static_cast<size_t>(k)], sub->size(), *sub) == 0 && --wanted == 0)
+                if (s->compare(starts[static_cast<size_t>(k)], sub->size(), *sub) == 0 &&
+                    --wanted == 0)
                     return sqlite3_result_int64(ctx, k + 1);
         } else {
             for (long long k = n + p; k >= 0; --k)
-                if (s->compare(starts[static_cast<size_t>(k)], sub->size(), *sub) == 0 && --wanted == 0)
+                if (s->compare(starts[static_cast<size_t>(k)], sub->size(), *sub) == 0 &&
+                    --wanted == 0)
                     return sqlite3_result_int64(ctx, k + 1);
         }
         sqlite3_result_int(ctx, 0);
@@ -374,14 +403,18 @@ ORA_FN(upper) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
-        resultText(ctx, QString::fromUtf8(s->data(), static_cast<qsizetype>(s->size())).toUpper().toStdString());
+        resultText(ctx, QString::fromUtf8(s->data(), static_cast<qsizetype>(s->size()))
+                            .toUpper()
+                            .toStdString());
     });
 }
 ORA_FN(lower) {
     guarded(ctx, [&] {
         auto s = text(argv[0]);
         if (!s) return sqlite3_result_null(ctx);
-        resultText(ctx, QString::fromUtf8(s->data(), static_cast<qsizetype>(s->size())).toLower().toStdString());
+        resultText(ctx, QString::fromUtf8(s->data(), static_cast<qsizetype>(s->size()))
+                            .toLower()
+                            .toStdString());
     });
 }
 ORA_FN(initcap) {
@@ -422,8 +455,10 @@ void trimSide(sqlite3_context* ctx, int argc, Args argv, bool left, bool right) 
             return false;
         };
         size_t b = 0, e = starts.size();
-        if (left) while (b < e && inSet(b)) ++b;
-        if (right) while (e > b && inSet(e - 1)) --e;
+        if (left)
+            while (b < e && inSet(b)) ++b;
+        if (right)
+            while (e > b && inSet(e - 1)) --e;
         resultText(ctx, chars(*s, starts, b, e - b));
     });
 }
@@ -513,7 +548,8 @@ ORA_FN(addMonths) {
         const long long total = p.year * 12LL + (p.month - 1) + clampInt(*m, -240000, 240000);
         const long long year = total >= 0 ? total / 12 : (total - 11) / 12;
         if (year < -4711 || year > 9999)  // 4712 BC (year -4711 counting 1 BC as 0) to 9999 AD
-            throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
+            throw DbError::oracle(1841,
+                                  "(full) year must be between -4713 and +9999, and not be 0");
         p.year = static_cast<int>(year);
         p.month = static_cast<int>(total - year * 12) + 1;
         int last = ora::daysInMonth(p.year, p.month);
@@ -553,8 +589,10 @@ ORA_FN(translate) {
             std::string c = chars(*s, sStarts, k, 1);
             size_t j = 0;
             while (j < fromStarts.size() && chars(*from, fromStarts, j, 1) != c) ++j;
-            if (j == fromStarts.size()) out += c;                       // not in the set: kept
-            else if (j < toStarts.size()) out += chars(*to, toStarts, j, 1);  // beyond `to`: dropped
+            if (j == fromStarts.size())
+                out += c;  // not in the set: kept
+            else if (j < toStarts.size())
+                out += chars(*to, toStarts, j, 1);  // beyond `to`: dropped
         }
         resultText(ctx, out);
     });
@@ -580,7 +618,8 @@ ORA_FN(monthsBetween) {
         if (!a || !b) return sqlite3_result_null(ctx);
         ora::DateParts p = ora::toParts(*a), q = ora::toParts(*b);
         const long long months = (p.year - q.year) * 12LL + (p.month - q.month);
-        const bool lastP = p.day == ora::daysInMonth(p.year, p.month), lastQ = q.day == ora::daysInMonth(q.year, q.month);
+        const bool lastP = p.day == ora::daysInMonth(p.year, p.month),
+                   lastQ = q.day == ora::daysInMonth(q.year, q.month);
         if (p.day == q.day || (lastP && lastQ)) return sqlite3_result_int64(ctx, months);
         // The rest counts in 31-day months, times of day included.
         const long long secsP = ((p.day * 24LL + p.hour) * 60 + p.minute) * 60 + p.second;
@@ -600,9 +639,11 @@ void moveDate(sqlite3_context* ctx, Args argv, int direction) {
         if (!d || !n) return sqlite3_result_null(ctx);
         const double secs = std::round(n->times(Decimal::fromInt(86400)).toDouble()) * direction;
         const double moved = *d + secs / 86400.0;
-        static const double first = ora::fromParts({-4711, 1, 1}), last = ora::fromParts({10000, 1, 1});
+        static const double first = ora::fromParts({-4711, 1, 1}),
+                            last = ora::fromParts({10000, 1, 1});
         if (!(moved >= first && moved < last))
-            throw DbError::oracle(1841, "(full) year must be between -4713 and +9999, and not be 0");
+            throw DbError::oracle(1841,
+                                  "(full) year must be between -4713 and +9999, and not be 0");
         ora::DateParts p = ora::toParts(moved);
         sqlite3_result_double(ctx, ora::fromParts(p));
     });
@@ -610,8 +651,14 @@ void moveDate(sqlite3_context* ctx, Args argv, int direction) {
 
 }  // namespace
 
-ORA_FN(dateAdd) { (void)argc; moveDate(ctx, argv, 1); }
-ORA_FN(dateSubtract) { (void)argc; moveDate(ctx, argv, -1); }
+ORA_FN(dateAdd) {
+    (void)argc;
+    moveDate(ctx, argv, 1);
+}
+ORA_FN(dateSubtract) {
+    (void)argc;
+    moveDate(ctx, argv, -1);
+}
 
 // Days between two dates, exactly: whole seconds over 86400.
 ORA_FN(dateDiff) {

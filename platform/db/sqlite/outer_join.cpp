@@ -19,12 +19,13 @@ void collectColumns(Expr* e, std::vector<Expr*>& out, bool underOr) {
     if (!e) return;
     if (e->kind == ExprKind::Column) {
         if (e->outerMarker && underOr)
-            throw DbError::oracle(1719, "outer join operator (+) not allowed in operand of OR or IN", e->pos);
+            throw DbError::oracle(
+                1719, "outer join operator (+) not allowed in operand of OR or IN", e->pos);
         out.push_back(e);
         return;
     }
-    bool orHere = underOr || (e->kind == ExprKind::Binary && e->text == "OR") ||
-                  e->kind == ExprKind::InList;
+    bool orHere =
+        underOr || (e->kind == ExprKind::Binary && e->text == "OR") || e->kind == ExprKind::InList;
     for (auto& a : e->args) collectColumns(a.get(), out, orHere);
 }
 
@@ -37,23 +38,27 @@ bool hasSubquery(const Expr& e) {
 bool keepsNullOfFirstArgument(const Expr& e) {
     if (e.routine || e.parts.size() != 1 || e.parts[0].quoted || e.args.empty()) return false;
     static const std::set<std::string> kStrict = {
-        "UPPER", "LOWER", "INITCAP", "TRIM",  "LTRIM",  "RTRIM", "LENGTH",  "SUBSTR",    "INSTR",
-        "LPAD",  "RPAD",  "ABS",     "FLOOR", "CEIL",   "SIGN",  "ROUND",   "TRUNC",     "MOD",
-        "TO_CHAR", "TO_NUMBER", "TO_DATE", "ADD_MONTHS", "LAST_DAY"};
+        "UPPER", "LOWER", "INITCAP", "TRIM",      "LTRIM",   "RTRIM",      "LENGTH",  "SUBSTR",
+        "INSTR", "LPAD",  "RPAD",    "ABS",       "FLOOR",   "CEIL",       "SIGN",    "ROUND",
+        "TRUNC", "MOD",   "TO_CHAR", "TO_NUMBER", "TO_DATE", "ADD_MONTHS", "LAST_DAY"};
     return kStrict.count(e.parts[0].text) > 0;
 }
 
 // The value is NULL whenever every column of the tables in `nulls` is NULL.
 bool nullWhenNull(const Expr& e, const SourceSet& nulls) {
     switch (e.kind) {
-        case ExprKind::Column: return e.source && nulls.count(e.source) > 0;
-        case ExprKind::Unary: return e.text != "NOT" && nullWhenNull(*e.args[0], nulls);
+        case ExprKind::Column:
+            return e.source && nulls.count(e.source) > 0;
+        case ExprKind::Unary:
+            return e.text != "NOT" && nullWhenNull(*e.args[0], nulls);
         case ExprKind::Binary:
             if (e.text == "+" || e.text == "-" || e.text == "*" || e.text == "/")
                 return nullWhenNull(*e.args[0], nulls) || nullWhenNull(*e.args[1], nulls);
             return false;
-        case ExprKind::Func: return keepsNullOfFirstArgument(e) && nullWhenNull(*e.args[0], nulls);
-        default: return false;
+        case ExprKind::Func:
+            return keepsNullOfFirstArgument(e) && nullWhenNull(*e.args[0], nulls);
+        default:
+            return false;
     }
 }
 
@@ -61,20 +66,26 @@ bool rejectsNulls(const Expr& e, const SourceSet& nulls) {
     switch (e.kind) {
         case ExprKind::Binary: {
             const std::string& op = e.text;
-            if (op == "AND") return rejectsNulls(*e.args[0], nulls) || rejectsNulls(*e.args[1], nulls);
-            if (op == "OR") return rejectsNulls(*e.args[0], nulls) && rejectsNulls(*e.args[1], nulls);
-            if (op == "=" || op == "<>" || op == "!=" || op == "^=" || op == "<" || op == ">" || op == "<=" ||
-                op == ">=" || op == "LIKE")
+            if (op == "AND")
+                return rejectsNulls(*e.args[0], nulls) || rejectsNulls(*e.args[1], nulls);
+            if (op == "OR")
+                return rejectsNulls(*e.args[0], nulls) && rejectsNulls(*e.args[1], nulls);
+            if (op == "=" || op == "<>" || op == "!=" || op == "^=" || op == "<" || op == ">" ||
+                op == "<=" || op == ">=" || op == "LIKE")
                 return nullWhenNull(*e.args[0], nulls) || nullWhenNull(*e.args[1], nulls);
             return false;
         }
         case ExprKind::Between:
             // A NULL bound leaves BETWEEN NULL or false, but NOT BETWEEN may then be true.
             if (e.negated) return nullWhenNull(*e.args[0], nulls);
-            return std::any_of(e.args.begin(), e.args.end(), [&](const auto& a) { return nullWhenNull(*a, nulls); });
-        case ExprKind::InList: return nullWhenNull(*e.args[0], nulls);
-        case ExprKind::IsNull: return e.negated && nullWhenNull(*e.args[0], nulls);
-        default: return false;
+            return std::any_of(e.args.begin(), e.args.end(),
+                               [&](const auto& a) { return nullWhenNull(*a, nulls); });
+        case ExprKind::InList:
+            return nullWhenNull(*e.args[0], nulls);
+        case ExprKind::IsNull:
+            return e.negated && nullWhenNull(*e.args[0], nulls);
+        default:
+            return false;
     }
 }
 
@@ -111,7 +122,8 @@ struct Planner {
             for (Expr* col : cols) {
                 if (!col->outerMarker) continue;
                 if (marked && col->source != marked)
-                    throw DbError::oracle(1468, "a predicate may reference only one outer-joined table", col->pos);
+                    throw DbError::oracle(
+                        1468, "a predicate may reference only one outer-joined table", col->pos);
                 marked = col->source;
             }
             Table* t = marked ? tableOf(marked) : nullptr;
@@ -122,7 +134,8 @@ struct Planner {
             t->outer = true;
             t->on.push_back(c);
             for (Expr* col : cols)
-                if (col->source && col->source != marked && tableOf(col->source)) t->needs.insert(col->source);
+                if (col->source && col->source != marked && tableOf(col->source))
+                    t->needs.insert(col->source);
         }
     }
 
@@ -134,7 +147,8 @@ struct Planner {
             grew = false;
             for (const Table& u : tables) {
                 if (!u.outer || nulls.count(u.source)) continue;
-                if (std::any_of(u.on.begin(), u.on.end(), [&](Expr* c) { return rejectsNulls(*c, nulls); })) {
+                if (std::any_of(u.on.begin(), u.on.end(),
+                                [&](Expr* c) { return rejectsNulls(*c, nulls); })) {
                     nulls.insert(u.source);
                     grew = true;
                 }
@@ -149,7 +163,8 @@ struct Planner {
         for (Table& t : tables) {
             if (!t.outer) continue;
             SourceSet nulls = nullRowFollowers(t);
-            if (std::any_of(plan.where.begin(), plan.where.end(), [&](Expr* c) { return rejectsNulls(*c, nulls); }))
+            if (std::any_of(plan.where.begin(), plan.where.end(),
+                            [&](Expr* c) { return rejectsNulls(*c, nulls); }))
                 demoted.push_back(&t);
         }
         for (Table* t : demoted) {
@@ -165,7 +180,8 @@ struct Planner {
         std::set<const Source*> placed;
         std::vector<Table*> waiting;
         auto ready = [&](const Table& t) {
-            return std::all_of(t.needs.begin(), t.needs.end(), [&](const Source* s) { return placed.count(s) > 0; });
+            return std::all_of(t.needs.begin(), t.needs.end(),
+                               [&](const Source* s) { return placed.count(s) > 0; });
         };
         auto place = [&](Table& t) {
             plan.items.push_back(JoinPlan::Item{t.source, t.outer, t.on});
@@ -193,7 +209,8 @@ struct Planner {
         // Every table marked: the first one that names no other has nothing to be joined to,
         // and its marked conditions filter it as the server does.
         if (plan.items.empty()) {
-            auto first = std::find_if(waiting.begin(), waiting.end(), [&](Table* t) { return ready(*t); });
+            auto first =
+                std::find_if(waiting.begin(), waiting.end(), [&](Table* t) { return ready(*t); });
             if (first != waiting.end()) {
                 Table& t = **first;
                 waiting.erase(first);
@@ -205,7 +222,8 @@ struct Planner {
             }
         }
         if (!waiting.empty())
-            throw DbError::oracle(1416, "two tables cannot be outer-joined to each other", waiting.front()->source->pos);
+            throw DbError::oracle(1416, "two tables cannot be outer-joined to each other",
+                                  waiting.front()->source->pos);
     }
 
     // ---- GROUP BY ----------------------------------------------------------------------------
@@ -213,7 +231,8 @@ struct Planner {
 
     bool ownColumn(const Expr& e) const {
         return e.kind == ExprKind::Column && e.source && e.column != "ROWID" &&
-               std::any_of(select.from.begin(), select.from.end(), [&](const auto& s) { return s.get() == e.source; });
+               std::any_of(select.from.begin(), select.from.end(),
+                           [&](const auto& s) { return s.get() == e.source; });
     }
 
     // Types whose equality is plain value equality in the emitted statement (text may compare
@@ -256,7 +275,9 @@ struct Planner {
                 bool fixed;
                 if (!t.outer) {
                     fixed = std::all_of(info->primaryKey.begin(), info->primaryKey.end(),
-                                        [&](const std::string& k) { return known.count({t.source, k}) > 0; });
+                                        [&](const std::string& k) {
+                                            return known.count({t.source, k}) > 0;
+                                        });
                 } else {
                     // An outer join fixes its row (or its NULL row) when the ON clause pins the
                     // whole key to known values and every other value it reads is known.
@@ -285,7 +306,8 @@ struct Planner {
             Expr* b = c->args[1].get();
             if (!exactType(a->type) || a->type != b->type) continue;
             if (a->source != t.source) std::swap(a, b);
-            if (a->kind == ExprKind::Column && a->source == t.source && b->source != t.source && isKnown(*b))
+            if (a->kind == ExprKind::Column && a->source == t.source && b->source != t.source &&
+                isKnown(*b))
                 pinned.insert(a->column);
         }
         return std::all_of(info.primaryKey.begin(), info.primaryKey.end(),

@@ -12,17 +12,19 @@ namespace {
 
 // Words that end an expression or cannot be an alias.
 const std::set<std::string> kReserved = {
-    "ALL", "AND", "AS", "ASC", "BETWEEN", "BY", "CONNECT", "DESC", "DISTINCT", "ELSE", "END",
-    "EXISTS", "FOR", "FROM", "GROUP", "HAVING", "IN", "INTERSECT", "INTO", "IS", "LIKE", "MINUS",
-    "NOT", "NULL", "ON", "OR", "ORDER", "PRIOR", "SELECT", "SET", "START", "THEN", "UNION",
-    "UNIQUE", "UPDATE", "VALUES", "WHEN", "WHERE", "WITH", "JOIN", "LEFT", "RIGHT", "INNER",
-    "FULL", "CROSS", "NATURAL", "MODEL", "PIVOT", "UNPIVOT", "FETCH", "OFFSET", "LIMIT",
-    "RETURNING", "USING", "PARTITION", "SAMPLE", "ESCAPE"};
+    "ALL",      "AND",       "AS",     "ASC",    "BETWEEN",   "BY",      "CONNECT",   "DESC",
+    "DISTINCT", "ELSE",      "END",    "EXISTS", "FOR",       "FROM",    "GROUP",     "HAVING",
+    "IN",       "INTERSECT", "INTO",   "IS",     "LIKE",      "MINUS",   "NOT",       "NULL",
+    "ON",       "OR",        "ORDER",  "PRIOR",  "SELECT",    "SET",     "START",     "THEN",
+    "UNION",    "UNIQUE",    "UPDATE", "VALUES", "WHEN",      "WHERE",   "WITH",      "JOIN",
+    "LEFT",     "RIGHT",     "INNER",  "FULL",   "CROSS",     "NATURAL", "MODEL",     "PIVOT",
+    "UNPIVOT",  "FETCH",     "OFFSET", "LIMIT",  "RETURNING", "USING",   "PARTITION", "SAMPLE",
+    "ESCAPE"};
 
 // Constructs recognised only to be refused by name.
-const std::set<std::string> kUnsupportedClauses = {
-    "CONNECT", "START", "MODEL", "PIVOT", "UNPIVOT", "FETCH", "OFFSET", "LIMIT", "RETURNING",
-    "PARTITION", "SAMPLE"};
+const std::set<std::string> kUnsupportedClauses = {"CONNECT",   "START",     "MODEL",  "PIVOT",
+                                                   "UNPIVOT",   "FETCH",     "OFFSET", "LIMIT",
+                                                   "RETURNING", "PARTITION", "SAMPLE"};
 
 [[noreturn]] void unsupported(const std::string& what, int pos) {
     throw DbError::oracle(3001, "unimplemented feature: " + what, pos);
@@ -33,7 +35,7 @@ const std::set<std::string> kUnsupportedClauses = {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(const std::string& sql) : toks_(tokenize(sql)) {}
 
     StatementPtr statement() {
@@ -42,7 +44,8 @@ public:
         if (t.kw("BEGIN")) {
             st = block();
             if (!accept(";"))
-                throw DbError::oracle(6550, "PL/SQL: encountered end of input; expected \";\" after END", peek().pos);
+                throw DbError::oracle(
+                    6550, "PL/SQL: encountered end of input; expected \";\" after END", peek().pos);
             expectEnd();
             return st;
         }
@@ -53,24 +56,25 @@ public:
         return st;
     }
 
-private:
+  private:
     std::vector<Token> toks_;
     size_t i_ = 0;
-    int nesting_ = 0;     // recursive productions currently open
-    int queryHeight_ = 0; // tallest expression of the query being parsed, sub-queries included
+    int nesting_ = 0;          // recursive productions currently open
+    int queryHeight_ = 0;      // tallest expression of the query being parsed, sub-queries included
     int lastQueryHeight_ = 0;  // height of the query parsed last
 
     // Counts one level of recursion for as long as it lives.
     class Nest {
-    public:
+      public:
         Nest(Parser& p) : p_(p) {
-            if (++p_.nesting_ > kMaxNesting) tooDeep(kMaxNesting, "statement nested", p_.peek().pos);
+            if (++p_.nesting_ > kMaxNesting)
+                tooDeep(kMaxNesting, "statement nested", p_.peek().pos);
         }
         ~Nest() { --p_.nesting_; }
         Nest(const Nest&) = delete;
         Nest& operator=(const Nest&) = delete;
 
-    private:
+      private:
         Parser& p_;
     };
 
@@ -79,7 +83,8 @@ private:
         int h = queryHeight;
         for (const auto& a : e.args) h = std::max(h, a->height);
         e.height = h + 1;
-        if (e.height > kMaxExpressionHeight) tooDeep(kMaxExpressionHeight, "expression nested", e.pos);
+        if (e.height > kMaxExpressionHeight)
+            tooDeep(kMaxExpressionHeight, "expression nested", e.pos);
         queryHeight_ = std::max(queryHeight_, e.height);
         return e;
     }
@@ -94,11 +99,17 @@ private:
         return t;
     }
     bool acceptKw(const char* w) {
-        if (peek().kw(w)) { next(); return true; }
+        if (peek().kw(w)) {
+            next();
+            return true;
+        }
         return false;
     }
     bool accept(const char* sym) {
-        if (peek().is(sym)) { next(); return true; }
+        if (peek().is(sym)) {
+            next();
+            return true;
+        }
         return false;
     }
     [[noreturn]] void fail(int code) const {
@@ -135,7 +146,10 @@ private:
         if (peek().kind != Tok::End) {
             const Token& t = peek();
             if (t.kind == Tok::Ident && !t.quoted && kUnsupportedClauses.count(t.text))
-                unsupported(t.text == "CONNECT" ? "CONNECT BY" : t.text == "START" ? "START WITH" : t.text, t.pos);
+                unsupported(t.text == "CONNECT" ? "CONNECT BY"
+                            : t.text == "START" ? "START WITH"
+                                                : t.text,
+                            t.pos);
             if (t.kw("FOR")) unsupported("FOR UPDATE", t.pos);
             fail(933);
         }
@@ -161,7 +175,8 @@ private:
         if (t.kw("INSERT")) return insertStmt();
         if (t.kw("UPDATE")) return updateStmt();
         if (t.kw("COMMIT") || t.kw("ROLLBACK")) {
-            auto st = std::make_unique<Statement>(t.kw("COMMIT") ? StmtKind::Commit : StmtKind::Rollback, t.pos);
+            auto st = std::make_unique<Statement>(
+                t.kw("COMMIT") ? StmtKind::Commit : StmtKind::Rollback, t.pos);
             next();
             acceptKw("WORK");
             if (peek().kw("TO")) unsupported("ROLLBACK TO SAVEPOINT", peek().pos);
@@ -189,7 +204,8 @@ private:
             if (peek().kind != Tok::Ident && peek().kind != Tok::Number) fail(988);
             const Token* piece = &next();
             std::string pw = piece->text;
-            while (!piece->quoted && (peek().kind == Tok::Ident || peek().kind == Tok::Number) && !peek().quoted &&
+            while (!piece->quoted && (peek().kind == Tok::Ident || peek().kind == Tok::Number) &&
+                   !peek().quoted &&
                    peek().pos == piece->pos + static_cast<int>(piece->text.size())) {
                 piece = &next();
                 pw += piece->text;
@@ -227,12 +243,14 @@ private:
         while (accept(".")) st->target->table.push_back(identifier(903));
         if (peek().is("(") && !(peek(1).kw("SELECT"))) {
             next();
-            do st->columns.push_back(identifier()); while (accept(","));
+            do st->columns.push_back(identifier());
+            while (accept(","));
             expect(")", 907);
         }
         if (acceptKw("VALUES")) {
             expect("(", 906);
-            do st->values.push_back(expr()); while (accept(","));
+            do st->values.push_back(expr());
+            while (accept(","));
             expect(")", 907);
         } else if (peek().kw("SELECT") || peek().is("(")) {
             st->query = query();
@@ -263,16 +281,21 @@ private:
         Nest nest(*this);
         auto st = std::make_unique<Statement>(StmtKind::Block, next().pos);
         if (peek().kw("END"))
-            throw DbError::oracle(6550, "PLS-00103: Encountered the symbol \"END\" when expecting one of the following: "
-                                        "begin case declare exit for goto if loop mod null raise return select update "
-                                        "while with <an identifier>", peek().pos);
+            throw DbError::oracle(
+                6550,
+                "PLS-00103: Encountered the symbol \"END\" when expecting one of the following: "
+                "begin case declare exit for goto if loop mod null raise return select update "
+                "while with <an identifier>",
+                peek().pos);
         while (!peek().kw("END")) {
             const Token& t = peek();
-            if (t.kind == Tok::End) throw DbError::oracle(6550, "PL/SQL: encountered end of input; expected END", t.pos);
+            if (t.kind == Tok::End)
+                throw DbError::oracle(6550, "PL/SQL: encountered end of input; expected END",
+                                      t.pos);
             if (t.kw("EXCEPTION")) unsupported("PL/SQL EXCEPTION section", t.pos);
             if (t.kw("IF") || t.kw("LOOP") || t.kw("FOR") || t.kw("WHILE") || t.kw("DECLARE") ||
-                t.kw("RAISE") || t.kw("RETURN") || t.kw("EXECUTE") || t.kw("OPEN") || t.kw("CLOSE") ||
-                t.kw("FETCH") || t.kw("GOTO") || t.kw("CASE"))
+                t.kw("RAISE") || t.kw("RETURN") || t.kw("EXECUTE") || t.kw("OPEN") ||
+                t.kw("CLOSE") || t.kw("FETCH") || t.kw("GOTO") || t.kw("CASE"))
                 unsupported("PL/SQL " + t.text, t.pos);
             if (t.kw("BEGIN")) {
                 st->body.push_back(block());
@@ -305,10 +328,13 @@ private:
             } else {
                 throw DbError::oracle(6550, "PL/SQL: syntax error", t.pos);
             }
-            if (!accept(";")) throw DbError::oracle(6550, "PL/SQL: encountered a symbol when expecting \";\"", peek().pos);
+            if (!accept(";"))
+                throw DbError::oracle(6550, "PL/SQL: encountered a symbol when expecting \";\"",
+                                      peek().pos);
         }
         next();  // END
-        if (peek().kind == Tok::Ident && !peek().quoted && !kReserved.count(peek().text)) next();  // END label
+        if (peek().kind == Tok::Ident && !peek().quoted && !kReserved.count(peek().text))
+            next();  // END label
         return st;
     }
 
@@ -322,7 +348,8 @@ private:
         auto q = queryBody();
         lastQueryHeight_ = queryHeight_ + 2;
         queryHeight_ = std::max(outerHeight, lastQueryHeight_);
-        if (queryHeight_ > kMaxExpressionHeight) tooDeep(kMaxExpressionHeight, "expression nested", peek().pos);
+        if (queryHeight_ > kMaxExpressionHeight)
+            tooDeep(kMaxExpressionHeight, "expression nested", peek().pos);
         return q;
     }
 
@@ -331,10 +358,14 @@ private:
         q->selects.push_back(queryTerm());
         for (;;) {
             std::string op;
-            if (acceptKw("UNION")) op = acceptKw("ALL") ? "UNION ALL" : "UNION";
-            else if (acceptKw("MINUS")) op = "EXCEPT";
-            else if (acceptKw("INTERSECT")) op = "INTERSECT";
-            else break;
+            if (acceptKw("UNION"))
+                op = acceptKw("ALL") ? "UNION ALL" : "UNION";
+            else if (acceptKw("MINUS"))
+                op = "EXCEPT";
+            else if (acceptKw("INTERSECT"))
+                op = "INTERSECT";
+            else
+                break;
             q->setOps.push_back(op);
             q->selects.push_back(queryTerm());
         }
@@ -346,12 +377,17 @@ private:
                 OrderItem item;
                 item.expr = expr();
                 if (item.expr->kind == ExprKind::Number) checkPosition(*item.expr);
-                if (acceptKw("DESC")) item.desc = true;
-                else acceptKw("ASC");
+                if (acceptKw("DESC"))
+                    item.desc = true;
+                else
+                    acceptKw("ASC");
                 if (acceptKw("NULLS")) {
-                    if (acceptKw("FIRST")) item.nulls = 1;
-                    else if (acceptKw("LAST")) item.nulls = 2;
-                    else fail(905);
+                    if (acceptKw("FIRST"))
+                        item.nulls = 1;
+                    else if (acceptKw("LAST"))
+                        item.nulls = 2;
+                    else
+                        fail(905);
                 }
                 q->orderBy.push_back(std::move(item));
             } while (accept(","));
@@ -365,7 +401,8 @@ private:
         bool digits = !e.text.empty() && e.text.size() <= 4;
         for (char c : e.text) digits = digits && c >= '0' && c <= '9';
         if (!digits || std::stoi(e.text) == 0)
-            throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
+            throw DbError::oracle(
+                1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
     }
 
     std::unique_ptr<Select> queryTerm() {
@@ -392,20 +429,27 @@ private:
         auto sel = std::make_unique<Select>();
         sel->pos = peek().pos;
         expectKw("SELECT", 928);
-        if (acceptKw("DISTINCT") || acceptKw("UNIQUE")) sel->distinct = true;
-        else acceptKw("ALL");
-        do sel->items.push_back(selectItem(sel->items.empty())); while (accept(","));
+        if (acceptKw("DISTINCT") || acceptKw("UNIQUE"))
+            sel->distinct = true;
+        else
+            acceptKw("ALL");
+        do sel->items.push_back(selectItem(sel->items.empty()));
+        while (accept(","));
         if (peek().kw("INTO")) unsupported("SELECT INTO", peek().pos);
         if (!acceptKw("FROM")) fail(923);
-        do sel->from.push_back(source()); while (accept(","));
+        do sel->from.push_back(source());
+        while (accept(","));
         for (const char* w : {"JOIN", "LEFT", "RIGHT", "INNER", "FULL", "CROSS", "NATURAL"})
             if (peek().kw(w)) unsupported("ANSI join syntax", peek().pos);
         if (acceptKw("WHERE")) sel->where = expr();
-        if (peek().kw("CONNECT") || peek().kw("START")) unsupported(peek().text == "CONNECT" ? "CONNECT BY" : "START WITH", peek().pos);
+        if (peek().kw("CONNECT") || peek().kw("START"))
+            unsupported(peek().text == "CONNECT" ? "CONNECT BY" : "START WITH", peek().pos);
         if (acceptKw("GROUP")) {
             expectKw("BY", 924);
-            if (peek().kw("ROLLUP") || peek().kw("CUBE") || peek().kw("GROUPING")) unsupported(peek().text, peek().pos);
-            do sel->groupBy.push_back(expr()); while (accept(","));
+            if (peek().kw("ROLLUP") || peek().kw("CUBE") || peek().kw("GROUPING"))
+                unsupported(peek().text, peek().pos);
+            do sel->groupBy.push_back(expr());
+            while (accept(","));
         }
         if (acceptKw("HAVING")) sel->having = expr();
         if (peek().kw("FOR")) unsupported("FOR UPDATE", peek().pos);
@@ -427,7 +471,8 @@ private:
         size_t k = 0;
         while (peek(k).kind == Tok::Ident && peek(k + 1).is(".")) k += 2;
         if (k > 0 && peek(k).is("*")) {
-            for (size_t j = 0; j < k; j += 2) item.qualifier.push_back(Name{peek(j).text, peek(j).quoted});
+            for (size_t j = 0; j < k; j += 2)
+                item.qualifier.push_back(Name{peek(j).text, peek(j).quoted});
             for (size_t j = 0; j <= k; ++j) next();
             item.star = true;
             return item;
@@ -451,7 +496,8 @@ private:
             src->query = query();
             expect(")", 907);
         } else {
-            if (peek().kw("TABLE") && peek(1).is("(")) unsupported("TABLE() collection expression", peek().pos);
+            if (peek().kw("TABLE") && peek(1).is("("))
+                unsupported("TABLE() collection expression", peek().pos);
             if (peek().kw("LATERAL")) unsupported("LATERAL", peek().pos);
             src->table.push_back(identifier(903));
             while (accept(".")) src->table.push_back(identifier(903));
@@ -537,7 +583,8 @@ private:
             }
             return e;
         }
-        if (peek().kw("LIKEC") || peek().kw("LIKE2") || peek().kw("LIKE4") || peek().kw("REGEXP_LIKE"))
+        if (peek().kw("LIKEC") || peek().kw("LIKE2") || peek().kw("LIKE4") ||
+            peek().kw("REGEXP_LIKE"))
             unsupported(peek().text, peek().pos);
         if (acceptKw("BETWEEN")) {
             auto e = make(ExprKind::Between, left->pos);
@@ -565,7 +612,8 @@ private:
             auto e = make(ExprKind::InList, left->pos);
             e->negated = negated;
             e->args.push_back(std::move(left));
-            do e->args.push_back(expr()); while (accept(","));
+            do e->args.push_back(expr());
+            while (accept(","));
             e->sourceEnd = peek().pos + 1;
             expect(")", 907);
             grown(*e);
@@ -631,9 +679,12 @@ private:
                 for (char c : t.text) quotes += c == '\'';
                 return t.pos + static_cast<int>(t.text.size() + quotes) + 2;
             }
-            case Tok::Ident: return t.pos + static_cast<int>(t.text.size()) + (t.quoted ? 2 : 0);
-            case Tok::Param: return t.pos + static_cast<int>(t.text.size()) + 1;
-            default: return t.pos + static_cast<int>(t.text.size());
+            case Tok::Ident:
+                return t.pos + static_cast<int>(t.text.size()) + (t.quoted ? 2 : 0);
+            case Tok::Param:
+                return t.pos + static_cast<int>(t.text.size()) + 1;
+            default:
+                return t.pos + static_cast<int>(t.text.size());
         }
     }
 
@@ -705,7 +756,8 @@ private:
                 return e;
             }
             if (t.text == "DATE" && peek(1).kind == Tok::String) unsupported("DATE literal", t.pos);
-            if (t.text == "TIMESTAMP" && peek(1).kind == Tok::String) unsupported("TIMESTAMP literal", t.pos);
+            if (t.text == "TIMESTAMP" && peek(1).kind == Tok::String)
+                unsupported("TIMESTAMP literal", t.pos);
             if (t.text == "INTERVAL") unsupported("INTERVAL", t.pos);
             if (t.text == "LEVEL" || t.text == "CONNECT_BY_ROOT") unsupported(t.text, t.pos);
             if (t.text == "CAST" && peek(1).is("(")) unsupported("CAST", t.pos);
@@ -727,17 +779,21 @@ private:
                 auto star = make(ExprKind::Star, peek().pos);
                 e->args.push_back(std::move(star));
             } else if (!peek().is(")")) {
-                if (acceptKw("DISTINCT") || acceptKw("UNIQUE")) e->distinct = true;
-                else acceptKw("ALL");
+                if (acceptKw("DISTINCT") || acceptKw("UNIQUE"))
+                    e->distinct = true;
+                else
+                    acceptKw("ALL");
                 do {
                     if (peek(1).is("=>")) unsupported("named arguments", peek().pos);
                     e->args.push_back(expr());
-                    if (peek().kw("FROM") || peek().kw("USING")) unsupported(e->parts.back().text + " with " + peek().text, peek().pos);
+                    if (peek().kw("FROM") || peek().kw("USING"))
+                        unsupported(e->parts.back().text + " with " + peek().text, peek().pos);
                 } while (accept(","));
             }
             end = peek().pos + 1;
             expect(")", 907);
-            if (peek().kw("OVER")) unsupported("analytic function " + e->parts.back().text + " OVER", peek().pos);
+            if (peek().kw("OVER"))
+                unsupported("analytic function " + e->parts.back().text + " OVER", peek().pos);
             if (peek().kw("KEEP")) unsupported("KEEP", peek().pos);
             if (peek().kw("WITHIN")) unsupported("WITHIN GROUP", peek().pos);
         } else if (peek().is("(+)")) {

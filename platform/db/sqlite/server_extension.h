@@ -35,19 +35,20 @@ struct Routine {
 
 // Per-connection server state (current company, enabled roles, ...). Owned by the connection.
 class ServerSession {
-public:
+  public:
     virtual ~ServerSession() = default;
 };
 
 class ServerExtension {
-public:
+  public:
     virtual ~ServerExtension() = default;
 
     // The routines callable from SQL and PL/SQL blocks.
     virtual std::vector<Routine> routines() const = 0;
 
     // Checks a logon. Throws platform::db::DbError (ORA-01017) when user or password is wrong.
-    virtual void authenticate(sqlite3* db, const std::string& user, const std::string& password) = 0;
+    virtual void authenticate(sqlite3* db, const std::string& user,
+                              const std::string& password) = 0;
 
     // Called once per new connection after the logon: registers the routines' SQLite functions
     // on `db` and returns the session state they work on. `user` is the upper-case user name.

@@ -20,12 +20,18 @@ namespace {
 
 char typeCode(FieldType t) {
     switch (t) {
-        case FieldType::String: return 'S';
-        case FieldType::Float: return 'F';
-        case FieldType::Integer: return 'I';
-        case FieldType::DateTime: return 'D';
-        case FieldType::Blob: return 'B';
-        default: return 'U';
+        case FieldType::String:
+            return 'S';
+        case FieldType::Float:
+            return 'F';
+        case FieldType::Integer:
+            return 'I';
+        case FieldType::DateTime:
+            return 'D';
+        case FieldType::Blob:
+            return 'B';
+        default:
+            return 'U';
     }
 }
 
@@ -36,12 +42,19 @@ void bind(sqlite3_stmt* st, int index, const ParamValue& p) {
         return;
     }
     switch (p.type) {
-        case FieldType::Float: sqlite3_bind_double(st, index, v.toDouble()); return;
-        case FieldType::Integer: sqlite3_bind_int64(st, index, v.toLongLong()); return;
-        case FieldType::DateTime: sqlite3_bind_double(st, index, dayNumberOf(v)); return;
+        case FieldType::Float:
+            sqlite3_bind_double(st, index, v.toDouble());
+            return;
+        case FieldType::Integer:
+            sqlite3_bind_int64(st, index, v.toLongLong());
+            return;
+        case FieldType::DateTime:
+            sqlite3_bind_double(st, index, dayNumberOf(v));
+            return;
         case FieldType::Blob: {
             QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(st, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, index, b.constData(), static_cast<int>(b.size()),
+                              SQLITE_TRANSIENT);
             return;
         }
         default: {
@@ -49,9 +62,13 @@ void bind(sqlite3_stmt* st, int index, const ParamValue& p) {
             QByteArray s = v.toString().toUtf8();
             // SQLite's text functions stop at a NUL: the value would be compared cut short.
             if (s.contains('\0'))
-                throw DbError::oracle(911, "invalid character: NUL (character code 0) in the value of :" + p.name);
-            if (s.isEmpty()) sqlite3_bind_null(st, index);
-            else sqlite3_bind_text(st, index, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                throw DbError::oracle(
+                    911, "invalid character: NUL (character code 0) in the value of :" + p.name);
+            if (s.isEmpty())
+                sqlite3_bind_null(st, index);
+            else
+                sqlite3_bind_text(st, index, s.constData(), static_cast<int>(s.size()),
+                                  SQLITE_TRANSIENT);
             return;
         }
     }
@@ -76,9 +93,12 @@ void storeCell(sqlite3_stmt* st, int col, SqlType type, RowCache& rows, int row)
     switch (type) {
         case SqlType::Number:
         case SqlType::Date:
-            if (storage == SQLITE_INTEGER) rows.setInteger(row, col, sqlite3_column_int64(st, col));
-            else if (storage == SQLITE_FLOAT) rows.setReal(row, col, sqlite3_column_double(st, col));
-            else storeLongNumber(st, col, rows, row);
+            if (storage == SQLITE_INTEGER)
+                rows.setInteger(row, col, sqlite3_column_int64(st, col));
+            else if (storage == SQLITE_FLOAT)
+                rows.setReal(row, col, sqlite3_column_double(st, col));
+            else
+                storeLongNumber(st, col, rows, row);
             return;
         case SqlType::Text:
             if (storage == SQLITE_FLOAT) {
@@ -86,22 +106,34 @@ void storeCell(sqlite3_stmt* st, int col, SqlType type, RowCache& rows, int row)
             } else if (storage == SQLITE_BLOB) {
                 const void* p = sqlite3_column_blob(st, col);
                 int n = sqlite3_column_bytes(st, col);
-                if (p && isNumberCarrier(p, n)) rows.setText(row, col, carrierText(p, n));
-                else rows.setBlob(row, col, std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)));
+                if (p && isNumberCarrier(p, n))
+                    rows.setText(row, col, carrierText(p, n));
+                else
+                    rows.setBlob(
+                        row, col,
+                        std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)));
             } else {
                 const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-                rows.setText(row, col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+                rows.setText(row, col,
+                             std::string_view(p ? p : "",
+                                              static_cast<size_t>(sqlite3_column_bytes(st, col))));
             }
             return;
         default:
-            if (storage == SQLITE_INTEGER) rows.setInteger(row, col, sqlite3_column_int64(st, col));
-            else if (storage == SQLITE_FLOAT) rows.setReal(row, col, sqlite3_column_double(st, col));
+            if (storage == SQLITE_INTEGER)
+                rows.setInteger(row, col, sqlite3_column_int64(st, col));
+            else if (storage == SQLITE_FLOAT)
+                rows.setReal(row, col, sqlite3_column_double(st, col));
             else if (storage == SQLITE_BLOB) {
                 const char* p = static_cast<const char*>(sqlite3_column_blob(st, col));
-                rows.setBlob(row, col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+                rows.setBlob(row, col,
+                             std::string_view(p ? p : "",
+                                              static_cast<size_t>(sqlite3_column_bytes(st, col))));
             } else {
                 const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-                rows.setText(row, col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col))));
+                rows.setText(row, col,
+                             std::string_view(p ? p : "",
+                                              static_cast<size_t>(sqlite3_column_bytes(st, col))));
             }
             return;
     }
@@ -109,22 +141,30 @@ void storeCell(sqlite3_stmt* st, int col, SqlType type, RowCache& rows, int row)
 
 // An error text from a routine or function already carries its Oracle code.
 DbError errorFromMessage(const std::string& msg, int extended) {
-    if (msg.rfind("ORA-", 0) == 0 && msg.size() > 9) return DbError(std::atoi(msg.c_str() + 4), msg);
+    if (msg.rfind("ORA-", 0) == 0 && msg.size() > 9)
+        return DbError(std::atoi(msg.c_str() + 4), msg);
     switch (extended) {
         case SQLITE_CONSTRAINT_PRIMARYKEY:
-        case SQLITE_CONSTRAINT_UNIQUE: return DbError::oracle(1, "unique constraint violated (" + msg + ")");
-        case SQLITE_CONSTRAINT_NOTNULL: return DbError::oracle(1400, "cannot insert NULL (" + msg + ")");
-        case SQLITE_CONSTRAINT_FOREIGNKEY: return DbError::oracle(2291, "integrity constraint violated (" + msg + ")");
-        default: break;
+        case SQLITE_CONSTRAINT_UNIQUE:
+            return DbError::oracle(1, "unique constraint violated (" + msg + ")");
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return DbError::oracle(1400, "cannot insert NULL (" + msg + ")");
+        case SQLITE_CONSTRAINT_FOREIGNKEY:
+            return DbError::oracle(2291, "integrity constraint violated (" + msg + ")");
+        default:
+            break;
     }
     if ((extended & 0xFF) == SQLITE_BUSY || (extended & 0xFF) == SQLITE_LOCKED)
         return DbError::oracle(54, "resource busy and acquire with NOWAIT specified (" + msg + ")");
     if ((extended & 0xFF) == SQLITE_AUTH) return DbError::oracle(1031, "insufficient privileges");
-    if ((extended & 0xFF) == SQLITE_READONLY) return DbError::oracle(16000, "database open for read-only access");
+    if ((extended & 0xFF) == SQLITE_READONLY)
+        return DbError::oracle(16000, "database open for read-only access");
     // The translation of a statement the parser accepted can still nest deeper than the
     // embedded engine's own parser allows.
-    if (msg.find("parser stack overflow") != std::string::npos || msg.find("Expression tree is too large") != std::string::npos)
-        return DbError::oracle(3001, "unimplemented feature: statement nested deeper than the embedded engine allows");
+    if (msg.find("parser stack overflow") != std::string::npos ||
+        msg.find("Expression tree is too large") != std::string::npos)
+        return DbError::oracle(
+            3001, "unimplemented feature: statement nested deeper than the embedded engine allows");
     return DbError::oracle(604, "error occurred at recursive SQL level 1: " + msg);
 }
 
@@ -132,10 +172,14 @@ DbError errorFromMessage(const std::string& msg, int extended) {
 
 FieldType fieldTypeOf(SqlType t) {
     switch (t) {
-        case SqlType::Number: return FieldType::Float;
-        case SqlType::Date: return FieldType::DateTime;
-        case SqlType::Blob: return FieldType::Blob;
-        default: return FieldType::String;
+        case SqlType::Number:
+            return FieldType::Float;
+        case SqlType::Date:
+            return FieldType::DateTime;
+        case SqlType::Blob:
+            return FieldType::Blob;
+        default:
+            return FieldType::String;
     }
 }
 
@@ -155,7 +199,8 @@ static std::pair<std::string, int> openTarget(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const bool exists = ::access(path.c_str(), F_OK) == 0;
     const bool folderWritable = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
-    if (!exists || (folderWritable && ::access(path.c_str(), W_OK) == 0)) return {path, SQLITE_OPEN_READWRITE};
+    if (!exists || (folderWritable && ::access(path.c_str(), W_OK) == 0))
+        return {path, SQLITE_OPEN_READWRITE};
     if (folderWritable) return {path, SQLITE_OPEN_READONLY};
     std::string uri = "file:";
     for (char c : path) {
@@ -171,14 +216,16 @@ static std::pair<std::string, int> openTarget(const std::string& path) {
     return {uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI};
 }
 
-SqliteConnection::SqliteConnection(const std::string& path, const std::string& user, const std::string& password)
+SqliteConnection::SqliteConnection(const std::string& path, const std::string& user,
+                                   const std::string& password)
     : statements_(kCachedStatements, finalizeIdle) {
     const auto [target, mode] = openTarget(path);
     int rc = sqlite3_open_v2(target.c_str(), &db_, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DbError::oracle(12154, "TNS:could not resolve the connect identifier specified (" + path + ")");
+        throw DbError::oracle(
+            12154, "TNS:could not resolve the connect identifier specified (" + path + ")");
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
@@ -228,7 +275,8 @@ void SqliteConnection::exec(const char* sql) {
 }
 
 void SqliteConnection::fail(int rc) {
-    throw errorFromMessage(sqlite3_errmsg(db_), sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc);
+    throw errorFromMessage(sqlite3_errmsg(db_),
+                           sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc);
 }
 
 bool SqliteConnection::inTransaction() const { return !sqlite3_get_autocommit(db_); }
@@ -241,12 +289,13 @@ void SqliteConnection::rollback() {
     if (inTransaction()) exec("ROLLBACK");
 }
 
-const Translation& SqliteConnection::translation(const std::string& sql, const std::vector<ParamValue>& params) {
+const Translation& SqliteConnection::translation(const std::string& sql,
+                                                 const std::vector<ParamValue>& params) {
     return *cachedTranslation(sql, params);
 }
 
-std::shared_ptr<const Translation> SqliteConnection::cachedTranslation(const std::string& sql,
-                                                                       const std::vector<ParamValue>& params) {
+std::shared_ptr<const Translation> SqliteConnection::cachedTranslation(
+    const std::string& sql, const std::vector<ParamValue>& params) {
     long long version = catalog_->schemaVersion();
     if (version != schemaVersion_) {
         translations_.clear();
@@ -281,7 +330,8 @@ sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& owned) {
         return *cached;
     }
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         fail(rc);
@@ -291,18 +341,25 @@ sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& owned) {
     return st;
 }
 
-void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& params, RowCache* rows,
-                               const std::vector<ColumnInfo>* columns, ExecResult& result) {
+void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& params,
+                               RowCache* rows, const std::vector<ColumnInfo>* columns,
+                               ExecResult& result) {
     switch (step.kind) {
-        case Step::Kind::Commit: commit(); return;
-        case Step::Kind::Rollback: rollback(); return;
+        case Step::Kind::Commit:
+            commit();
+            return;
+        case Step::Kind::Rollback:
+            rollback();
+            return;
         case Step::Kind::SetRole: {
             ServerExtension* ext = serverExtension();
-            if (!ext || !server_) throw DbError::oracle(1919, "role '" + step.role + "' does not exist");
+            if (!ext || !server_)
+                throw DbError::oracle(1919, "role '" + step.role + "' does not exist");
             ext->setRole(db_, *server_, step.role, step.password);
             return;
         }
-        case Step::Kind::Sql: break;
+        case Step::Kind::Sql:
+            break;
     }
     if (step.writes && !inTransaction()) exec("BEGIN");
     bool owned = false;
@@ -311,8 +368,10 @@ void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& 
         sqlite3_stmt* st;
         bool owned;
         ~Finish() {
-            if (owned) sqlite3_finalize(st);
-            else sqlite3_reset(st);
+            if (owned)
+                sqlite3_finalize(st);
+            else
+                sqlite3_reset(st);
         }
     } finish{st, owned};
     for (size_t k = 0; k < step.params.size(); ++k) {
@@ -328,19 +387,22 @@ void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& 
         if (rc != SQLITE_ROW) fail(rc);
         if (!columns || !rows) continue;
         int row = rows->appendRow();
-        for (int c = 0; c < ncols; ++c) storeCell(st, c, (*columns)[static_cast<size_t>(c)].type, *rows, row);
+        for (int c = 0; c < ncols; ++c)
+            storeCell(st, c, (*columns)[static_cast<size_t>(c)].type, *rows, row);
     }
     if (step.writes) result.rowsAffected += sqlite3_changes64(db_);
 }
 
-ExecResult SqliteConnection::execute(const std::string& sql, const std::vector<ParamValue>& params, RowCache* rows) {
+ExecResult SqliteConnection::execute(const std::string& sql, const std::vector<ParamValue>& params,
+                                     RowCache* rows) {
     // Held for the whole run: a nested call may push it out of the cache meanwhile.
     const std::shared_ptr<const Translation> held = cachedTranslation(sql, params);
     const Translation& t = *held;
     ExecResult result;
     if (t.kind == StmtKind::Select) {
         result.isQuery = true;
-        for (const ColumnInfo& c : t.columns) result.columns.push_back({c.name, fieldTypeOf(c.type)});
+        for (const ColumnInfo& c : t.columns)
+            result.columns.push_back({c.name, fieldTypeOf(c.type)});
         RowCache discard;
         runStep(t.steps.front(), params, rows ? rows : &discard, &t.columns, result);
         return result;

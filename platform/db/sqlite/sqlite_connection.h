@@ -2,8 +2,9 @@
 // The embedded backend: an Oracle-speaking session on an SQLite database file. Statements are
 // translated once per distinct text and parameter types, and the prepared SQLite statements
 // are kept for reuse; both caches keep the most recently used entries only (kCachedStatements),
-// so a session sending ever new texts runs in bounded memory. Like the server, the session has an implicit transaction that DML opens
-// and COMMIT or ROLLBACK ends; a PL/SQL block runs all or nothing.
+// so a session sending ever new texts runs in bounded memory. Like the server, the session has an
+// implicit transaction that DML opens and COMMIT or ROLLBACK ends; a PL/SQL block runs all or
+// nothing.
 
 #include <list>
 #include <map>
@@ -24,14 +25,15 @@ struct sqlite3_stmt;
 namespace platform::db::sqlite {
 
 class SqliteConnection : public Connection {
-public:
+  public:
     static constexpr std::size_t kCachedStatements = 256;
 
     // Opens `path` (which must exist) and logs on through the installed server extension.
     SqliteConnection(const std::string& path, const std::string& user, const std::string& password);
     ~SqliteConnection() override;
 
-    ExecResult execute(const std::string& sql, const std::vector<ParamValue>& params, RowCache* rows) override;
+    ExecResult execute(const std::string& sql, const std::vector<ParamValue>& params,
+                       RowCache* rows) override;
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;
@@ -49,8 +51,9 @@ public:
     size_t cachedTranslations() const { return translations_.size(); }
     size_t cachedStatements() const { return statements_.size(); }
 
-private:
-    std::shared_ptr<const Translation> cachedTranslation(const std::string& sql, const std::vector<ParamValue>& params);
+  private:
+    std::shared_ptr<const Translation> cachedTranslation(const std::string& sql,
+                                                         const std::vector<ParamValue>& params);
     sqlite3_stmt* prepare(const std::string& sql, bool& owned);
     void runStep(const Step& step, const std::vector<ParamValue>& params, RowCache* rows,
                  const std::vector<ColumnInfo>* columns, ExecResult& result);

@@ -9,35 +9,43 @@ namespace platform::db::sqlite {
 namespace {
 
 bool isComparison(const std::string& op) {
-    return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=" || op == "LIKE";
+    return op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=" ||
+           op == "LIKE";
 }
 
 bool isCondition(const Expr& e) {
     switch (e.kind) {
-        case ExprKind::Binary: return isComparison(e.text) || e.text == "AND" || e.text == "OR";
-        case ExprKind::Unary: return e.text == "NOT";
+        case ExprKind::Binary:
+            return isComparison(e.text) || e.text == "AND" || e.text == "OR";
+        case ExprKind::Unary:
+            return e.text == "NOT";
         case ExprKind::IsNull:
         case ExprKind::Between:
         case ExprKind::InList:
         case ExprKind::InQuery:
-        case ExprKind::Exists: return true;
-        default: return false;
+        case ExprKind::Exists:
+            return true;
+        default:
+            return false;
     }
 }
 
 bool isAggregate(const Expr& e) {
-    if (e.kind != ExprKind::Func || e.routine || e.parts.size() != 1 || e.parts[0].quoted) return false;
+    if (e.kind != ExprKind::Func || e.routine || e.parts.size() != 1 || e.parts[0].quoted)
+        return false;
     const std::string& f = e.parts[0].text;
     return f == "COUNT" || f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG";
 }
 
 // Same expression as written and resolved (GROUP BY matching).
 bool sameExpr(const Expr& a, const Expr& b) {
-    if (a.kind != b.kind || a.text != b.text || a.negated != b.negated || a.distinct != b.distinct ||
-        a.args.size() != b.args.size() || a.query || b.query)
+    if (a.kind != b.kind || a.text != b.text || a.negated != b.negated ||
+        a.distinct != b.distinct || a.args.size() != b.args.size() || a.query || b.query)
         return false;
     if (a.kind == ExprKind::Column || a.kind == ExprKind::Func) {
-        if (a.source != b.source || a.column != b.column || a.pseudo != b.pseudo || a.routine != b.routine) return false;
+        if (a.source != b.source || a.column != b.column || a.pseudo != b.pseudo ||
+            a.routine != b.routine)
+            return false;
         if (!a.source && a.kind == ExprKind::Func) {
             if (a.parts.size() != b.parts.size()) return false;
             for (size_t k = 0; k < a.parts.size(); ++k)
@@ -53,7 +61,8 @@ bool sameExpr(const Expr& a, const Expr& b) {
 void dropPartialCharacter(std::string& s) {
     size_t lead = s.size();
     int continuation = 0;
-    while (lead > 0 && continuation < 4 && (static_cast<unsigned char>(s[lead - 1]) & 0xC0) == 0x80) {
+    while (lead > 0 && continuation < 4 &&
+           (static_cast<unsigned char>(s[lead - 1]) & 0xC0) == 0x80) {
         --lead;
         ++continuation;
     }
@@ -64,10 +73,12 @@ void dropPartialCharacter(std::string& s) {
 }
 
 class Checker {
-public:
+  public:
     void statement(const Statement& st) {
         switch (st.kind) {
-            case StmtKind::Select: query(*st.query); break;
+            case StmtKind::Select:
+                query(*st.query);
+                break;
             case StmtKind::Insert:
                 if (st.query) query(*st.query);
                 for (const auto& v : st.values) value(*v, 907);
@@ -85,11 +96,12 @@ public:
             case StmtKind::Block:
                 for (const auto& s : st.body) statement(*s);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
-private:
+  private:
     void query(const QueryExpr& q) {
         for (const auto& sel : q.selects) select(*sel);
         for (const OrderItem& item : q.orderBy) value(*item.expr, 933);
@@ -99,7 +111,8 @@ private:
                 for (const OrderItem& item : q.orderBy) {
                     const Expr& e = *item.expr;
                     // A position or an output name is a select-list column, checked there.
-                    if (e.kind == ExprKind::Number || (e.kind == ExprKind::Column && !e.source && !e.routine && e.pseudo.empty()))
+                    if (e.kind == ExprKind::Number ||
+                        (e.kind == ExprKind::Column && !e.source && !e.routine && e.pseudo.empty()))
                         continue;
                     grouped(e, sel);
                 }
@@ -122,8 +135,10 @@ private:
         if (sel.having) condition(*sel.having);
         if (!isGrouped(sel)) return;
         for (const SelectItem& item : sel.items) {
-            if (item.expr) grouped(*item.expr, sel);
-            else starGrouped(item, sel);
+            if (item.expr)
+                grouped(*item.expr, sel);
+            else
+                starGrouped(item, sel);
         }
         if (sel.having) grouped(*sel.having, sel);
     }
@@ -140,12 +155,16 @@ private:
                 }
                 for (const auto& a : e.args) value(*a, 907);
                 return;
-            case ExprKind::Unary: condition(*e.args[0]); return;
+            case ExprKind::Unary:
+                condition(*e.args[0]);
+                return;
             case ExprKind::InQuery:
                 value(*e.args[0], 907);
                 query(*e.query);
                 return;
-            case ExprKind::Exists: query(*e.query); return;
+            case ExprKind::Exists:
+                query(*e.query);
+                return;
             default:
                 for (const auto& a : e.args) value(*a, 907);
                 return;
@@ -174,14 +193,18 @@ private:
                 if (e.hasOperand) value(*e.args[k++], 907);
                 const size_t end = e.hasElse ? e.args.size() - 1 : e.args.size();
                 for (; k + 1 < end + 1 && k < end; k += 2) {
-                    if (e.hasOperand) value(*e.args[k], 905);
-                    else condition(*e.args[k]);
+                    if (e.hasOperand)
+                        value(*e.args[k], 905);
+                    else
+                        condition(*e.args[k]);
                     value(*e.args[k + 1], 905);
                 }
                 if (e.hasElse) value(*e.args.back(), 905);
                 return;
             }
-            case ExprKind::Subquery: query(*e.query); return;
+            case ExprKind::Subquery:
+                query(*e.query);
+                return;
             default:
                 for (const auto& a : e.args)
                     if (a->kind != ExprKind::Star) value(*a, 907);
@@ -210,11 +233,13 @@ private:
     }
 
     static bool ownSource(const Select& sel, const Source* s) {
-        return s && std::any_of(sel.from.begin(), sel.from.end(), [&](const auto& src) { return src.get() == s; });
+        return s && std::any_of(sel.from.begin(), sel.from.end(),
+                                [&](const auto& src) { return src.get() == s; });
     }
 
     [[noreturn]] static void notGrouped(const Select& sel, int pos) {
-        if (sel.groupBy.empty()) throw DbError::oracle(937, "not a single-group group function", pos);
+        if (sel.groupBy.empty())
+            throw DbError::oracle(937, "not a single-group group function", pos);
         throw DbError::oracle(979, "not a GROUP BY expression", pos);
     }
 
@@ -242,9 +267,11 @@ private:
         for (const auto& src : sel.from) {
             if (!item.qualifier.empty() && item.qualifier.back().text != src->emitAlias) continue;
             for (const ColumnInfo& c : src->columns) {
-                const bool found = std::any_of(sel.groupBy.begin(), sel.groupBy.end(), [&](const ExprPtr& g) {
-                    return g->kind == ExprKind::Column && g->source == src.get() && g->column == c.name;
-                });
+                const bool found =
+                    std::any_of(sel.groupBy.begin(), sel.groupBy.end(), [&](const ExprPtr& g) {
+                        return g->kind == ExprKind::Column && g->source == src.get() &&
+                               g->column == c.name;
+                    });
                 if (!found) notGrouped(sel, sel.pos);
             }
         }

@@ -47,14 +47,21 @@ std::string invalidIdentifierText(const std::vector<Name>& parts) {
 [[noreturn]] void inconsistent(SqlType want, SqlType got, int pos) {
     auto name = [](SqlType t) {
         switch (t) {
-            case SqlType::Number: return "NUMBER";
-            case SqlType::Text: return "CHAR";
-            case SqlType::Date: return "DATE";
-            case SqlType::Blob: return "BLOB";
-            default: return "-";
+            case SqlType::Number:
+                return "NUMBER";
+            case SqlType::Text:
+                return "CHAR";
+            case SqlType::Date:
+                return "DATE";
+            case SqlType::Blob:
+                return "BLOB";
+            default:
+                return "-";
         }
     };
-    throw DbError::oracle(932, std::string("inconsistent datatypes: expected ") + name(want) + " got " + name(got), pos);
+    throw DbError::oracle(
+        932, std::string("inconsistent datatypes: expected ") + name(want) + " got " + name(got),
+        pos);
 }
 
 struct Scope {
@@ -75,8 +82,9 @@ std::string withoutTrailingBlanks(const std::string& s) {
 }
 
 class Translator : public ArgEmitter {
-public:
-    Translator(const std::string& sql, Catalog& catalog, const ParamTypes& types, const EmitTarget& target)
+  public:
+    Translator(const std::string& sql, Catalog& catalog, const ParamTypes& types,
+               const EmitTarget& target)
         : sql_(sql), catalog_(catalog), paramTypes_(types), target_(target) {}
 
     Translation run() {
@@ -100,38 +108,58 @@ public:
         return t;
     }
 
-private:
+  private:
     const std::string& sql_;
     Catalog& catalog_;
     const ParamTypes& paramTypes_;
     const EmitTarget& target_;
     std::vector<std::string> params_;
     int subqueryCount_ = 0;
-    std::map<const Source*, const DictionaryView*> dictionary_;  // FROM items that are dictionary views
+    std::map<const Source*, const DictionaryView*>
+        dictionary_;  // FROM items that are dictionary views
 
     // ---- statements ------------------------------------------------------------------
     void addBlock(Statement& block, Translation& t) {
         for (auto& s : block.body) {
-            if (s->kind == StmtKind::Block) addBlock(*s, t);
-            else if (s->kind != StmtKind::Null) addStatement(*s, t);
+            if (s->kind == StmtKind::Block)
+                addBlock(*s, t);
+            else if (s->kind != StmtKind::Null)
+                addStatement(*s, t);
         }
     }
 
     void addStatement(Statement& st, Translation& t) {
         Step step;
         switch (st.kind) {
-            case StmtKind::Commit: step.kind = Step::Kind::Commit; break;
-            case StmtKind::Rollback: step.kind = Step::Kind::Rollback; break;
+            case StmtKind::Commit:
+                step.kind = Step::Kind::Commit;
+                break;
+            case StmtKind::Rollback:
+                step.kind = Step::Kind::Rollback;
+                break;
             case StmtKind::SetRole:
                 step.kind = Step::Kind::SetRole;
                 step.role = st.role;
                 step.password = st.password;
                 break;
-            case StmtKind::Call: step.sql = emitCall(st); step.writes = true; break;
-            case StmtKind::Delete: step.sql = emitDelete(st); step.writes = true; break;
-            case StmtKind::Insert: step.sql = emitInsert(st); step.writes = true; break;
-            case StmtKind::Update: step.sql = emitUpdate(st); step.writes = true; break;
-            default: throw DbError::oracle(900, "invalid SQL statement", st.pos);
+            case StmtKind::Call:
+                step.sql = emitCall(st);
+                step.writes = true;
+                break;
+            case StmtKind::Delete:
+                step.sql = emitDelete(st);
+                step.writes = true;
+                break;
+            case StmtKind::Insert:
+                step.sql = emitInsert(st);
+                step.writes = true;
+                break;
+            case StmtKind::Update:
+                step.sql = emitUpdate(st);
+                step.writes = true;
+                break;
+            default:
+                throw DbError::oracle(900, "invalid SQL statement", st.pos);
         }
         step.params = std::move(params_);
         params_.clear();
@@ -141,7 +169,9 @@ private:
     std::string emitCall(Statement& st) {
         Expr& e = *st.call;
         const Routine* r = findRoutine(e.parts);
-        if (!r) throw DbError::oracle(6550, "PLS-00201: identifier '" + dotted(e.parts) + "' must be declared", e.pos);
+        if (!r)
+            throw DbError::oracle(
+                6550, "PLS-00201: identifier '" + dotted(e.parts) + "' must be declared", e.pos);
         checkRoutineArgs(*r, e);
         Scope empty;
         for (auto& a : e.args) resolveExpr(*a, empty);
@@ -152,7 +182,8 @@ private:
 
     void resolveTarget(Source& target) {
         resolveTableSource(target);
-        if (dictionary_.count(&target)) throw DbError::oracle(1031, "insufficient privileges", target.pos);
+        if (dictionary_.count(&target))
+            throw DbError::oracle(1031, "insufficient privileges", target.pos);
     }
 
     std::string targetText(Source& target) {
@@ -182,7 +213,8 @@ private:
     std::string emitInsert(Statement& st) {
         resolveTarget(*st.target);
         std::vector<ColumnInfo> cols;
-        if (st.columns.empty()) cols = st.target->columns;
+        if (st.columns.empty())
+            cols = st.target->columns;
         else
             for (const Name& n : st.columns) cols.push_back(targetColumn(*st.target, n));
         std::string out = "INSERT INTO " + quoteIdent(st.target->tableName) + " (";
@@ -192,10 +224,13 @@ private:
         if (st.query) {
             resolveQuery(*st.query, nullptr);
             if (st.query->output.size() != cols.size())
-                throw DbError::oracle(st.query->output.size() > cols.size() ? 913 : 947,
-                                      st.query->output.size() > cols.size() ? "too many values" : "not enough values", st.pos);
+                throw DbError::oracle(
+                    st.query->output.size() > cols.size() ? 913 : 947,
+                    st.query->output.size() > cols.size() ? "too many values" : "not enough values",
+                    st.pos);
             bool anyScale = false;
-            for (const ColumnInfo& c : cols) anyScale = anyScale || (c.type == SqlType::Number && c.precision > 0);
+            for (const ColumnInfo& c : cols)
+                anyScale = anyScale || (c.type == SqlType::Number && c.precision > 0);
             if (target_.exactNumbers()) anyScale = false;
             if (!anyScale) return out + emitQuery(*st.query);
             // The selected rows by position, each value fitted to its column as VALUES are.
@@ -212,8 +247,9 @@ private:
             return with + ") AS (" + emitQuery(*st.query) + ") " + out + select + " FROM \"_ins\"";
         }
         if (st.values.size() != cols.size())
-            throw DbError::oracle(st.values.size() > cols.size() ? 913 : 947,
-                                  st.values.size() > cols.size() ? "too many values" : "not enough values", st.pos);
+            throw DbError::oracle(
+                st.values.size() > cols.size() ? 913 : 947,
+                st.values.size() > cols.size() ? "too many values" : "not enough values", st.pos);
         out += "VALUES (";
         for (size_t k = 0; k < st.values.size(); ++k) {
             resolveExpr(*st.values[k], empty);
@@ -257,7 +293,8 @@ private:
             src.columns = {ColumnInfo{"DUMMY", SqlType::Text}};
         } else {
             const TableInfo* info = catalog_.table(name);
-            const DictionaryView* view = info || !target_.dictionaryViews() ? nullptr : dictionaryView(name);
+            const DictionaryView* view =
+                info || !target_.dictionaryViews() ? nullptr : dictionaryView(name);
             if (view) {
                 src.tableName = view->name;
                 src.columns = view->columns;
@@ -277,12 +314,16 @@ private:
         for (size_t k = 1; k < q.selects.size(); ++k) {
             const auto& out = q.selects[k]->output;
             if (out.size() != q.output.size())
-                throw DbError::oracle(1789, "query block has incorrect number of result columns", q.selects[k]->pos);
+                throw DbError::oracle(1789, "query block has incorrect number of result columns",
+                                      q.selects[k]->pos);
             for (size_t c = 0; c < out.size(); ++c) {
                 SqlType a = q.output[c].type, b = out[c].type;
-                if (a == SqlType::Unknown) q.output[c].type = b;
+                if (a == SqlType::Unknown)
+                    q.output[c].type = b;
                 else if (b != SqlType::Unknown && a != b)
-                    throw DbError::oracle(1790, "expression must have same datatype as corresponding expression", q.selects[k]->pos);
+                    throw DbError::oracle(
+                        1790, "expression must have same datatype as corresponding expression",
+                        q.selects[k]->pos);
                 q.output[c].longNumber = q.output[c].longNumber || out[c].longNumber;
             }
         }
@@ -293,12 +334,17 @@ private:
             if (e.kind == ExprKind::Number) {
                 int k = std::atoi(e.text.c_str());
                 if (k < 1 || k > static_cast<int>(q.output.size()))
-                    throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
+                    throw DbError::oracle(
+                        1785, "ORDER BY item must be the number of a SELECT-list expression",
+                        e.pos);
                 continue;
             }
-            if (e.kind == ExprKind::Column && e.parts.size() == 1 && outputIndex(q, e.parts[0].text) >= 0) continue;
+            if (e.kind == ExprKind::Column && e.parts.size() == 1 &&
+                outputIndex(q, e.parts[0].text) >= 0)
+                continue;
             if (q.selects.size() > 1)
-                throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
+                throw DbError::oracle(
+                    1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
             Scope scope = scopeOf(*q.selects.front(), outer);
             resolveExpr(e, scope);
         }
@@ -308,7 +354,8 @@ private:
         int found = -1;
         for (size_t k = 0; k < q.output.size(); ++k) {
             if (q.output[k].name == name) {
-                if (found >= 0) throw DbError::oracle(960, "ambiguous column naming in select list");
+                if (found >= 0)
+                    throw DbError::oracle(960, "ambiguous column naming in select list");
                 found = static_cast<int>(k);
             }
         }
@@ -327,7 +374,8 @@ private:
             if (src->query) {
                 resolveQuery(*src->query, nullptr);
                 src->columns = src->query->output;
-                src->emitAlias = src->alias.text.empty() ? "_sq" + std::to_string(++subqueryCount_) : src->alias.text;
+                src->emitAlias = src->alias.text.empty() ? "_sq" + std::to_string(++subqueryCount_)
+                                                         : src->alias.text;
             } else {
                 resolveTableSource(*src);
             }
@@ -341,16 +389,21 @@ private:
                     any = true;
                     for (const ColumnInfo& c : s->columns) sel.output.push_back(c);
                 }
-                if (!any) throw DbError::oracle(904, invalidIdentifierText(item.qualifier), sel.pos);
+                if (!any)
+                    throw DbError::oracle(904, invalidIdentifierText(item.qualifier), sel.pos);
                 continue;
             }
             resolveExpr(*item.expr, scope);
             ColumnInfo out;
             out.type = item.expr->type;
             out.longNumber = mayBeLong(*item.expr);
-            if (!item.alias.text.empty()) out.name = item.alias.text;
-            else if (item.expr->kind == ExprKind::Column) out.name = item.expr->column.empty() ? item.expr->parts.back().text : item.expr->column;
-            else out.name = headingOf(item.textStart, item.textEnd);
+            if (!item.alias.text.empty())
+                out.name = item.alias.text;
+            else if (item.expr->kind == ExprKind::Column)
+                out.name =
+                    item.expr->column.empty() ? item.expr->parts.back().text : item.expr->column;
+            else
+                out.name = headingOf(item.textStart, item.textEnd);
             sel.output.push_back(out);
         }
         if (sel.where) resolveExpr(*sel.where, scope);
@@ -365,10 +418,16 @@ private:
         bool inString = false, inQuoted = false;
         for (int k = start; k < end && k < static_cast<int>(sql_.size()); ++k) {
             char c = sql_[static_cast<size_t>(k)];
-            if (c == '\'' && !inQuoted) inString = !inString;
-            else if (c == '"' && !inString) { inQuoted = !inQuoted; continue; }
+            if (c == '\'' && !inQuoted)
+                inString = !inString;
+            else if (c == '"' && !inString) {
+                inQuoted = !inQuoted;
+                continue;
+            }
             if (!inString && !inQuoted && std::isspace(static_cast<unsigned char>(c))) continue;
-            out += (inQuoted || inString) ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            out += (inQuoted || inString)
+                       ? c
+                       : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
         out = out.substr(0, 30);
         if (target_.wholeCharacterNames()) {
@@ -385,7 +444,8 @@ private:
     }
 
     static bool sourceMatches(const Source& s, const std::vector<Name>& qualifier) {
-        if (!s.alias.text.empty()) return qualifier.size() == 1 && qualifier[0].text == s.alias.text;
+        if (!s.alias.text.empty())
+            return qualifier.size() == 1 && qualifier[0].text == s.alias.text;
         if (s.query) return false;
         // Unaliased table: "TABLE" or "SCHEMA.TABLE".
         if (qualifier.back().text != s.tableName) return false;
@@ -402,7 +462,9 @@ private:
     static void checkRoutineArgs(const Routine& r, const Expr& e) {
         int n = static_cast<int>(e.args.size());
         if (n < r.minArgs || n > r.maxArgs)
-            throw DbError::oracle(6550, "PLS-00306: wrong number or types of arguments in call to '" + r.name + "'", e.pos);
+            throw DbError::oracle(
+                6550, "PLS-00306: wrong number or types of arguments in call to '" + r.name + "'",
+                e.pos);
     }
 
     bool findColumn(Source& s, const std::string& name, Expr& e) {
@@ -434,7 +496,8 @@ private:
                     if (name == "ROWID" && !parts[0].quoted) continue;
                     Expr tmp(ExprKind::Column);
                     if (findColumn(*src, name, tmp)) {
-                        if (++found > 1) throw DbError::oracle(918, "column ambiguously defined", e.pos);
+                        if (++found > 1)
+                            throw DbError::oracle(918, "column ambiguously defined", e.pos);
                         probe.source = tmp.source;
                         probe.column = tmp.column;
                         probe.type = tmp.type;
@@ -446,13 +509,23 @@ private:
                     e.type = probe.type;
                     return;
                 }
-                if (name == "ROWID" && !parts[0].quoted && s->sources.size() == 1 && findColumn(*s->sources[0], name, e))
+                if (name == "ROWID" && !parts[0].quoted && s->sources.size() == 1 &&
+                    findColumn(*s->sources[0], name, e))
                     return;
             }
             if (!parts[0].quoted) {
-                if (name == "USER") { e.pseudo = name; e.type = SqlType::Text; return; }
-                if (name == "SYSDATE") { e.pseudo = name; e.type = SqlType::Date; return; }
-                if (isUnsupportedPseudoColumn(name)) throw DbError::oracle(3001, "unimplemented feature: " + name, e.pos);
+                if (name == "USER") {
+                    e.pseudo = name;
+                    e.type = SqlType::Text;
+                    return;
+                }
+                if (name == "SYSDATE") {
+                    e.pseudo = name;
+                    e.type = SqlType::Date;
+                    return;
+                }
+                if (isUnsupportedPseudoColumn(name))
+                    throw DbError::oracle(3001, "unimplemented feature: " + name, e.pos);
             }
         } else {
             std::vector<Name> qualifier(parts.begin(), parts.end() - 1);
@@ -465,7 +538,8 @@ private:
             }
         }
         if (const Routine* r = findRoutine(parts)) {
-            if (r->procedure || r->minArgs > 0) throw DbError::oracle(904, invalidIdentifierText(parts), e.pos);
+            if (r->procedure || r->minArgs > 0)
+                throw DbError::oracle(904, invalidIdentifierText(parts), e.pos);
             e.routine = r;
             e.type = r->result;
             return;
@@ -475,10 +549,17 @@ private:
 
     void resolveExpr(Expr& e, Scope& scope) {
         switch (e.kind) {
-            case ExprKind::Null: e.type = SqlType::Unknown; return;
-            case ExprKind::Number: e.type = SqlType::Number; return;
-            case ExprKind::String: e.type = SqlType::Text; return;
-            case ExprKind::Star: return;
+            case ExprKind::Null:
+                e.type = SqlType::Unknown;
+                return;
+            case ExprKind::Number:
+                e.type = SqlType::Number;
+                return;
+            case ExprKind::String:
+                e.type = SqlType::Text;
+                return;
+            case ExprKind::Star:
+                return;
             case ExprKind::Param: {
                 std::string name = foldParam(e.text);
                 e.type = paramTypes_ ? paramTypes_(name) : SqlType::Unknown;
@@ -495,23 +576,27 @@ private:
                 for (auto& a : e.args) resolveExpr(*a, scope);
                 resolveQuery(*e.query, &scope);
                 if (e.kind == ExprKind::Subquery) {
-                    if (e.query->output.size() != 1) throw DbError::oracle(913, "too many values", e.pos);
+                    if (e.query->output.size() != 1)
+                        throw DbError::oracle(913, "too many values", e.pos);
                     e.type = e.query->output[0].type;
                 } else {
                     e.type = SqlType::Number;
                 }
                 return;
-            default: break;
+            default:
+                break;
         }
         for (auto& a : e.args) resolveExpr(*a, scope);
         switch (e.kind) {
             case ExprKind::Unary:
                 e.type = SqlType::Number;
-                if (e.text != "NOT" && e.args[0]->type == SqlType::Date) inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                if (e.text != "NOT" && e.args[0]->type == SqlType::Date)
+                    inconsistent(SqlType::Number, SqlType::Date, e.pos);
                 return;
             case ExprKind::Binary: {
                 SqlType a = e.args[0]->type, b = e.args[1]->type;
-                if (e.text == "||") e.type = SqlType::Text;
+                if (e.text == "||")
+                    e.type = SqlType::Text;
                 else if (e.text == "+" || e.text == "-") {
                     if (a == SqlType::Date && b == SqlType::Date) {
                         if (e.text == "+") inconsistent(SqlType::Number, SqlType::Date, e.pos);
@@ -524,7 +609,8 @@ private:
                         e.type = SqlType::Number;
                     }
                 } else if (e.text == "*" || e.text == "/") {
-                    if (a == SqlType::Date || b == SqlType::Date) inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                    if (a == SqlType::Date || b == SqlType::Date)
+                        inconsistent(SqlType::Number, SqlType::Date, e.pos);
                     e.type = SqlType::Number;
                 } else {
                     e.type = SqlType::Number;  // conditions
@@ -538,8 +624,12 @@ private:
                 if (e.hasElse && e.type == SqlType::Unknown) e.type = e.args.back()->type;
                 return;
             }
-            case ExprKind::Func: resolveFunction(e); return;
-            default: e.type = SqlType::Number; return;
+            case ExprKind::Func:
+                resolveFunction(e);
+                return;
+            default:
+                e.type = SqlType::Number;
+                return;
         }
     }
 
@@ -553,7 +643,9 @@ private:
                 e.type = r->result;
                 return;
             }
-            if (f) throw DbError::oracle(3001, "unimplemented feature: function " + std::string(f->name), e.pos);
+            if (f)
+                throw DbError::oracle(
+                    3001, "unimplemented feature: function " + std::string(f->name), e.pos);
             throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
         }
         int n = static_cast<int>(e.args.size());
@@ -588,12 +680,14 @@ private:
             const int pos = outputPosition(q, e);
             if (pos >= 0) {
                 const ColumnInfo& c = q.output[static_cast<size_t>(pos)];
-                const bool decimal = c.type == SqlType::Number && c.longNumber && !target_.exactNumbers();
+                const bool decimal =
+                    c.type == SqlType::Number && c.longNumber && !target_.exactNumbers();
                 if (decimal && compound) {
                     wrap = true;
                     keys += "ora_sort_key(" + wrappedColumn(static_cast<size_t>(pos)) + ")";
                 } else if (decimal) {
-                    keys += "ora_sort_key(" + outputSql(*q.selects.front(), static_cast<size_t>(pos)) + ")";
+                    keys += "ora_sort_key(" +
+                            outputSql(*q.selects.front(), static_cast<size_t>(pos)) + ")";
                 } else if (e.kind == ExprKind::Number || compound) {
                     keys += std::to_string(pos + 1);
                 } else {
@@ -617,7 +711,8 @@ private:
             names += (k ? ", " : "") + wrappedColumn(k);
             select += (k ? ", " : "") + wrappedColumn(k) + " AS " + quoteIdent(q.output[k].name);
         }
-        return "WITH \"_u\"(" + names + ") AS (" + out + ") SELECT " + select + " FROM \"_u\" ORDER BY " + keys;
+        return "WITH \"_u\"(" + names + ") AS (" + out + ") SELECT " + select +
+               " FROM \"_u\" ORDER BY " + keys;
     }
 
     static std::string wrappedColumn(size_t k) { return "\"_c" + std::to_string(k + 1) + "\""; }
@@ -625,7 +720,8 @@ private:
     // The output column an ORDER BY item names by position or by its name; -1 for an expression.
     static int outputPosition(const QueryExpr& q, const Expr& e) {
         if (e.kind == ExprKind::Number) return std::atoi(e.text.c_str()) - 1;
-        if (e.kind == ExprKind::Column && e.parts.size() == 1 && !e.source && !e.routine && e.pseudo.empty())
+        if (e.kind == ExprKind::Column && e.parts.size() == 1 && !e.source && !e.routine &&
+            e.pseudo.empty())
             return outputIndex(q, e.parts[0].text);
         return -1;
     }
@@ -649,7 +745,8 @@ private:
         if (s.isDual) return "(SELECT 'X' AS \"DUMMY\") AS " + quoteIdent(s.emitAlias);
         if (s.query) return "(" + emitQuery(*s.query) + ") AS " + quoteIdent(s.emitAlias);
         auto view = dictionary_.find(&s);
-        if (view != dictionary_.end()) return "(" + std::string(view->second->sql) + ") AS " + quoteIdent(s.emitAlias);
+        if (view != dictionary_.end())
+            return "(" + std::string(view->second->sql) + ") AS " + quoteIdent(s.emitAlias);
         return quoteIdent(s.tableName) + " AS " + quoteIdent(s.emitAlias);
     }
 
@@ -661,14 +758,16 @@ private:
             if (item.star) {
                 for (Source& s : starSources(sel, item)) {
                     for (const ColumnInfo& c : s.columns) {
-                        out += (firstItem ? "" : ", ") + quoteIdent(s.emitAlias) + "." + quoteIdent(c.name) + " AS " +
+                        out += (firstItem ? "" : ", ") + quoteIdent(s.emitAlias) + "." +
+                               quoteIdent(c.name) + " AS " +
                                quoteIdent(sel.output[outIndex++].name);
                         firstItem = false;
                     }
                 }
                 continue;
             }
-            out += (firstItem ? "" : ", ") + emit(*item.expr) + " AS " + quoteIdent(sel.output[outIndex++].name);
+            out += (firstItem ? "" : ", ") + emit(*item.expr) + " AS " +
+                   quoteIdent(sel.output[outIndex++].name);
             firstItem = false;
         }
         JoinPlan plan = planJoins(sel, catalog_);
@@ -677,14 +776,16 @@ private:
             const auto& item = plan.items[k];
             if (item.outer) {
                 out += " LEFT JOIN " + emitSource(*item.source) + " ON ";
-                for (size_t c = 0; c < item.on.size(); ++c) out += (c ? " AND " : "") + emit(*item.on[c]);
+                for (size_t c = 0; c < item.on.size(); ++c)
+                    out += (c ? " AND " : "") + emit(*item.on[c]);
             } else {
                 out += (k ? target_.fromSeparator() : "") + emitSource(*item.source);
             }
         }
         if (!plan.where.empty()) {
             out += " WHERE ";
-            for (size_t c = 0; c < plan.where.size(); ++c) out += (c ? " AND " : "") + emit(*plan.where[c]);
+            for (size_t c = 0; c < plan.where.size(); ++c)
+                out += (c ? " AND " : "") + emit(*plan.where[c]);
         }
         std::vector<Expr*> groupBy = plan.groupBy;
         if (!target_.reducedGroupBy()) {
@@ -719,8 +820,10 @@ private:
         std::string s = emit(e);
         SqlType from = e.type;
         if (from == target || from == SqlType::Unknown || target == SqlType::Unknown) return s;
-        if ((target == SqlType::Number && from == SqlType::Text) || (target == SqlType::Date && from == SqlType::Text) ||
-            (target == SqlType::Text && from == SqlType::Number) || (target == SqlType::Text && from == SqlType::Date))
+        if ((target == SqlType::Number && from == SqlType::Text) ||
+            (target == SqlType::Date && from == SqlType::Text) ||
+            (target == SqlType::Text && from == SqlType::Number) ||
+            (target == SqlType::Text && from == SqlType::Date))
             return target_.convert(s, from, target);
         inconsistent(target, from, e.pos);
     }
@@ -729,14 +832,19 @@ private:
     static SqlType meet(SqlType a, SqlType b, int pos) {
         if (a == SqlType::Unknown) return b;
         if (b == SqlType::Unknown || a == b) return a;
-        if ((a == SqlType::Number && b == SqlType::Text) || (a == SqlType::Text && b == SqlType::Number)) return SqlType::Number;
-        if ((a == SqlType::Date && b == SqlType::Text) || (a == SqlType::Text && b == SqlType::Date)) return SqlType::Date;
+        if ((a == SqlType::Number && b == SqlType::Text) ||
+            (a == SqlType::Text && b == SqlType::Number))
+            return SqlType::Number;
+        if ((a == SqlType::Date && b == SqlType::Text) ||
+            (a == SqlType::Text && b == SqlType::Date))
+            return SqlType::Date;
         inconsistent(a, b, pos);
     }
 
     std::string asText(Expr& e) override {
         std::string s = emit(e);
-        if (e.type == SqlType::Number || e.type == SqlType::Date) return target_.convert(s, e.type, SqlType::Text);
+        if (e.type == SqlType::Number || e.type == SqlType::Date)
+            return target_.convert(s, e.type, SqlType::Text);
         return s;
     }
 
@@ -757,11 +865,16 @@ private:
 
     std::string emit(Expr& e) {
         switch (e.kind) {
-            case ExprKind::Null: return "NULL";
-            case ExprKind::Number: return numberLiteral(e.text);
-            case ExprKind::String: return quoteString(e.text);
-            case ExprKind::Param: return param(e.text);
-            case ExprKind::Star: return "*";
+            case ExprKind::Null:
+                return "NULL";
+            case ExprKind::Number:
+                return numberLiteral(e.text);
+            case ExprKind::String:
+                return quoteString(e.text);
+            case ExprKind::Param:
+                return param(e.text);
+            case ExprKind::Star:
+                return "*";
             case ExprKind::Column:
                 if (e.source) {
                     if (e.column == "ROWID" && !e.source->query && !e.source->isDual)
@@ -775,46 +888,58 @@ private:
             case ExprKind::Unary:
                 if (e.text == "NOT") return "(NOT " + emit(*e.args[0]) + ")";
                 if (e.text == "+") return asNumber(*e.args[0]);
-                if (e.args[0]->kind == ExprKind::Number) return numberLiteral("-" + e.args[0]->text);
+                if (e.args[0]->kind == ExprKind::Number)
+                    return numberLiteral("-" + e.args[0]->text);
                 return target_.negate(asNumber(*e.args[0]));
-            case ExprKind::Binary: return emitBinary(e);
+            case ExprKind::Binary:
+                return emitBinary(e);
             case ExprKind::IsNull:
                 return "(" + emit(*e.args[0]) + (e.negated ? " IS NOT NULL)" : " IS NULL)");
             case ExprKind::Between: {
-                SqlType t = meet(meet(e.args[0]->type, e.args[1]->type, e.pos), e.args[2]->type, e.pos);
-                if (t == SqlType::Number && !target_.exactNumbers() && (mayBeLong(*e.args[0]) || mayBeLong(*e.args[1]) || mayBeLong(*e.args[2]))) {
+                SqlType t =
+                    meet(meet(e.args[0]->type, e.args[1]->type, e.pos), e.args[2]->type, e.pos);
+                if (t == SqlType::Number && !target_.exactNumbers() &&
+                    (mayBeLong(*e.args[0]) || mayBeLong(*e.args[1]) || mayBeLong(*e.args[2]))) {
                     Expr& x = *e.args[0];
                     std::string lo = emitAs(*e.args[1], t), hi = emitAs(*e.args[2], t);
                     std::string exact;
                     if (isTableColumn(x) && !mayBeLong(*e.args[1]) && !mayBeLong(*e.args[2])) {
                         const std::string c = emit(x);
                         exact = shortOrLong(c, c + " BETWEEN " + lo + " AND " + hi,
-                                            "ora_cmp(" + c + ", " + lo + ") >= 0 AND ora_cmp(" + c + ", " + hi + ") <= 0");
+                                            "ora_cmp(" + c + ", " + lo + ") >= 0 AND ora_cmp(" + c +
+                                                ", " + hi + ") <= 0");
                     } else {
                         const std::string v = emitAs(x, t);
-                        exact = "(ora_cmp(" + v + ", " + lo + ") >= 0 AND ora_cmp(" + v + ", " + hi + ") <= 0)";
+                        exact = "(ora_cmp(" + v + ", " + lo + ") >= 0 AND ora_cmp(" + v + ", " +
+                                hi + ") <= 0)";
                     }
                     return e.negated ? "(NOT " + exact + ")" : exact;
                 }
-                return "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + emitAs(*e.args[1], t) +
-                       " AND " + emitAs(*e.args[2], t) + ")";
+                return "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") +
+                       emitAs(*e.args[1], t) + " AND " + emitAs(*e.args[2], t) + ")";
             }
             case ExprKind::InList: {
                 SqlType t = e.args[0]->type;
                 for (size_t k = 1; k < e.args.size(); ++k) t = meet(t, e.args[k]->type, e.pos);
                 std::string out = "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT IN (" : " IN (");
-                for (size_t k = 1; k < e.args.size(); ++k) out += (k > 1 ? ", " : "") + emitAs(*e.args[k], t);
+                for (size_t k = 1; k < e.args.size(); ++k)
+                    out += (k > 1 ? ", " : "") + emitAs(*e.args[k], t);
                 return out + "))";
             }
             case ExprKind::InQuery:
-                return "(" + emit(*e.args[0]) + (e.negated ? " NOT IN (" : " IN (") + emitQuery(*e.query) + "))";
-            case ExprKind::Exists: return "EXISTS (" + emitQuery(*e.query) + ")";
+                return "(" + emit(*e.args[0]) + (e.negated ? " NOT IN (" : " IN (") +
+                       emitQuery(*e.query) + "))";
+            case ExprKind::Exists:
+                return "EXISTS (" + emitQuery(*e.query) + ")";
             case ExprKind::Subquery: {
                 // The server refuses a second row (ORA-01427); SQLite would take the first.
-                return target_.scalarSubquery(emitQuery(*e.query), quoteIdent(e.query->output[0].name));
+                return target_.scalarSubquery(emitQuery(*e.query),
+                                              quoteIdent(e.query->output[0].name));
             }
-            case ExprKind::Case: return emitCase(e);
-            case ExprKind::Func: return emitFunction(e);
+            case ExprKind::Case:
+                return emitCase(e);
+            case ExprKind::Func:
+                return emitFunction(e);
         }
         return "NULL";
     }
@@ -833,14 +958,17 @@ private:
         }
         if (op == "LIKE") {
             std::string out = "(" + asText(a) + (e.negated ? " NOT LIKE " : " LIKE ") + asText(b);
-            if (e.args.size() > 2) out += " ESCAPE " + asText(*e.args[2]);
-            else out += target_.likeWithoutEscape();
+            if (e.args.size() > 2)
+                out += " ESCAPE " + asText(*e.args[2]);
+            else
+                out += target_.likeWithoutEscape();
             return out + ")";
         }
         if ((op == "+" || op == "-") && (a.type == SqlType::Date || b.type == SqlType::Date)) {
             // Days between two dates, or a date moved by a number of days (to whole seconds,
             // within the server's calendar).
-            if (a.type == SqlType::Date && b.type == SqlType::Date) return target_.dateDiff(emit(a), emit(b));
+            if (a.type == SqlType::Date && b.type == SqlType::Date)
+                return target_.dateDiff(emit(a), emit(b));
             Expr& date = a.type == SqlType::Date ? a : b;
             Expr& days = a.type == SqlType::Date ? b : a;
             return target_.dateAdd(emit(date), asNumber(days), op == "-");
@@ -856,14 +984,18 @@ private:
                 head = head->args[0].get();
             }
             std::vector<std::string> operands{asNumber(*head)};
-            for (auto it = chain.rbegin(); it != chain.rend(); ++it) operands.push_back(asNumber(**it));
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                operands.push_back(asNumber(**it));
             return target_.arithmetic(op, operands);
         }
         SqlType t = meet(a.type, b.type, e.pos);
-        if (a.kind == ExprKind::String && b.kind == ExprKind::String && !a.text.empty() && !b.text.empty())
-            return "(" + quoteString(withoutTrailingBlanks(a.text)) + " " + op + " " + quoteString(withoutTrailingBlanks(b.text)) + ")";
+        if (a.kind == ExprKind::String && b.kind == ExprKind::String && !a.text.empty() &&
+            !b.text.empty())
+            return "(" + quoteString(withoutTrailingBlanks(a.text)) + " " + op + " " +
+                   quoteString(withoutTrailingBlanks(b.text)) + ")";
         const bool ordering = op != "=" && op != "<>" && op != "!=" && op != "^=";
-        if (t == SqlType::Number && ordering && !target_.exactNumbers() && (mayBeLong(a) || mayBeLong(b))) {
+        if (t == SqlType::Number && ordering && !target_.exactNumbers() &&
+            (mayBeLong(a) || mayBeLong(b))) {
             // A table column against a short value: written with the column first.
             const bool flip = !isTableColumn(a) && isTableColumn(b) && !mayBeLong(a);
             if ((isTableColumn(a) && !mayBeLong(b)) || flip) {
@@ -871,7 +1003,8 @@ private:
                 const std::string c = emit(column), v = emitAs(flip ? a : b, t);
                 std::string o = op;
                 if (flip) o = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : "<=";
-                return shortOrLong(c, c + " " + o + " " + v, "ora_cmp(" + c + ", " + v + ") " + o + " 0");
+                return shortOrLong(c, c + " " + o + " " + v,
+                                   "ora_cmp(" + c + ", " + v + ") " + o + " 0");
             }
             return "(ora_cmp(" + emitAs(a, t) + ", " + emitAs(b, t) + ") " + op + " 0)";
         }
@@ -881,12 +1014,15 @@ private:
     // SQLite compares short NUMBERs (INTEGER, REAL) exactly but orders every long one (a
     // BLOB) after them. A column's short rows keep the native comparison, so that an index on
     // the column still serves the range; its long rows are compared as decimals.
-    static std::string shortOrLong(const std::string& column, const std::string& native, const std::string& decimal) {
-        return "((" + native + " AND " + column + " < x'') OR (" + column + " >= x'' AND " + decimal + "))";
+    static std::string shortOrLong(const std::string& column, const std::string& native,
+                                   const std::string& decimal) {
+        return "((" + native + " AND " + column + " < x'') OR (" + column + " >= x'' AND " +
+               decimal + "))";
     }
 
     static bool isTableColumn(const Expr& e) {
-        return e.kind == ExprKind::Column && e.source && !e.source->query && !e.source->isDual && e.column != "ROWID";
+        return e.kind == ExprKind::Column && e.source && !e.source->query && !e.source->isDual &&
+               e.column != "ROWID";
     }
 
     std::string emitCase(Expr& e) {
@@ -911,7 +1047,8 @@ private:
 
     std::string emitArgs(Expr& e, size_t from = 0) {
         std::string out;
-        for (size_t k = from; k < e.args.size(); ++k) out += (k > from ? ", " : "") + emit(*e.args[k]);
+        for (size_t k = from; k < e.args.size(); ++k)
+            out += (k > from ? ", " : "") + emit(*e.args[k]);
         return out;
     }
 
@@ -928,16 +1065,20 @@ private:
     bool mayBeLong(const Expr& e) override {
         if (e.type != SqlType::Number) return false;
         switch (e.kind) {
-            case ExprKind::Number: return literalIsLong(e.text);
+            case ExprKind::Number:
+                return literalIsLong(e.text);
             case ExprKind::Column: {
                 if (!e.source || e.source->isDual) return false;
                 for (const ColumnInfo& c : e.source->columns)
                     if (c.name == e.column) return e.source->query ? c.longNumber : mayHoldLong(c);
                 return false;
             }
-            case ExprKind::Unary: return e.text != "NOT" && mayBeLong(*e.args[0]);
-            case ExprKind::Binary: return e.text == "+" || e.text == "-" || e.text == "*" || e.text == "/";
-            case ExprKind::Subquery: return e.query->output[0].longNumber;
+            case ExprKind::Unary:
+                return e.text != "NOT" && mayBeLong(*e.args[0]);
+            case ExprKind::Binary:
+                return e.text == "+" || e.text == "-" || e.text == "*" || e.text == "/";
+            case ExprKind::Subquery:
+                return e.query->output[0].longNumber;
             case ExprKind::Case: {
                 for (const auto& a : e.args)
                     if (mayBeLong(*a)) return true;
@@ -951,7 +1092,8 @@ private:
                     if (mayBeLong(*a)) return true;
                 return false;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
 
@@ -993,12 +1135,20 @@ std::string EmitTarget::convert(const std::string& value, SqlType from, SqlType 
     return (from == SqlType::Number ? "ora_num_text(" : "ora_date_text(") + value + ")";
 }
 
-std::string EmitTarget::decimalLiteral(const std::string& decimalText) const { return "ora_num('" + decimalText + "')"; }
+std::string EmitTarget::decimalLiteral(const std::string& decimalText) const {
+    return "ora_num('" + decimalText + "')";
+}
 
-std::string EmitTarget::negate(const std::string& number) const { return "ora_neg(" + number + ")"; }
+std::string EmitTarget::negate(const std::string& number) const {
+    return "ora_neg(" + number + ")";
+}
 
-std::string EmitTarget::arithmetic(const std::string& op, const std::vector<std::string>& operands) const {
-    std::string out = op == "+" ? "ora_add(" : op == "-" ? "ora_sub(" : op == "*" ? "ora_mul(" : "ora_div(";
+std::string EmitTarget::arithmetic(const std::string& op,
+                                   const std::vector<std::string>& operands) const {
+    std::string out = op == "+"   ? "ora_add("
+                      : op == "-" ? "ora_sub("
+                      : op == "*" ? "ora_mul("
+                                  : "ora_div(";
     for (size_t k = 0; k < operands.size(); ++k) out += (k ? ", " : "") + operands[k];
     return out + ")";
 }
@@ -1006,11 +1156,14 @@ std::string EmitTarget::arithmetic(const std::string& op, const std::vector<std:
 std::string EmitTarget::concat(const std::vector<std::pair<std::string, SqlType>>& parts) const {
     std::string out = "ora_concat(";
     for (size_t k = 0; k < parts.size(); ++k)
-        out += (k ? ", " : "") + (parts[k].second == SqlType::Date ? "ora_date_text(" + parts[k].first + ")" : parts[k].first);
+        out += (k ? ", " : "") + (parts[k].second == SqlType::Date
+                                      ? "ora_date_text(" + parts[k].first + ")"
+                                      : parts[k].first);
     return out + ")";
 }
 
-std::string EmitTarget::dateAdd(const std::string& date, const std::string& days, bool subtract) const {
+std::string EmitTarget::dateAdd(const std::string& date, const std::string& days,
+                                bool subtract) const {
     return std::string(subtract ? "ora_date_sub(" : "ora_date_add(") + date + ", " + days + ")";
 }
 
@@ -1019,7 +1172,8 @@ std::string EmitTarget::dateDiff(const std::string& a, const std::string& b) con
 }
 
 std::string EmitTarget::store(const std::string& value, int precision, int scale) const {
-    return "ora_store(" + value + ", " + std::to_string(precision) + ", " + std::to_string(scale) + ")";
+    return "ora_store(" + value + ", " + std::to_string(precision) + ", " + std::to_string(scale) +
+           ")";
 }
 
 std::string EmitTarget::scalarSubquery(const std::string& query, const std::string& column) const {
@@ -1027,9 +1181,13 @@ std::string EmitTarget::scalarSubquery(const std::string& query, const std::stri
     return "(SELECT ora_scalar(" + column + ", COUNT(*) OVER ()) FROM (" + query + " LIMIT 2))";
 }
 
-std::string EmitTarget::rowid(const std::string& alias) const { return "CAST(" + alias + ".rowid AS TEXT)"; }
+std::string EmitTarget::rowid(const std::string& alias) const {
+    return "CAST(" + alias + ".rowid AS TEXT)";
+}
 
-std::string EmitTarget::call(const OracleFunction& f, ArgEmitter& out, Expr& e) const { return emitCall(f, out, e); }
+std::string EmitTarget::call(const OracleFunction& f, ArgEmitter& out, Expr& e) const {
+    return emitCall(f, out, e);
+}
 
 const EmitTarget& sqliteTarget() {
     static const EmitTarget target;

@@ -47,7 +47,7 @@ using ParamTypes = std::function<SqlType(const std::string&)>;
 // embedded engine (SQLite with the ora_* functions); another server derives from it.
 // Operands come already emitted as text.
 class EmitTarget {
-public:
+  public:
     virtual ~EmitTarget() = default;
 
     // The placeholder of the index-th (1-based) distinct parameter.
@@ -60,10 +60,12 @@ public:
     virtual std::string decimalLiteral(const std::string& decimalText) const;
     virtual std::string negate(const std::string& number) const;
     // A left-deep chain of one arithmetic operator (+ - * /) over numbers.
-    virtual std::string arithmetic(const std::string& op, const std::vector<std::string>& operands) const;
+    virtual std::string arithmetic(const std::string& op,
+                                   const std::vector<std::string>& operands) const;
     // Concatenation: each part with its static type (NULLs skipped, all NULL gives NULL).
     virtual std::string concat(const std::vector<std::pair<std::string, SqlType>>& parts) const;
-    virtual std::string dateAdd(const std::string& date, const std::string& days, bool subtract) const;
+    virtual std::string dateAdd(const std::string& date, const std::string& days,
+                                bool subtract) const;
     virtual std::string dateDiff(const std::string& a, const std::string& b) const;
     // A value stored in a NUMBER(p,s) column.
     virtual std::string store(const std::string& value, int precision, int scale) const;

@@ -49,7 +49,8 @@ std::vector<int> pageSequence(const Document& document, const QPrinter& printer)
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     std::vector<int> sequence;
     if (printer.collateCopies()) {
-        for (int c = 0; c < copies; ++c) sequence.insert(sequence.end(), pages.begin(), pages.end());
+        for (int c = 0; c < copies; ++c)
+            sequence.insert(sequence.end(), pages.begin(), pages.end());
     } else {
         for (int page : pages) sequence.insert(sequence.end(), static_cast<size_t>(copies), page);
     }
@@ -73,7 +74,8 @@ void paintSequence(const Document& document, QPrinter& printer, const Progress& 
         }
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw ReportError("the printer " + printer.printerName().toStdString() + " did not take the pages");
+        throw ReportError("the printer " + printer.printerName().toStdString() +
+                          " did not take the pages");
 }
 
 }  // namespace

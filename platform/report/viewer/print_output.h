@@ -35,7 +35,8 @@ bool printReport(Report& report, QWidget* parent = nullptr, const Progress& prog
 bool printOnPrinter(Report& report, QWidget* parent = nullptr, const Progress& progress = {});
 // The same on `printer` as chosen before (its printer, file, copies): the report sets only its
 // paper and document name, and the print dialog, when the report shows it, starts from there.
-bool printOnPrinter(Report& report, QPrinter& printer, QWidget* parent = nullptr, const Progress& progress = {});
+bool printOnPrinter(Report& report, QPrinter& printer, QWidget* parent = nullptr,
+                    const Progress& progress = {});
 
 // Prints a run on `printer`: all pages, or the printer's page range (1-based, clipped to the
 // run's pages), last page first when the printer asks for it, and the copies the printer does

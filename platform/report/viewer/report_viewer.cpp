@@ -35,7 +35,8 @@ QString localStatus(Status status) {
         {"Gerando a página %1 (%2%)", "Generando la página %1 (%2%)", "Generating page %1 (%2%)"},
         {"Geração cancelada após %1 páginas", "Generación cancelada tras %1 páginas",
          "Generation cancelled after %1 pages"},
-        {"Geração falhou após %1 páginas", "La generación falló tras %1 páginas", "Generation failed after %1 pages"},
+        {"Geração falhou após %1 páginas", "La generación falló tras %1 páginas",
+         "Generation failed after %1 pages"},
         {"Página %1 de %2", "Página %1 de %2", "Page %1 of %2"},
     };
     const ui::LanguageDispatcher* languages = ui::activeLanguages();
@@ -244,7 +245,8 @@ void ReportViewer::wheelEvent(QWheelEvent* event) {
     if (event->modifiers() & Qt::ControlModifier) {
         const int now = static_cast<int>(std::lround(zoomFactor() * 100));
         // To the next multiple of the step, so that a fitted zoom lands on a round percentage.
-        const int next = delta > 0 ? (now / kZoomStep + 1) * kZoomStep : ((now - 1) / kZoomStep) * kZoomStep;
+        const int next =
+            delta > 0 ? (now / kZoomStep + 1) * kZoomStep : ((now - 1) / kZoomStep) * kZoomStep;
         setZoomPercentage(std::clamp(next, kMinimumZoomPercent, kMaximumZoomPercent));
         event->accept();
         return;

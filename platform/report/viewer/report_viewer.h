@@ -9,10 +9,10 @@
 //
 // Generation counts the pages in short slices from the event loop, so the window stays
 // responsive; the first page shows as soon as it is counted, and the status text tells the
-// progress, in the module's language. Page numbers here are 1-based absolute page numbers. The scroll bars are the
-// widget's own (verticalScrollBar(), horizontalScrollBar()): their single step is the line
-// increment, and their maximum is the scroll range minus the visible part, so the bottom of the
-// page is the vertical maximum. UI thread only.
+// progress, in the module's language. Page numbers here are 1-based absolute page numbers. The
+// scroll bars are the widget's own (verticalScrollBar(), horizontalScrollBar()): their single step
+// is the line increment, and their maximum is the scroll range minus the visible part, so the
+// bottom of the page is the vertical maximum. UI thread only.
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -29,7 +29,7 @@ class Report;
 
 class ReportViewer : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     enum class ZoomMode { PageWidth, WholePage, Percentage };
 
     explicit ReportViewer(QWidget* parent = nullptr);
@@ -80,13 +80,13 @@ public:
     // dialog was cancelled or there is no report. `progress` as for printReport.
     bool print(const Progress& progress = {});
 
-signals:
+  signals:
     void pageChanged(int pageNumber);
     void statusChanged(const QString& text);
     // All pages are counted.
     void generated();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -94,7 +94,7 @@ protected:
     // page; with Ctrl it zooms in or out by 10 percent (10 to 400).
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     void paginateSlice();
     void setStatus(const QString& text);
     void showPage(int index);

@@ -18,10 +18,12 @@ constexpr int kLabel = 14;     // the page number under it
 constexpr size_t kCache = 64;  // thumbnails kept; more are drawn again when needed
 }  // namespace
 
-ThumbnailStrip::ThumbnailStrip(ReportViewer* viewer, QWidget* parent) : QAbstractScrollArea(parent), viewer_(viewer) {
+ThumbnailStrip::ThumbnailStrip(ReportViewer* viewer, QWidget* parent)
+    : QAbstractScrollArea(parent), viewer_(viewer) {
     setObjectName(QStringLiteral("ThumbnailStrip"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFixedWidth(width_ + 2 * kMargin + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+    setFixedWidth(width_ + 2 * kMargin + verticalScrollBar()->sizeHint().width() +
+                  2 * frameWidth());
     // Pages counted so far change while the run is counted; the final count changes "Page X of
     // Y" on every page, so the pictures drawn before it are dropped.
     connect(viewer_, &ReportViewer::statusChanged, this, [this] { refresh(); });
@@ -31,7 +33,8 @@ ThumbnailStrip::ThumbnailStrip(ReportViewer* viewer, QWidget* parent) : QAbstrac
     });
     connect(viewer_, &ReportViewer::pageChanged, this, [this](int number) {
         const int top = (number - 1) * slotHeight();
-        if (top < verticalScrollBar()->value() || top + slotHeight() > verticalScrollBar()->value() + viewport()->height())
+        if (top < verticalScrollBar()->value() ||
+            top + slotHeight() > verticalScrollBar()->value() + viewport()->height())
             verticalScrollBar()->setValue(top);
         viewport()->update();
     });
@@ -40,7 +43,8 @@ ThumbnailStrip::ThumbnailStrip(ReportViewer* viewer, QWidget* parent) : QAbstrac
 void ThumbnailStrip::setThumbnailWidth(int pixels) {
     width_ = std::max(16, pixels);
     cache_.clear();
-    setFixedWidth(width_ + 2 * kMargin + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+    setFixedWidth(width_ + 2 * kMargin + verticalScrollBar()->sizeHint().width() +
+                  2 * frameWidth());
     refresh();
 }
 
@@ -56,7 +60,8 @@ int ThumbnailStrip::slotHeight() const { return thumbnailSize().height() + 2 * k
 
 void ThumbnailStrip::refresh() {
     if (!viewer_->document()) cache_.clear();
-    verticalScrollBar()->setRange(0, std::max(0, pageCount() * slotHeight() - viewport()->height()));
+    verticalScrollBar()->setRange(0,
+                                  std::max(0, pageCount() * slotHeight() - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(slotHeight() / 4);
     viewport()->update();
@@ -102,7 +107,8 @@ void ThumbnailStrip::paintEvent(QPaintEvent*) {
     ui::runGuarded(this, [&] {
         const int slot = slotHeight();
         const int first = verticalScrollBar()->value() / slot;
-        const int last = std::min(count - 1, (verticalScrollBar()->value() + viewport()->height()) / slot);
+        const int last =
+            std::min(count - 1, (verticalScrollBar()->value() + viewport()->height()) / slot);
         const QSize size = thumbnailSize();
         for (int index = first; index <= last; ++index) {
             const int top = index * slot - verticalScrollBar()->value() + kMargin;
@@ -113,8 +119,8 @@ void ThumbnailStrip::paintEvent(QPaintEvent*) {
                 painter.drawRect(box.adjusted(-2, -2, 1, 1));
             }
             painter.setPen(palette().color(QPalette::BrightText));
-            painter.drawText(QRect(0, box.bottom() + 2, viewport()->width(), kLabel), Qt::AlignHCenter,
-                             QString::number(index + 1));
+            painter.drawText(QRect(0, box.bottom() + 2, viewport()->width(), kLabel),
+                             Qt::AlignHCenter, QString::number(index + 1));
         }
     });
 }

@@ -18,7 +18,7 @@ class ReportViewer;
 
 class ThumbnailStrip : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     explicit ThumbnailStrip(ReportViewer* viewer, QWidget* parent = nullptr);
 
     // Width of a thumbnail in pixels (default 96).
@@ -29,12 +29,12 @@ public:
     // The page (0-based) under a point of the viewport, or -1.
     int pageAt(const QPoint& point) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void refresh();
     int pageCount() const;
     int slotHeight() const;

@@ -1,7 +1,7 @@
 // main() of GUI test programs: GoogleTest with the QApplication that widgets need. The tests
 // run under QT_QPA_PLATFORM=offscreen (set by add_unittest).
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,10 +1,10 @@
 #include "platform/ui/testing/scripted_services.h"
 
-#include <QApplication>
-#include <QPrinter>
-#include <QPointer>
-#include <QWidget>
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QPointer>
+#include <QPrinter>
+#include <QWidget>
 
 #include "platform/ui/application.h"
 
@@ -53,7 +53,8 @@ MsgButton ScriptedServices::messageBox(const MessageBoxRequest& request) {
             << "scripted answer " << answer << " is not a button of the box \""
             << request.text.toStdString() << "\"";
     } else {
-        answer = (request.buttons & defaultAnswer_) ? defaultAnswer_ : firstOffered(request.buttons);
+        answer =
+            (request.buttons & defaultAnswer_) ? defaultAnswer_ : firstOffered(request.buttons);
     }
     boxes_.push_back({messageBoxTitle(request, activeLanguages()), request.text, request.icon,
                       request.buttons, answer});
@@ -88,8 +89,8 @@ int ScriptedServices::runModal(QWidget& window) {
     return result;
 }
 
-QString ScriptedServices::saveFileName(QWidget*, const QString& caption,
-                                       const QString& directory, const QString& filter) {
+QString ScriptedServices::saveFileName(QWidget*, const QString& caption, const QString& directory,
+                                       const QString& filter) {
     saveRequests_.push_back({caption, directory, filter});
     if (savePaths_.empty()) {
         ADD_FAILURE() << "save-file dialog \"" << caption.toStdString() << "\" without a script";
@@ -98,8 +99,7 @@ QString ScriptedServices::saveFileName(QWidget*, const QString& caption,
     return takeFront(savePaths_);
 }
 
-bool ScriptedServices::printDialog(QPrinter& printer, const PrintDialogOptions& options,
-                                   QWidget*) {
+bool ScriptedServices::printDialog(QPrinter& printer, const PrintDialogOptions& options, QWidget*) {
     printOptions_.push_back(options);
     if (printAnswers_.empty()) {
         ADD_FAILURE() << "print dialog without a script";

@@ -25,7 +25,7 @@
 namespace platform::ui {
 
 class ScriptedServices : public UiServices {
-public:
+  public:
     struct Message {
         QString title;  // as shown: the request's title or the active language's caption
         QString text;
@@ -60,7 +60,9 @@ public:
 
     // Modal windows: the next runModal() shows the window, activates it, and calls `handler`,
     // which drives it with real events and must close it (closeModal(), QDialog::accept(), ...).
-    void onNextModal(std::function<void(QWidget&)> handler) { modal_.push_back(std::move(handler)); }
+    void onNextModal(std::function<void(QWidget&)> handler) {
+        modal_.push_back(std::move(handler));
+    }
     const std::vector<ModalRun>& modalRuns() const { return runs_; }
 
     void answerSaveFileName(const QString& path) { savePaths_.push_back(path); }
@@ -85,7 +87,7 @@ public:
     bool openDocument(const QString& path) override;
     void beep() override { ++beeps_; }
 
-private:
+  private:
     UiServices* previous_ = nullptr;
     std::deque<MsgButton> answers_;
     MsgButton defaultAnswer_ = NoButton;

@@ -21,7 +21,7 @@ using platform::db::FieldType;
 namespace {
 
 class DataModule : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir configDir;
     QString configPath = configDir.filePath("palletreport.ini");
     moduletest::PlantSession plant{false};
@@ -44,11 +44,12 @@ protected:
     }
 
     void handOver(const char* name, const QVariant& value, double n) {
-        plant.connection->execute("insert into draxo.draxo_session (name, c_value, n_value) values (:a, :b, :c)",
-                                  {{"A", FieldType::String, QString::fromUtf8(name)},
-                                   {"B", FieldType::String, value},
-                                   {"C", FieldType::Float, n}},
-                                  nullptr);
+        plant.connection->execute(
+            "insert into draxo.draxo_session (name, c_value, n_value) values (:a, :b, :c)",
+            {{"A", FieldType::String, QString::fromUtf8(name)},
+             {"B", FieldType::String, value},
+             {"C", FieldType::Float, n}},
+            nullptr);
     }
 };
 
@@ -64,7 +65,8 @@ TEST_F(DataModule, HandOverRowsAreReadInOrderAndDeletedWithoutCommit) {
     handOver("*BDE*NULL VALUE", QVariant(), 6);
     handOver("OTHER", "kept", 7);
     dm.Database1.adoptHandle(plant.handle);
-    EXPECT_EQ(dm.LeParametrosSessao(), "SERVER NAME=srv\r\nAB=twice\r\nDUP=first\r\nDUP=second\r\nNULL VALUE=\r\n");
+    EXPECT_EQ(dm.LeParametrosSessao(),
+              "SERVER NAME=srv\r\nAB=twice\r\nDUP=first\r\nDUP=second\r\nNULL VALUE=\r\n");
 
     platform::db::Query left{"Data_Base"};
     left.setSql({"select name from draxo.draxo_session order by n_value"});
@@ -75,7 +77,8 @@ TEST_F(DataModule, HandOverRowsAreReadInOrderAndDeletedWithoutCommit) {
     left.close();
     EXPECT_TRUE(plant.connection->inTransaction()) << "the module commits nothing";
     plant.connection->rollback();
-    EXPECT_EQ(dm.LeParametrosSessao().count("\r\n"), 0) << "the rows were never committed by the host";
+    EXPECT_EQ(dm.LeParametrosSessao().count("\r\n"), 0)
+        << "the rows were never committed by the host";
 }
 
 TEST_F(DataModule, OwnConnectionEnablesTheRoleAndSetsTheCompany) {
@@ -84,15 +87,17 @@ TEST_F(DataModule, OwnConnectionEnablesTheRoleAndSetsTheCompany) {
         QString defaultCompany;  // empty: no line
         int company;
     };
-    for (const Case& c : {Case{"DEFAULT COMPANY given", "10", 10}, Case{"DEFAULT COMPANY missing", "", 1},
-                          Case{"DEFAULT COMPANY not a number", "x", 1}}) {
+    for (const Case& c :
+         {Case{"DEFAULT COMPANY given", "10", 10}, Case{"DEFAULT COMPANY missing", "", 1},
+          Case{"DEFAULT COMPANY not a number", "x", 1}}) {
         SCOPED_TRACE(c.name);
         TDataModule_Library dm;
         QStringList params = dm.Database1.params();
         params.removeIf([](const QString& l) { return l.startsWith("DEFAULT COMPANY="); });
         if (!c.defaultCompany.isEmpty()) params << "DEFAULT COMPANY=" + c.defaultCompany;
         dm.Database1.setParams(params);
-        EXPECT_EQ(GetEmpresa().toInt(), c.company) << "the first query opens the module's own connection";
+        EXPECT_EQ(GetEmpresa().toInt(), c.company)
+            << "the first query opens the module's own connection";
         EXPECT_EQ(dm.Database1.state(), platform::db::Database::State::OwnConnection);
         EXPECT_EQ(GetUsuario(), moduletest::kUser);
     }
@@ -121,7 +126,8 @@ TEST_F(DataModule, RolePasswordNeverAppearsInErrors) {
 }
 
 TEST_F(DataModule, TranslationFileNextToTheHostProgram) {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("traducaodevexpress.ini");
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath("traducaodevexpress.ini");
     QFile::remove(path);
     {
         TDataModule_Library dm;
@@ -134,10 +140,12 @@ TEST_F(DataModule, TranslationFileNextToTheHostProgram) {
     };
     // Files from Windows hosts: UTF-8 with or without a byte order mark, or Windows-1252
     // (where "€" is 0x80 and "“" 0x93, not Latin-1 control codes).
-    for (Case c : {Case{"[English]\nHoje=Today\n[Portuguese]\nHoje=Hoje!\n[Spanish]\nHoje=Hoy\n", "Hoje!"},
-                   Case{"[Only]\nHoje=Only one\n", "Only one"},
-                   Case{"\xEF\xBB\xBF[en]\r\nHoje=Today\r\n[pt]\r\nHoje=Ol\xC3\xA1 \xE2\x82\xAC\r\n", "Olá €"},
-                   Case{"[en]\r\nHoje=Today\r\n[pt]\r\nHoje=Ol\xE1 \x80 \x93x\x94\r\n", "Olá € “x”"}}) {
+    for (Case c :
+         {Case{"[English]\nHoje=Today\n[Portuguese]\nHoje=Hoje!\n[Spanish]\nHoje=Hoy\n", "Hoje!"},
+          Case{"[Only]\nHoje=Only one\n", "Only one"},
+          Case{"\xEF\xBB\xBF[en]\r\nHoje=Today\r\n[pt]\r\nHoje=Ol\xC3\xA1 \xE2\x82\xAC\r\n",
+               "Olá €"},
+          Case{"[en]\r\nHoje=Today\r\n[pt]\r\nHoje=Ol\xE1 \x80 \x93x\x94\r\n", "Olá € “x”"}}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.content);

@@ -34,15 +34,32 @@ struct Filters {
 
 // The plant's rows, read with plain single-table statements.
 struct Plant {
-    struct Lot { int64_t pallet; bool hasQty; int64_t peso, tara; double prod, val; bool active; };
-    struct Pallet { int64_t id, seq; std::optional<int64_t> address; QString situacao; };
-    struct Address { QString descricao; int64_t camara, almox; QString rua, coluna, nivel; };
-    struct Chamber { int64_t codigo; QString descricao; };
+    struct Lot {
+        int64_t pallet;
+        bool hasQty;
+        int64_t peso, tara;
+        double prod, val;
+        bool active;
+    };
+    struct Pallet {
+        int64_t id, seq;
+        std::optional<int64_t> address;
+        QString situacao;
+    };
+    struct Address {
+        QString descricao;
+        int64_t camara, almox;
+        QString rua, coluna, nivel;
+    };
+    struct Chamber {
+        int64_t codigo;
+        QString descricao;
+    };
     std::vector<Lot> lots;
     std::map<int64_t, Pallet> pallets;
     std::map<int64_t, std::pair<int64_t, QString>> products;  // seq → (code, description)
     std::map<int64_t, Address> addresses;
-    std::map<int64_t, std::optional<int64_t>> warehouses;     // almox → company
+    std::map<int64_t, std::optional<int64_t>> warehouses;  // almox → company
     std::map<int64_t, Chamber> chambers;
     std::map<int64_t, QString> companies;
 
@@ -55,41 +72,60 @@ struct Plant {
             for (q.first(); !q.eof(); q.next()) each();
             q.close();
         };
-        rows("select id_pallet, peso, tara_total, quantidade, data_producao, data_validade, expedido, cancelado "
-             "from draxo_pcp.lote_entrada", [&] {
-            lots.push_back({q.fieldByName("ID_PALLET").asInteger(), !q.fieldByName("QUANTIDADE").isNull(),
-                            std::llround(q.fieldByName("PESO").asFloat() * 1000),
-                            std::llround(q.fieldByName("TARA_TOTAL").asFloat() * 1000),
-                            q.fieldByName("DATA_PRODUCAO").asDayNumber(), q.fieldByName("DATA_VALIDADE").asDayNumber(),
-                            q.fieldByName("EXPEDIDO").asInteger() == 0 && q.fieldByName("CANCELADO").asInteger() == 0});
-        });
+        rows(
+            "select id_pallet, peso, tara_total, quantidade, data_producao, data_validade, "
+            "expedido, cancelado "
+            "from draxo_pcp.lote_entrada",
+            [&] {
+                lots.push_back({q.fieldByName("ID_PALLET").asInteger(),
+                                !q.fieldByName("QUANTIDADE").isNull(),
+                                std::llround(q.fieldByName("PESO").asFloat() * 1000),
+                                std::llround(q.fieldByName("TARA_TOTAL").asFloat() * 1000),
+                                q.fieldByName("DATA_PRODUCAO").asDayNumber(),
+                                q.fieldByName("DATA_VALIDADE").asDayNumber(),
+                                q.fieldByName("EXPEDIDO").asInteger() == 0 &&
+                                    q.fieldByName("CANCELADO").asInteger() == 0});
+            });
         rows("select * from draxo_pcp.pallet", [&] {
-            Pallet p{q.fieldByName("ID_PALLET").asInteger(), q.fieldByName("SEQUENCIAL_PRODUTO").asInteger(), {},
+            Pallet p{q.fieldByName("ID_PALLET").asInteger(),
+                     q.fieldByName("SEQUENCIAL_PRODUTO").asInteger(),
+                     {},
                      str(q, "SITUACAO")};
             if (!q.fieldByName("ID_ENDERECO_ALMOXARIFADO").isNull())
                 p.address = q.fieldByName("ID_ENDERECO_ALMOXARIFADO").asInteger();
             pallets[p.id] = p;
         });
         rows("select * from draxo_ven.produto", [&] {
-            products[q.fieldByName("SEQUENCIAL_PRODUTO").asInteger()] = {q.fieldByName("CODIGO_PRODUTO").asInteger(),
-                                                                         str(q, "DESCRICAO")};
+            products[q.fieldByName("SEQUENCIAL_PRODUTO").asInteger()] = {
+                q.fieldByName("CODIGO_PRODUTO").asInteger(), str(q, "DESCRICAO")};
         });
-        rows("select e.*, "
-             "trim(draxo_mat.pkg_endereco_almoxarifado.DADOS_ENDERECO(e.id_camara, upper(e.descricao), 'RUA')) r, "
-             "trim(draxo_mat.pkg_endereco_almoxarifado.DADOS_ENDERECO(e.id_camara, upper(e.descricao), 'COLUNA')) c, "
-             "trim(draxo_mat.pkg_endereco_almoxarifado.DADOS_ENDERECO(e.id_camara, upper(e.descricao), 'NIVEL')) n "
-             "from draxo_mat.endereco_almoxarifado e", [&] {
-            addresses[q.fieldByName("ID_ENDERECO_ALMOXARIFADO").asInteger()] = {
-                str(q, "DESCRICAO"), q.fieldByName("ID_CAMARA").asInteger(), q.fieldByName("CODIGO_ALMOXARIFADO").asInteger(),
-                str(q, "R"), str(q, "C"), str(q, "N")};
-        });
+        rows(
+            "select e.*, "
+            "trim(draxo_mat.pkg_endereco_almoxarifado.DADOS_ENDERECO(e.id_camara, "
+            "upper(e.descricao), 'RUA')) r, "
+            "trim(draxo_mat.pkg_endereco_almoxarifado.DADOS_ENDERECO(e.id_camara, "
+            "upper(e.descricao), 'COLUNA')) c, "
+            "trim(draxo_mat.pkg_endereco_almoxarifado.DADOS_ENDERECO(e.id_camara, "
+            "upper(e.descricao), 'NIVEL')) n "
+            "from draxo_mat.endereco_almoxarifado e",
+            [&] {
+                addresses[q.fieldByName("ID_ENDERECO_ALMOXARIFADO").asInteger()] = {
+                    str(q, "DESCRICAO"),
+                    q.fieldByName("ID_CAMARA").asInteger(),
+                    q.fieldByName("CODIGO_ALMOXARIFADO").asInteger(),
+                    str(q, "R"),
+                    str(q, "C"),
+                    str(q, "N")};
+            });
         rows("select * from draxo_mat.almoxarifado", [&] {
             std::optional<int64_t> c;
-            if (!q.fieldByName("CODIGO_EMPRESA").isNull()) c = q.fieldByName("CODIGO_EMPRESA").asInteger();
+            if (!q.fieldByName("CODIGO_EMPRESA").isNull())
+                c = q.fieldByName("CODIGO_EMPRESA").asInteger();
             warehouses[q.fieldByName("CODIGO_ALMOXARIFADO").asInteger()] = c;
         });
         rows("select * from draxo_mat.camara", [&] {
-            chambers[q.fieldByName("ID_CAMARA").asInteger()] = {q.fieldByName("CODIGO_CAMARA").asInteger(), str(q, "DESCRICAO")};
+            chambers[q.fieldByName("ID_CAMARA").asInteger()] = {
+                q.fieldByName("CODIGO_CAMARA").asInteger(), str(q, "DESCRICAO")};
         });
         rows("select * from draxo_fis.empresa", [&] {
             companies[q.fieldByName("CODIGO_EMPRESA").asInteger()] = str(q, "RAZAO_SOCIAL");
@@ -103,25 +139,36 @@ QString money(int64_t thousandths) {
     return QString::fromStdString(ora::numberText(cents / 100.0));
 }
 
-QString day(double d) { return QString::fromStdString(ora::formatDate(d, "DD/MM/YYYY HH24:MI:SS")); }
+QString day(double d) {
+    return QString::fromStdString(ora::formatDate(d, "DD/MM/YYYY HH24:MI:SS"));
+}
 
 // Rows as text lines: the reference.
 std::vector<QString> expectedRows(const Plant& plant, const Filters& f) {
-    struct Acc { int64_t count = 0, peso = 0, tara = 0; double minVal = 1e18, maxVal = -1e18; QString prefix, suffix; };
+    struct Acc {
+        int64_t count = 0, peso = 0, tara = 0;
+        double minVal = 1e18, maxVal = -1e18;
+        QString prefix, suffix;
+    };
     std::map<QString, Acc> groups;
     for (const auto& lot : plant.lots) {
         const auto& p = plant.pallets.at(lot.pallet);
         const auto& prod = plant.products.at(p.seq);
         const Plant::Address* e = p.address ? &plant.addresses.at(*p.address) : nullptr;
-        const Plant::Chamber* ca = e && plant.chambers.count(e->camara) ? &plant.chambers.at(e->camara) : nullptr;
+        const Plant::Chamber* ca =
+            e && plant.chambers.count(e->camara) ? &plant.chambers.at(e->camara) : nullptr;
         std::optional<int64_t> almoxCompany = e ? plant.warehouses.at(e->almox) : std::nullopt;
         const int64_t chamberCode = ca ? ca->codigo : 0;
         if (f.chamber != 0 && chamberCode != f.chamber) continue;
         if (!f.status.isEmpty() && p.situacao != f.status) continue;
         if (f.product != 0 && prod.first != f.product) continue;
         if (almoxCompany && double(*almoxCompany) != f.company) continue;
-        if (f.production && !(lot.prod >= f.production->first && lot.prod <= f.production->second + 0.99999)) continue;
-        if (f.validity && !(lot.val >= f.validity->first && lot.val <= f.validity->second + 0.99999)) continue;
+        if (f.production &&
+            !(lot.prod >= f.production->first && lot.prod <= f.production->second + 0.99999))
+            continue;
+        if (f.validity &&
+            !(lot.val >= f.validity->first && lot.val <= f.validity->second + 0.99999))
+            continue;
         auto part = [&](const std::optional<QString>& want, QString Plant::Address::*field) {
             if (!want) return true;
             if (!e || want->isEmpty()) return false;
@@ -133,12 +180,16 @@ std::vector<QString> expectedRows(const Plant& plant, const Filters& f) {
         if (f.ativas && !lot.active) continue;
         if (f.alocados && !p.address) continue;
         const QString endereco = e ? e->descricao : QString::fromUtf8("NÃO ENDEREÇADAS");
-        const QString status = p.situacao == "C" ? "COMPLETO" : p.situacao == "I" ? "INCOMPLETO" : p.situacao == "A" ? "ABERTO" : "";
+        const QString status = p.situacao == "C"   ? "COMPLETO"
+                               : p.situacao == "I" ? "INCOMPLETO"
+                               : p.situacao == "A" ? "ABERTO"
+                                                   : "";
         auto it = plant.companies.find(int64_t(f.company));
         const QString company = QString::fromStdString(ora::numberText(f.company)) + " - " +
                                 (it != plant.companies.end() ? it->second : QString());
-        QString key = QString::number(p.id) + "|" + QString::number(prod.first) + "|" + prod.second + "|" +
-                      (e ? QString::number(*p.address) : "") + "|" + endereco + "|" + status;
+        QString key = QString::number(p.id) + "|" + QString::number(prod.first) + "|" +
+                      prod.second + "|" + (e ? QString::number(*p.address) : "") + "|" + endereco +
+                      "|" + status;
         if (f.tipo == "D") key += "|" + day(lot.prod) + "|" + day(lot.val);
         Acc& acc = groups[key];
         acc.count += lot.hasQty;
@@ -146,8 +197,9 @@ std::vector<QString> expectedRows(const Plant& plant, const Filters& f) {
         acc.tara += lot.tara;
         acc.minVal = std::min(acc.minVal, lot.val);
         acc.maxVal = std::max(acc.maxVal, lot.val);
-        acc.suffix = company + "|||" + (ca ? QString::number(ca->codigo) : "") + "|" +
-                     (ca && !ca->descricao.isEmpty() ? ca->descricao : QString::fromUtf8("NÃO ENDEREÇADAS"));
+        acc.suffix =
+            company + "|||" + (ca ? QString::number(ca->codigo) : "") + "|" +
+            (ca && !ca->descricao.isEmpty() ? ca->descricao : QString::fromUtf8("NÃO ENDEREÇADAS"));
         acc.prefix = f.tipo == "D" ? "" : "||";
     }
     std::vector<QString> out;
@@ -156,9 +208,10 @@ std::vector<QString> expectedRows(const Plant& plant, const Filters& f) {
         QString peso = money(acc.peso), tara = money(acc.tara);
         int64_t pesoCents = (acc.peso + 5) / 10, taraCents = (acc.tara + 5) / 10;
         QString bruto = QString::fromStdString(ora::numberText((pesoCents + taraCents) / 100.0));
-        QString line = k[0] + "|" + k[1] + "|" + k[2] + "|" + QString::number(acc.count) + "|" + peso + "|" + tara + "|" +
-                       bruto + "|" + k[3] + "|" + k[4] + "|" + k[5] + "|" +
-                       (f.tipo == "D" ? k[6] + "|" + k[7] : QString("|")) + "|" + acc.suffix + "|" +
+        QString line = k[0] + "|" + k[1] + "|" + k[2] + "|" + QString::number(acc.count) + "|" +
+                       peso + "|" + tara + "|" + bruto + "|" + k[3] + "|" + k[4] + "|" + k[5] +
+                       "|" + (f.tipo == "D" ? k[6] + "|" + k[7] : QString("|")) + "|" + acc.suffix +
+                       "|" +
                        (f.tipo == "D" ? QString("|") : day(acc.minVal) + "|" + day(acc.maxVal));
         out.push_back(line);
     }
@@ -191,9 +244,18 @@ void runReport(Query& q, const Filters& f) {
         q.paramByName("DATA_VALIDADE_INICIAL").setAsDayNumber(f.validity->first);
         q.paramByName("DATA_VALIDADE_FINAL").setAsDayNumber(f.validity->second);
     }
-    if (f.rua) { on("P_RUA"); q.paramByName("RUA").setAsString(*f.rua); }
-    if (f.estante) { on("P_ESTANTE"); q.paramByName("ESTANTE").setAsString(*f.estante); }
-    if (f.nivel) { on("P_NIVEL"); q.paramByName("NIVEL").setAsString(*f.nivel); }
+    if (f.rua) {
+        on("P_RUA");
+        q.paramByName("RUA").setAsString(*f.rua);
+    }
+    if (f.estante) {
+        on("P_ESTANTE");
+        q.paramByName("ESTANTE").setAsString(*f.estante);
+    }
+    if (f.nivel) {
+        on("P_NIVEL");
+        q.paramByName("NIVEL").setAsString(*f.nivel);
+    }
     if (f.ativas) on("P_ATIVAS");
     if (f.alocados) on("P_ALOCADOS");
     q.paramByName("CODIGO_EMPRESA").setAsFloat(f.company);
@@ -219,7 +281,8 @@ std::vector<QString> actualRows(Query& q) {
             sawNull = true;
         } else {
             EXPECT_FALSE(sawNull) << "a chamber after the pallets without address";
-            if (lastChamber && *lastChamber == code.asInteger()) EXPECT_LE(lastAddress, q.fieldByName("ENDERECO").asString());
+            if (lastChamber && *lastChamber == code.asInteger())
+                EXPECT_LE(lastAddress, q.fieldByName("ENDERECO").asString());
             if (lastChamber) EXPECT_LE(*lastChamber, code.asInteger());
             lastChamber = code.asInteger();
         }
@@ -235,7 +298,7 @@ void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::File ? "File" 
 // The file plant is built per test; the server plant once per suite (by its first server
 // case), in its own database.
 class ReportQuery : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     static void buildServerPlant() {
         if (server_ || !serverError_.empty()) return;
         try {
@@ -272,11 +335,16 @@ TEST_P(ReportQuery, EveryCombinationOfBlocksMatchesTheReference) {
     // Filter values taken from the plant: a range of production days whose last day has lots
     // late in the day, the validity range around the middle, and the parts of a real address.
     std::vector<double> prods, vals;
-    for (auto& l : data.lots) { prods.push_back(l.prod); vals.push_back(l.val); }
+    for (auto& l : data.lots) {
+        prods.push_back(l.prod);
+        vals.push_back(l.val);
+    }
     std::sort(prods.begin(), prods.end());
     std::sort(vals.begin(), vals.end());
-    const double prodFrom = std::floor(prods[prods.size() / 4]), prodTo = std::floor(prods[prods.size() / 2]);
-    const double valFrom = std::floor(vals[vals.size() / 3]), valTo = std::floor(vals[vals.size() * 2 / 3]);
+    const double prodFrom = std::floor(prods[prods.size() / 4]),
+                 prodTo = std::floor(prods[prods.size() / 2]);
+    const double valFrom = std::floor(vals[vals.size() / 3]),
+                 valTo = std::floor(vals[vals.size() * 2 / 3]);
     const Plant::Address* address = nullptr;
     for (auto& [id, pallet] : data.pallets)
         if (pallet.address && !data.addresses.at(*pallet.address).nivel.isEmpty()) {
@@ -311,14 +379,14 @@ TEST_P(ReportQuery, EveryCombinationOfBlocksMatchesTheReference) {
 TEST_P(ReportQuery, FixedConditions) {
     Query q{"Data_Base"};
     std::vector<Filters> cases(6);
-    cases[0].company = 0;             // only pallets whose warehouse has no company
-    cases[1].status = "A";            // "VAGO" lists open pallets
+    cases[0].company = 0;   // only pallets whose warehouse has no company
+    cases[1].status = "A";  // "VAGO" lists open pallets
     cases[2].tipo = "D";
     cases[2].status = "I";
     cases[3].product = data.products.begin()->second.first;
     cases[4].chamber = data.chambers.begin()->second.codigo;
     cases[5].company = 3;
-    cases[5].rua = QString("");       // an empty street matches nothing
+    cases[5].rua = QString("");  // an empty street matches nothing
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
         runReport(q, cases[i]);
@@ -329,8 +397,10 @@ TEST_P(ReportQuery, FixedConditions) {
 }
 
 TEST_P(ReportQuery, CompanyList) {
-    plant->connection.reset();  // the list is per user: log on as an operator who may not see company 3
-    auto op = platform::db::openConnection({"ORACLE", plant->path, moduletest::kOperator, moduletest::kOperatorPassword});
+    plant->connection
+        .reset();  // the list is per user: log on as an operator who may not see company 3
+    auto op = platform::db::openConnection(
+        {"ORACLE", plant->path, moduletest::kOperator, moduletest::kOperatorPassword});
     plant->database->releaseHandle();
     auto h = platform::db::publishConnection(op);
     plant->database->adoptHandle(h);
@@ -339,7 +409,8 @@ TEST_P(ReportQuery, CompanyList) {
     q.open();
     QStringList shown;
     for (q.first(); !q.eof(); q.next())
-        shown << q.fieldByName("CODIGO_EMPRESA").asString() + ":" + q.fieldByName("RAZAO_SOCIAL").asString();
+        shown << q.fieldByName("CODIGO_EMPRESA").asString() + ":" +
+                     q.fieldByName("RAZAO_SOCIAL").asString();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.first(), "1:( 01) " + data.companies.at(1));
     EXPECT_TRUE(shown.contains("0:<Todas>"));
@@ -355,4 +426,6 @@ TEST_P(ReportQuery, CompanyList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportQuery, ::testing::Values(Backend::File, Backend::Server),
-                         [](const auto& info) { return info.param == Backend::File ? "File" : "Server"; });
+                         [](const auto& info) {
+                             return info.param == Backend::File ? "File" : "Server";
+                         });

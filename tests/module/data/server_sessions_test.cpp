@@ -33,17 +33,19 @@ using platform::db::ParamValue;
 namespace {
 
 std::shared_ptr<platform::db::Connection> logOn(const std::string& server) {
-    return platform::db::openConnection({"ORACLE", server, moduletest::kUser, moduletest::kPassword});
+    return platform::db::openConnection(
+        {"ORACLE", server, moduletest::kUser, moduletest::kPassword});
 }
 
-double number(platform::db::Connection& c, const std::string& sql, const std::vector<ParamValue>& params = {}) {
+double number(platform::db::Connection& c, const std::string& sql,
+              const std::vector<ParamValue>& params = {}) {
     platform::db::RowCache rows;
     c.execute(sql, params, &rows);
     return rows.rowCount() ? rows.real(0, 0) : NAN;
 }
 
 class ServerSessions : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!moduletest::serverAddress()) return;
         try {
@@ -84,7 +86,8 @@ ReportStatement reportStatement() {
     q.paramByName("TIPO_DATA").setAsString("F");
     ReportStatement s{q.sqlText().toStdString(), {}, -1};
     for (int i = 0; i < q.paramCount(); ++i)
-        s.params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
+        s.params.push_back(
+            {q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
     return s;
 }
 
@@ -116,7 +119,8 @@ TEST_F(ServerSessions, ReadersSeeOneCommittedStateWhileAWriterMovesWeight) {
     auto writer = logOn(server());
     const double first = rows.real(0, 0), second = rows.real(rows.rowCount() - 1, 0);
     auto lotOf = [&](double pallet) {
-        return number(*writer, "select min(id_lote) from draxo_pcp.lote_entrada where id_pallet = :p",
+        return number(*writer,
+                      "select min(id_lote) from draxo_pcp.lote_entrada where id_pallet = :p",
                       {{"P", FieldType::Float, pallet}});
     };
     const double lotA = lotOf(first), lotB = lotOf(second);
@@ -129,13 +133,16 @@ TEST_F(ServerSessions, ReadersSeeOneCommittedStateWhileAWriterMovesWeight) {
         try {
             for (int i = 0; !stop; ++i) {
                 const double d = (i % 7 + 1) * (i % 2 ? -0.25 : 0.25);  // back and forth
-                writer->execute("update draxo_pcp.lote_entrada set peso = peso - :d where id_lote = :a",
-                                {{"D", FieldType::Float, d}, {"A", FieldType::Float, lotA}}, nullptr);
-                writer->execute("update draxo_pcp.pallet set situacao = decode(situacao, 'C', 'I', 'C') "
-                                "where id_pallet in (:x, :y)",
-                                {{"X", FieldType::Float, first}, {"Y", FieldType::Float, second}}, nullptr);
-                writer->execute("update draxo_pcp.lote_entrada set peso = peso + :d where id_lote = :b",
-                                {{"D", FieldType::Float, d}, {"B", FieldType::Float, lotB}}, nullptr);
+                writer->execute(
+                    "update draxo_pcp.lote_entrada set peso = peso - :d where id_lote = :a",
+                    {{"D", FieldType::Float, d}, {"A", FieldType::Float, lotA}}, nullptr);
+                writer->execute(
+                    "update draxo_pcp.pallet set situacao = decode(situacao, 'C', 'I', 'C') "
+                    "where id_pallet in (:x, :y)",
+                    {{"X", FieldType::Float, first}, {"Y", FieldType::Float, second}}, nullptr);
+                writer->execute(
+                    "update draxo_pcp.lote_entrada set peso = peso + :d where id_lote = :b",
+                    {{"D", FieldType::Float, d}, {"B", FieldType::Float, lotB}}, nullptr);
                 writer->commit();
                 ++writes;
             }
@@ -169,7 +176,8 @@ TEST_F(ServerSessions, ReadersSeeOneCommittedStateWhileAWriterMovesWeight) {
     for (int k = 0; k < kReaders; ++k) {
         SCOPED_TRACE("reader " + std::to_string(k));
         EXPECT_EQ(readerErrors[k], "");
-        for (int64_t got : seen[k]) EXPECT_EQ(got, expected) << "a read mixed two states (or lost rows)";
+        for (int64_t got : seen[k])
+            EXPECT_EQ(got, expected) << "a read mixed two states (or lost rows)";
     }
 }
 
@@ -177,7 +185,8 @@ TEST_F(ServerSessions, AHeldRowMakesAnotherUpdateWaitThenFailWithOra00054) {
     auto holder = logOn(server());
     auto waiter = logOn(server());
     static_cast<platform::db::postgresql::PgConnection&>(*waiter).setLockWaitMs(400);
-    const std::string update = "update draxo_pcp.pallet set situacao = situacao where id_pallet = :p";
+    const std::string update =
+        "update draxo_pcp.pallet set situacao = situacao where id_pallet = :p";
     const double pallet = number(*holder, "select min(id_pallet) from draxo_pcp.pallet");
     holder->execute(update, {{"P", FieldType::Float, pallet}}, nullptr);
 
@@ -188,7 +197,8 @@ TEST_F(ServerSessions, AHeldRowMakesAnotherUpdateWaitThenFailWithOra00054) {
     } catch (const DbError& e) {
         EXPECT_EQ(e.code(), 54) << e.what();
         EXPECT_EQ(std::string(e.what()).rfind("ORA-00054: ", 0), 0u) << e.what();
-        EXPECT_EQ(std::string(e.what()).find("update"), std::string::npos) << "no statement text in messages";
+        EXPECT_EQ(std::string(e.what()).find("update"), std::string::npos)
+            << "no statement text in messages";
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
 
@@ -203,7 +213,8 @@ TEST_F(ServerSessions, ASessionTheServerEndsShowsOra03113ThenFailsCleanly) {
     platform::ui::ScriptedServices ui;
     platform::ui::Application app;
     TF_Erro* erro = app.create<TF_Erro>();
-    app.setExceptionHook([erro](QObject* sender, const std::exception& e) { erro->Translate(sender, e); });
+    app.setExceptionHook(
+        [erro](QObject* sender, const std::exception& e) { erro->Translate(sender, e); });
 
     platform::db::Query q{"Data_Base"};
     q.setSql({"select count(*) n from draxo_pcp.pallet"});
@@ -211,9 +222,12 @@ TEST_F(ServerSessions, ASessionTheServerEndsShowsOra03113ThenFailsCleanly) {
     ASSERT_GT(q.fieldByName("N").asInteger(), 0);
     q.close();
 
-    const int pid = PQbackendPID(static_cast<platform::db::postgresql::PgConnection&>(*session.connection).handle());
-    plantdb::pg::Connection admin = plantdb::pg::connect(plantdb::pg::parseAddress(*moduletest::serverAddress()));
-    plantdb::pg::Result killed(PQexec(admin.get(), ("select pg_terminate_backend(" + std::to_string(pid) + ")").c_str()));
+    const int pid = PQbackendPID(
+        static_cast<platform::db::postgresql::PgConnection&>(*session.connection).handle());
+    plantdb::pg::Connection admin =
+        plantdb::pg::connect(plantdb::pg::parseAddress(*moduletest::serverAddress()));
+    plantdb::pg::Result killed(
+        PQexec(admin.get(), ("select pg_terminate_backend(" + std::to_string(pid) + ")").c_str()));
     ASSERT_EQ(PQresultStatus(killed.get()), PGRES_TUPLES_OK) << PQresultErrorMessage(killed.get());
 
     // A handler of a window's event opens the query: the error dialog shows the code.
@@ -224,10 +238,12 @@ TEST_F(ServerSessions, ASessionTheServerEndsShowsOra03113ThenFailsCleanly) {
         QTest::keyClick(dialog.Memo1, Qt::Key_Return);
     });
     QObject source;
-    QObject::connect(&source, &QObject::objectNameChanged, platform::ui::guard(&source, [&] { q.open(); }));
+    QObject::connect(&source, &QObject::objectNameChanged,
+                     platform::ui::guard(&source, [&] { q.open(); }));
     source.setObjectName("clicked");
     ASSERT_EQ(ui.modalRuns().size(), 1u);
-    EXPECT_TRUE(erro->sMensagemTecnica.startsWith("ORA-03113: ")) << erro->sMensagemTecnica.toStdString();
+    EXPECT_TRUE(erro->sMensagemTecnica.startsWith("ORA-03113: "))
+        << erro->sMensagemTecnica.toStdString();
     EXPECT_TRUE(memo.contains("ORA-03113")) << memo.toStdString();
 
     // The next statement fails cleanly, and a new logon works.

@@ -30,14 +30,15 @@ TEST(SubstituiTexto, ReplacesLeftToRightWithoutRescanning) {
         const char* result;
     };
     const Case cases[] = {
-        {"a:b:c", ":", "::", "a::b::c"},      // replaced text is not scanned again
-        {"a::::b", "::", ":", "a::b"},        // occurrences do not overlap
+        {"a:b:c", ":", "::", "a::b::c"},  // replaced text is not scanned again
+        {"a::::b", "::", ":", "a::b"},    // occurrences do not overlap
         {"aaa", "aa", "b", "ba"},
-        {"Abc abc", "abc", "x", "Abc x"},     // exact case
-        {"abc", "", "x", "abc"},              // empty search text
+        {"Abc abc", "abc", "x", "Abc x"},  // exact case
+        {"abc", "", "x", "abc"},           // empty search text
         {"", "a", "b", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(SubstituiTexto(c.text, c.search, c.replacement), c.result) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(SubstituiTexto(c.text, c.search, c.replacement), c.result) << c.text;
 }
 
 TEST(AtivaBlocosSQL, WorkedExample) {
@@ -67,16 +68,36 @@ TEST(AtivaBlocosSQL, EdgeCases) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"a block already off stays as it is", {"/*B(R) x = ::A B(R)*/"}, {"B"}, false, {"/*B(R) x = ::A B(R)*/"}},
-        {"a block already on stays as it is", {"/*B(I)*/ x = :A /*B(F)*/"}, {"B"}, true, {"/*B(I)*/ x = :A /*B(F)*/"}},
+        {"a block already off stays as it is",
+         {"/*B(R) x = ::A B(R)*/"},
+         {"B"},
+         false,
+         {"/*B(R) x = ::A B(R)*/"}},
+        {"a block already on stays as it is",
+         {"/*B(I)*/ x = :A /*B(F)*/"},
+         {"B"},
+         true,
+         {"/*B(I)*/ x = :A /*B(F)*/"}},
         {"one name switches every block of that name",
-         {"/*B(I)*/ :A /*B(F)*/ UNION ALL", "/*B(I)*/ :A /*B(F)*/"}, {"B"}, false,
+         {"/*B(I)*/ :A /*B(F)*/ UNION ALL", "/*B(I)*/ :A /*B(F)*/"},
+         {"B"},
+         false,
          {"/*B(R) ::A B(R)*/ UNION ALL", "/*B(R) ::A B(R)*/"}},
-        {"a block over several lines keeps its line breaks", {"/*B(I)*/ AND", " X = :A", " /*B(F)*/ END"}, {"B"}, false,
+        {"a block over several lines keeps its line breaks",
+         {"/*B(I)*/ AND", " X = :A", " /*B(F)*/ END"},
+         {"B"},
+         false,
          {"/*B(R) AND", " X = ::A", " B(R)*/ END"}},
         {"a block without its closing marker is left, the next name still switched",
-         {"/*B(I)*/ :A", "/*C(I)*/ :D /*C(F)*/"}, {"B", "C"}, false, {"/*B(I)*/ :A", "/*C(R) ::D C(R)*/"}},
-        {"a time literal in a block", {"/*B(I)*/ T = '10:30' /*B(F)*/"}, {"B"}, false, {"/*B(R) T = '10::30' B(R)*/"}},
+         {"/*B(I)*/ :A", "/*C(I)*/ :D /*C(F)*/"},
+         {"B", "C"},
+         false,
+         {"/*B(I)*/ :A", "/*C(R) ::D C(R)*/"}},
+        {"a time literal in a block",
+         {"/*B(I)*/ T = '10:30' /*B(F)*/"},
+         {"B"},
+         false,
+         {"/*B(R) T = '10::30' B(R)*/"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,8 +118,9 @@ TEST(AtivaBlocosSQL, RoundTripOfTheStoredReportQueryIsExact) {
     q.setSql(Q_RelatorioStoredText());
     AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
     EXPECT_EQ(q.sql().size(), Q_RelatorioStoredText().size());
-    EXPECT_EQ(paramNames(q), QStringList({"CODIGO_EMPRESA", "DATA_INICIAL", "DATA_FINAL", "CODIGO_CAMARA", "STATUS",
-                                          "CODIGO_PRODUTO", "TIPO_DATA"}));
+    EXPECT_EQ(paramNames(q),
+              QStringList({"CODIGO_EMPRESA", "DATA_INICIAL", "DATA_FINAL", "CODIGO_CAMARA",
+                           "STATUS", "CODIGO_PRODUTO", "TIPO_DATA"}));
     for (const QString& block : Q_RelatorioBlocks()) AtivaBlocosSQL(q, {block}, true);
     EXPECT_EQ(q.sql(), Q_RelatorioStoredText());
 }
@@ -117,9 +139,10 @@ TEST(Helpers, CompanyNameUserAndClock) {
     EXPECT_EQ(GetNomeEmpresa(0), "<Todas>") << "no database needed";
     EXPECT_EQ(GetNomeEmpresa(-3), "<Todas>");
     moduletest::PlantSession plant;
-    plant.connection->execute("insert into draxo_fis.empresa (codigo_empresa, razao_social) values (77, :n)",
-                              {{"N", platform::db::FieldType::String, QString::fromUtf8("Frigorífico São João ltda")}},
-                              nullptr);
+    plant.connection->execute(
+        "insert into draxo_fis.empresa (codigo_empresa, razao_social) values (77, :n)",
+        {{"N", platform::db::FieldType::String, QString::fromUtf8("Frigorífico São João ltda")}},
+        nullptr);
     EXPECT_EQ(GetNomeEmpresa(77), QString::fromUtf8("FRIGORíFICO SãO JOãO LTDA"));
     EXPECT_EQ(GetNomeEmpresa(999), "");
     EXPECT_EQ(GetUsuario(), "GERENTE");
@@ -151,16 +174,26 @@ TEST(Helpers, CurrentCompanyAndLogo) {
 TEST(Helpers, GetValorCampo) {
     moduletest::PlantSession plant;
     Query any{"Data_Base"};
-    any.setSql({"select codigo_produto, descricao from draxo_ven.produto where descricao is not null order by 1"});
+    any.setSql(
+        {"select codigo_produto, descricao from draxo_ven.produto where descricao is not null "
+         "order by 1"});
     any.open();
     const double code = any.fieldByName("CODIGO_PRODUTO").asFloat();
     const QString description = any.fieldByName("DESCRICAO").asString();
-    EXPECT_EQ(GetValorCampo("DRAXO_VEN.PRODUTO", "DESCRICAO", "CODIGO_PRODUTO", code, "").toString(), description);
-    EXPECT_EQ(GetValorCampo("DRAXO_VEN.PRODUTO", "DESCRICAO", "CODIGO_PRODUTO", code, "DESCRICAO IS NULL"), QVariant());
-    EXPECT_TRUE(GetValorCampo("DRAXO_VEN.PRODUTO", "DESCRICAO", "CODIGO_PRODUTO", 987654.0, "").isNull());
-    EXPECT_EQ(GetValorCampo("DRAXO_VEN.PRODUTO", "CODIGO_PRODUTO", "CODIGO_PRODUTO", code, "").typeId(),
-              QMetaType::Double) << "the value keeps the column's own type";
-    EXPECT_THROW(GetValorCampo("DRAXO_VEN.PRODUTO", "NOPE", "CODIGO_PRODUTO", code, ""), platform::db::DbError);
+    EXPECT_EQ(
+        GetValorCampo("DRAXO_VEN.PRODUTO", "DESCRICAO", "CODIGO_PRODUTO", code, "").toString(),
+        description);
+    EXPECT_EQ(GetValorCampo("DRAXO_VEN.PRODUTO", "DESCRICAO", "CODIGO_PRODUTO", code,
+                            "DESCRICAO IS NULL"),
+              QVariant());
+    EXPECT_TRUE(
+        GetValorCampo("DRAXO_VEN.PRODUTO", "DESCRICAO", "CODIGO_PRODUTO", 987654.0, "").isNull());
+    EXPECT_EQ(
+        GetValorCampo("DRAXO_VEN.PRODUTO", "CODIGO_PRODUTO", "CODIGO_PRODUTO", code, "").typeId(),
+        QMetaType::Double)
+        << "the value keeps the column's own type";
+    EXPECT_THROW(GetValorCampo("DRAXO_VEN.PRODUTO", "NOPE", "CODIGO_PRODUTO", code, ""),
+                 platform::db::DbError);
 }
 
 TEST(Helpers, KeyValuesAsText) {

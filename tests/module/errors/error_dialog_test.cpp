@@ -24,12 +24,11 @@ const QString kDuplicado = "ORA-00001: unique constraint (DRAXO.PK_PALLET) viola
 const QString kDuplicadoMensagem = "Registro já cadastrado. Verifique os dados informados.";
 
 class ErrorDialogTest : public errorstest::ErrorsTest {
-protected:
+  protected:
     ErrorDialogTest() {
         erro = app.create<TF_Erro>();
-        app.setExceptionHook([this](QObject* sender, const std::exception& e) {
-            erro->Translate(sender, e);
-        });
+        app.setExceptionHook(
+            [this](QObject* sender, const std::exception& e) { erro->Translate(sender, e); });
     }
 
     // Runs `failing` as the handler of a real signal, as a module window's event would.
@@ -150,7 +149,8 @@ TEST_F(ErrorDialogTest, AccountingErrorsListTheInconsistenciesAndAlwaysClearThem
     auto contabiliza = [](int empresa) {
         return [empresa] {
             platform::db::Query query{"Data_Base"};
-            query.setSql({QString("BEGIN DRAXO_FIS.PKG_CONTABIL_ONLINE.CONTABILIZA(%1); END;").arg(empresa)});
+            query.setSql({QString("BEGIN DRAXO_FIS.PKG_CONTABIL_ONLINE.CONTABILIZA(%1); END;")
+                              .arg(empresa)});
             query.execSql();
         };
     };
@@ -164,7 +164,9 @@ TEST_F(ErrorDialogTest, AccountingErrorsListTheInconsistenciesAndAlwaysClearThem
         {"three recorded by the failed accounting", {}, contabiliza(1), 3},
         {"nothing recorded: the user sees nothing", {}, contabiliza(3), 0},
         {"marker anywhere in the text",
-         [this] { insere({45000, 7, "NF-E", "registrada antes"}); },
+         [this] {
+             insere({45000, 7, "NF-E", "registrada antes"});
+         },
          lanca("Falha na integração (CTB_ONLINE)"), 1},
     };
     erro->sMensagemTecnica = "anterior";

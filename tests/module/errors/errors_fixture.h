@@ -21,7 +21,7 @@ struct Inconsistencia {
 };
 
 class ErrorsTest : public ::testing::Test {
-protected:
+  protected:
     void exec(const QString& sql) {
         platform::db::Query query{"Data_Base"};
         query.setSql({sql});
@@ -35,7 +35,8 @@ protected:
         query.paramByName("data").setAsDayNumber(row.data);
         query.paramByName("chave").setAsFloat(row.chave);
         query.paramByName("especie").setAsString(row.especie);
-        query.paramByName("documento").setAsString(QString::number(row.chave).rightJustified(9, '0'));
+        query.paramByName("documento")
+            .setAsString(QString::number(row.chave).rightJustified(9, '0'));
         query.paramByName("descricao").setAsString(row.descricao);
         query.execSql();
     }

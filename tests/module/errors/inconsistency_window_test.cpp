@@ -20,12 +20,12 @@ namespace {
 
 // 300 characters over three paragraphs, the middle line empty.
 QString descricaoLonga() {
-    return QString("Lançamento sem contrapartida.\n\n") + QString("Verifique a conta contábil. ").repeated(10) +
-           QString(300, u'x');
+    return QString("Lançamento sem contrapartida.\n\n") +
+           QString("Verifique a conta contábil. ").repeated(10) + QString(300, u'x');
 }
 
 class InconsistencyWindowTest : public errorstest::ErrorsTest {
-protected:
+  protected:
     InconsistencyWindowTest() {
         longa = descricaoLonga().left(300);
         // Inserted out of order: by date, then by kind, they read chave 1, 2, 3.
@@ -48,7 +48,8 @@ TEST_F(InconsistencyWindowTest, GridListsByDateThenKindWithDescriptionsCutAndThe
     const char* titles[] = {"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"};
     ASSERT_EQ(model.columnCount(), 6);
     for (int column = 0; column < 6; ++column)
-        EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), QString::fromUtf8(titles[column]));
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(),
+                  QString::fromUtf8(titles[column]));
 
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(QStringList({cell(0, 2), cell(1, 2), cell(2, 2)}), QStringList({"1", "2", "3"}));
@@ -64,7 +65,8 @@ TEST_F(InconsistencyWindowTest, GridListsByDateThenKindWithDescriptionsCutAndThe
 }
 
 TEST_F(InconsistencyWindowTest, ReportCarriesTheHeaderTextsAndWholeWrappedDescriptions) {
-    EXPECT_EQ(window->sEmpresaContabil, "FRIGORíFICO BOA ESPERANçA LTDA") << "company 1, ASCII capitals";
+    EXPECT_EQ(window->sEmpresaContabil, "FRIGORíFICO BOA ESPERANçA LTDA")
+        << "company 1, ASCII capitals";
     const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
     EXPECT_EQ(window->sPeriodoContabil, hoje + " a " + hoje);
 
@@ -82,9 +84,9 @@ TEST_F(InconsistencyWindowTest, ReportCarriesTheHeaderTextsAndWholeWrappedDescri
     const PageItem& first = *descriptions[0];
     EXPECT_EQ(first.text, longa);
     EXPECT_GT(first.lines.size(), 3u) << "wrapped";
-    EXPECT_TRUE(std::any_of(first.lines.begin(), first.lines.end(),
-                            [](const auto& line) { return line.text.isEmpty(); }))
-        << "the empty line is kept";
+    EXPECT_TRUE(std::any_of(first.lines.begin(), first.lines.end(), [](const auto& line) {
+        return line.text.isEmpty();
+    })) << "the empty line is kept";
     EXPECT_EQ(keys[0]->text, "1");
     EXPECT_EQ(page.find("DATA")->text, "15/03/2023") << "day 45000, a date";
     EXPECT_EQ(page.find("CODIGO_EMPRESA")->text, "1");

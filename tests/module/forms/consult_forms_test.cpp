@@ -54,9 +54,11 @@ TEST(OrdenaPorCampo, RewritesFromTheLastSortMarker) {
          "Y",
          {"select *", order, "ORDER BY \"Y\""}},
         {"a search line stays, the last marker line counts, even inside other text",
-         {"select *", where, "WHERE \"A\" LIKE 'x%' ", "-- " + order + " old", order, "ORDER BY \"B\""},
+         {"select *", where, "WHERE \"A\" LIKE 'x%' ", "-- " + order + " old", order,
+          "ORDER BY \"B\""},
          "C",
-         {"select *", where, "WHERE \"A\" LIKE 'x%' ", "-- " + order + " old", order, "ORDER BY \"C\""}},
+         {"select *", where, "WHERE \"A\" LIKE 'x%' ", "-- " + order + " old", order,
+          "ORDER BY \"C\""}},
         {"marker on the first line",
          {order + " select * from dual"},
          "DUMMY",
@@ -73,14 +75,15 @@ TEST(OrdenaPorCampo, RewritesFromTheLastSortMarker) {
 }
 
 class CliqueTituloTest : public ::testing::Test {
-protected:
+  protected:
     CliqueTituloTest() {
         query.setSql({"select CODIGO_EMPRESA, RAZAO_SOCIAL", "  from DRAXO_FIS.EMPRESA"});
         query.open();
     }
     QStringList column(const QString& name) {
         QStringList values;
-        for (query.first(); !query.eof(); query.next()) values << query.fieldByName(name).asString();
+        for (query.first(); !query.eof(); query.next())
+            values << query.fieldByName(name).asString();
         return values;
     }
 
@@ -100,8 +103,9 @@ TEST_F(CliqueTituloTest, TitleClickReopensTheGridsQuerySorted) {
     showActive(window);
     const QHeaderView* titles = grid->horizontalHeader();
     auto clickTitle = [&](int column) {
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
-                          QPoint(titles->sectionViewportPosition(column) + 5, titles->height() / 2));
+        QTest::mouseClick(
+            titles->viewport(), Qt::LeftButton, {},
+            QPoint(titles->sectionViewportPosition(column) + 5, titles->height() / 2));
     };
 
     clickTitle(1);
@@ -115,8 +119,8 @@ TEST_F(CliqueTituloTest, TitleClickReopensTheGridsQuerySorted) {
     EXPECT_EQ(grid->model()->rowCount(), names.size());
 
     clickTitle(0);
-    EXPECT_EQ(query.sql().mid(2), QStringList({kClausulaWhere, kClausulaOrderBy,
-                                              "ORDER BY \"CODIGO_EMPRESA\""}));
+    EXPECT_EQ(query.sql().mid(2),
+              QStringList({kClausulaWhere, kClausulaOrderBy, "ORDER BY \"CODIGO_EMPRESA\""}));
     EXPECT_TRUE(ui.messageBoxes().empty());
 }
 
@@ -131,7 +135,7 @@ TEST_F(CliqueTituloTest, AFieldTheResultLacksLeavesTheQueryClosedAndTheCursorRes
 
 // A descendant as the module's windows are written: its own components, then FormCreate.
 class TF_Descendant : public TF_Single_Form5 {
-public:
+  public:
     explicit TF_Descendant(QStringList& log) : TF_Single_Form5(nullptr, Inherit), log_(log) {
         edtNome = new QLineEdit(clientArea());
         FormCreate(this);
@@ -153,7 +157,7 @@ public:
 
     QLineEdit* edtNome = nullptr;
 
-private:
+  private:
     QStringList& log_;
 };
 
@@ -177,7 +181,8 @@ TEST(ToolBar, ConsultButtonsStandInOrderWithTheStripLook) {
     EXPECT_EQ(window.Panel_ToolBar->height(), 37);
     EXPECT_EQ(window.Panel_ToolBar->palette().color(QPalette::Window), QColor(Qt::white));
 
-    const QToolButton* order[] = {window.B_Sair, window.B_Localiza, window.b_detalhe, window.b_imprime};
+    const QToolButton* order[] = {window.B_Sair, window.B_Localiza, window.b_detalhe,
+                                  window.b_imprime};
     const char* captions[] = {"&Sair", "&Localizar", "&Detalhes", "&Imprime"};
     int left = -1;
     for (int i = 0; i < 4; ++i) {
@@ -186,8 +191,10 @@ TEST(ToolBar, ConsultButtonsStandInOrderWithTheStripLook) {
         EXPECT_EQ(button.text(), captions[i]);
         EXPECT_EQ(button.height(), 26);
         // 65 wide, or wider when this machine's font needs it for the caption.
-        EXPECT_EQ(button.width(),
-                  std::max(65, button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width() + 12));
+        EXPECT_EQ(
+            button.width(),
+            std::max(65,
+                     button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width() + 12));
         EXPECT_TRUE(button.font().bold());
         EXPECT_EQ(button.palette().color(QPalette::ButtonText), QColor(0, 0, 128));
         EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
@@ -204,7 +211,7 @@ TEST(ToolBar, ConsultButtonsStandInOrderWithTheStripLook) {
 
 // A window with two edit boxes around a three-column grid and a memo, in that tab order.
 class KeysTest : public ::testing::Test {
-protected:
+  protected:
     KeysTest() : model(2, 3) {
         edtPrimeiro = add(new QLineEdit);
         grid = add(new QTableView);

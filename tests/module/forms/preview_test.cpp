@@ -215,8 +215,8 @@ TEST_F(PreviewTest, TheWheelTurnsPagesAtThePageEdgesAndZoomsWithCtrl) {
         ReportViewer& viewer = *preview.ppViewer1;
         auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             const QPointF at = viewer.viewport()->rect().center();
-            QWheelEvent event(at, viewer.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                              modifiers, Qt::NoScrollPhase, false);
+            QWheelEvent event(at, viewer.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewer.viewport(), &event);
         };
         ASSERT_GT(vertical().maximum(), 0) << "at page width the page is taller than the window";
@@ -287,7 +287,8 @@ TEST_F(PreviewTest, PictureButtonsNameTheirKeyAndCaptionsTheirField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_TRUE(c.button->toolTip().contains(QString::fromLatin1(c.key))) << c.button->toolTip().toStdString();
+        EXPECT_TRUE(c.button->toolTip().contains(QString::fromLatin1(c.key)))
+            << c.button->toolTip().toStdString();
         EXPECT_FALSE(c.button->accessibleName().isEmpty());
     }
     EXPECT_EQ(preview.Label2->buddy(), preview.NumEdit1);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -41,17 +41,17 @@ using namespace moduletest;
 
 namespace {
 
-const QString kSobrescrever =
-    QString::fromUtf8("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString kSobrescrever = QString::fromUtf8(
+    "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 const QString kSucesso = QString::fromUtf8("Relatório exportado com sucesso");
 
 // A code field whose leave handling the tests can watch.
 class CampoCodigo : public QLineEdit {
-public:
+  public:
     using QLineEdit::QLineEdit;
     std::function<void()> onExit;
 
-protected:
+  protected:
     void focusOutEvent(QFocusEvent* event) override {
         QLineEdit::focusOutEvent(event);
         if (onExit) onExit();
@@ -61,7 +61,7 @@ protected:
 // A report window whose B_Imprime is bound to its B_VisualizaClick, as the window definitions
 // of the module's report windows do.
 class JanelaRelatorio : public TF_Print_Form5 {
-public:
+  public:
     JanelaRelatorio() : TF_Print_Form5(nullptr, Inherit) {
         edtCodigo = new CampoCodigo(this);
         edtCodigo->setObjectName("edtCodigo");
@@ -88,7 +88,7 @@ public:
 };
 
 class PrintFormGuard : public ::testing::Test {
-protected:
+  protected:
     ScriptedServices ui;
     platform::ui::Application app;
     JanelaRelatorio janela;
@@ -100,7 +100,8 @@ TEST_F(PrintFormGuard, FocusLeavesFirstThenTheBoundHandlerRunsWithTheButtonAsSen
     QTest::mouseClick(janela.B_Visualiza, Qt::LeftButton);
     QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
     EXPECT_EQ(janela.eventos, (std::vector<std::string>{"exit", "visualiza", "imprime"}));
-    EXPECT_EQ(QApplication::focusWidget(), nullptr) << "no control holds the focus after a report click";
+    EXPECT_EQ(QApplication::focusWidget(), nullptr)
+        << "no control holds the focus after a report click";
 }
 
 TEST_F(PrintFormGuard, ReentryIsRefusedSilentlyAndAFailureFreesTheButtons) {
@@ -124,7 +125,8 @@ TEST_F(PrintFormGuard, ReentryIsRefusedSilentlyAndAFailureFreesTheButtons) {
     janela.duranteRelatorio = nullptr;
     janela.eventos.clear();
     QTest::mouseClick(janela.B_Imprime, Qt::LeftButton);
-    EXPECT_EQ(janela.eventos, (std::vector<std::string>{"imprime"})) << "the guard was reset by the failure";
+    EXPECT_EQ(janela.eventos, (std::vector<std::string>{"imprime"}))
+        << "the guard was reset by the failure";
 }
 
 TEST_F(PrintFormGuard, EnterMovesToTheNextControlExceptInMemosAndGrids) {
@@ -176,7 +178,8 @@ TEST_F(PrintFormGuard, PreviewWindowIsReleasedAfterShowingAndAfterAFailure) {
     platform::report::Report report;
     auto previews = [] {
         int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<TF_Preview*>(w) != nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<TF_Preview*>(w) != nullptr;
         return n;
     };
     bool mostrado = false;
@@ -196,7 +199,7 @@ TEST_F(PrintFormGuard, PreviewWindowIsReleasedAfterShowingAndAfterAFailure) {
 // ---- exports ----------------------------------------------------------------------------------
 
 class Exports : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!temUnzip()) GTEST_SKIP() << "unzip is not installed";
     }
@@ -221,7 +224,8 @@ TEST_F(Exports, SpreadsheetOfAnEmptyQueryHoldsTheHeaderAndGainsAnEmptySheetPerEx
 
     ASSERT_EQ(ui.messageBoxes().size(), 1u);
     EXPECT_EQ(ui.messageBoxes()[0].title, QString::fromUtf8(".:: Processo Concluído ::."));
-    EXPECT_EQ(ui.messageBoxes()[0].text, QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?"));
+    EXPECT_EQ(ui.messageBoxes()[0].text,
+              QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?"));
     EXPECT_EQ(ui.messageBoxes()[0].icon, MsgIcon::Question);
     EXPECT_EQ(ui.messageBoxes()[0].buttons, platform::ui::Yes | platform::ui::No);
     EXPECT_EQ(planilhas(caminho), QStringList({QString::fromUtf8("Relatório"), "Sheet2"}));
@@ -233,13 +237,16 @@ TEST_F(Exports, SpreadsheetOfAnEmptyQueryHoldsTheHeaderAndGainsAnEmptySheetPerEx
     ui.setOpenDocumentResult(false);
     ui.answerNext(platform::ui::Yes);
     janela.exportar_excel2(query, caminho);
-    EXPECT_EQ(planilhas(caminho), QStringList({QString::fromUtf8("Relatório"), "Sheet2", "Sheet3"}));
+    EXPECT_EQ(planilhas(caminho),
+              QStringList({QString::fromUtf8("Relatório"), "Sheet2", "Sheet3"}));
     EXPECT_EQ(ui.openedDocuments(), QStringList({caminho}));
     ASSERT_EQ(ui.messageBoxes().size(), 3u);
     EXPECT_EQ(ui.messageBoxes()[2].title, QString::fromUtf8(".:: Advertência ::."));
-    EXPECT_EQ(ui.messageBoxes()[2].text,
-              QString::fromUtf8("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum "
-                                "destes softwares estão instalado!"));
+    EXPECT_EQ(
+        ui.messageBoxes()[2].text,
+        QString::fromUtf8(
+            "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum "
+            "destes softwares estão instalado!"));
     EXPECT_EQ(ui.messageBoxes()[2].icon, MsgIcon::Warning);
 }
 
@@ -260,14 +267,15 @@ TEST_F(Exports, FailedExportKeepsTheOldFileAndTellsTheCause) {
         bool message;  // the cause in a message box, not in an exception
     };
     const std::vector<Case> cases = {
-        {"spreadsheet on a full disk", velho, [&](const QString& t) { janela.exportar_excel2(query, t); },
-         "File too large", true},
+        {"spreadsheet on a full disk", velho,
+         [&](const QString& t) { janela.exportar_excel2(query, t); }, "File too large", true},
         {"spreadsheet into a missing folder", arquivo("sem/pasta/lista.xlsx"),
-         [&](const QString& t) { janela.exportar_excel2(query, t); }, "No such file or directory", true},
-        {"automated spreadsheet on a full disk", velho, [&](const QString& t) { janela.exportar_excel(query, t, 0); },
+         [&](const QString& t) { janela.exportar_excel2(query, t); }, "No such file or directory",
+         true},
+        {"automated spreadsheet on a full disk", velho,
+         [&](const QString& t) { janela.exportar_excel(query, t, 0); }, "File too large", false},
+        {"PDF on a full disk", velho, [&](const QString& t) { janela.exportar_pdf(report, t); },
          "File too large", false},
-        {"PDF on a full disk", velho, [&](const QString& t) { janela.exportar_pdf(report, t); }, "File too large",
-         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,38 +297,48 @@ TEST_F(Exports, FailedExportKeepsTheOldFileAndTellsTheCause) {
             ASSERT_FALSE(ui.messageBoxes().empty());
             const QStringList linhas = ui.messageBoxes().back().text.split("\r\n");
             ASSERT_EQ(linhas.size(), 2) << ui.messageBoxes().back().text.toStdString();
-            EXPECT_EQ(linhas[0], QString::fromUtf8("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
-                                                   "programa: Office ou OpenOffice."));
+            EXPECT_EQ(
+                linhas[0],
+                QString::fromUtf8("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
+                                  "programa: Office ou OpenOffice."));
             // The system's cause, in the words of the active language where Qt translates it.
-            EXPECT_TRUE(linhas[1].contains(QCoreApplication::translate("QIODevice", c.cause))) << linhas[1].toStdString();
+            EXPECT_TRUE(linhas[1].contains(QCoreApplication::translate("QIODevice", c.cause)))
+                << linhas[1].toStdString();
             EXPECT_EQ(ui.messageBoxes().back().icon, MsgIcon::Information);
         } else {
-            EXPECT_TRUE(erro.contains(QCoreApplication::translate("QIODevice", c.cause))) << erro.toStdString();
+            EXPECT_TRUE(erro.contains(QCoreApplication::translate("QIODevice", c.cause)))
+                << erro.toStdString();
             for (const auto& box : ui.messageBoxes()) EXPECT_NE(box.text, kSucesso);
         }
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), "velho");
         f.close();
-        EXPECT_EQ(QDir(plant.dir.path()).entryList(QDir::Files | QDir::Hidden), antes) << "no temporary left";
+        EXPECT_EQ(QDir(plant.dir.path()).entryList(QDir::Files | QDir::Hidden), antes)
+            << "no temporary left";
     }
 }
 
 // Number-looking and date-looking texts: the writer goes by the field's type, the automated
 // export by the field's text.
 TEST_F(Exports, CellTypesByFieldTypeOrByText) {
-    abre("select '0012' TXT, '25/12/2024' DT, 'abc' S, 2.5 NUM, (select max(CODIGO_EMPRESA) from DRAXO_FIS.EMPRESA where 1 = 0) NADA from dual");
+    abre(
+        "select '0012' TXT, '25/12/2024' DT, 'abc' S, 2.5 NUM, (select max(CODIGO_EMPRESA) from "
+        "DRAXO_FIS.EMPRESA where 1 = 0) NADA from dual");
     const QString porTipo = arquivo("tipo.xlsx"), porTexto = arquivo("texto.xlsx");
     ui.answerNext(platform::ui::No);
     janela.exportar_excel2(query, porTipo);
-    EXPECT_EQ(celulas(porTipo, 1).mid(5), QStringList({"A2=s:5", "B2=s:6", "C2=s:7", "D2=n:2.5", "E2=n:0"}));
+    EXPECT_EQ(celulas(porTipo, 1).mid(5),
+              QStringList({"A2=s:5", "B2=s:6", "C2=s:7", "D2=n:2.5", "E2=n:0"}));
 
     janela.exportar_excel(query, porTexto, 0);
     EXPECT_EQ(ui.messageBoxes().back().text, kSucesso);
     EXPECT_EQ(ui.messageBoxes().back().icon, MsgIcon::Information);
     // 25/12/2024 is day 45651 of the spreadsheet calendar; the null is an empty cell.
-    EXPECT_EQ(celulas(porTexto, 1).mid(5), QStringList({"A2=n:12", "B2=n:45651", "C2=s:3", "D2=n:2.5"}));
+    EXPECT_EQ(celulas(porTexto, 1).mid(5),
+              QStringList({"A2=n:12", "B2=n:45651", "C2=s:3", "D2=n:2.5"}));
     EXPECT_EQ(planilhas(porTexto).size(), 1);
-    EXPECT_TRUE(membro(porTexto, "xl/worksheets/sheet1.xml").contains("<col ")) << "columns widened to the texts";
+    EXPECT_TRUE(membro(porTexto, "xl/worksheets/sheet1.xml").contains("<col "))
+        << "columns widened to the texts";
 
     ASSERT_TRUE(QFile::remove(porTexto));
     janela.exportar_excel(query, porTexto, 2);
@@ -348,8 +366,10 @@ TEST_F(Exports, NoToTheOverwriteQuestionLeavesTheFileUntouched) {
         f.close();
         ui.clearMessageBoxes();
         ui.answerNext(platform::ui::No);
-        if (caminho.endsWith(".pdf")) janela.exportar_pdf(report, caminho);
-        else janela.exportar_excel(query, caminho, 0);
+        if (caminho.endsWith(".pdf"))
+            janela.exportar_pdf(report, caminho);
+        else
+            janela.exportar_excel(query, caminho, 0);
         ASSERT_EQ(ui.messageBoxes().size(), 1u) << "nothing after the question";
         EXPECT_EQ(ui.messageBoxes()[0].text, kSobrescrever);
         EXPECT_EQ(ui.messageBoxes()[0].icon, MsgIcon::Warning);
@@ -402,7 +422,8 @@ TEST_F(Exports, TheConfiguredPrinterIsTheOneTheNextPrintUses) {
 
     ui.answerPrintDialog({});  // the print's own dialog, confirmed as it comes
     EXPECT_TRUE(janela.printOnChosenPrinter(report));
-    EXPECT_TRUE(QFileInfo::exists(arquivo("configurada.pdf"))) << "printed where the configuration said";
+    EXPECT_TRUE(QFileInfo::exists(arquivo("configurada.pdf")))
+        << "printed where the configuration said";
     EXPECT_EQ(ui.printDialogs().size(), 3u);
 }
 
@@ -416,13 +437,15 @@ TEST_F(Exports, ExportWindowSavesInTheChosenFormatAndStaysOpen) {
     ui.onNextModal([&](QWidget& w) {
         auto& janelaExportar = static_cast<TF_RelatorioExportar&>(w);
         EXPECT_EQ(janelaExportar.cxComboFormaExportar->currentText(), "Excel");
-        ASSERT_NE(F_Print_Form5, nullptr) << "the hidden print window exists while the window lives";
+        ASSERT_NE(F_Print_Form5, nullptr)
+            << "the hidden print window exists while the window lives";
         EXPECT_FALSE(F_Print_Form5->isVisible());
 
         QTest::mouseClick(janelaExportar.B_Localiza, Qt::LeftButton);  // no path yet
         ASSERT_EQ(ui.messageBoxes().size(), 1u);
         EXPECT_EQ(ui.messageBoxes()[0].text,
-                  QString::fromUtf8("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+                  QString::fromUtf8(
+                      "Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         EXPECT_EQ(QApplication::focusWidget(), janelaExportar.caminho);
 
         QTest::keyClicks(janelaExportar.caminho, lista);
@@ -439,7 +462,8 @@ TEST_F(Exports, ExportWindowSavesInTheChosenFormatAndStaysOpen) {
         EXPECT_EQ(ui.saveFileRequests().back().filter, "PDF (*.pdf)");
         EXPECT_EQ(janelaExportar.caminho->text(), arquivo("lista.pdf"));
         QTest::mouseClick(janelaExportar.B_Localiza, Qt::LeftButton);
-        pdfEscolhido = QFileInfo::exists(arquivo("lista.pdf")) && !QFileInfo::exists(arquivo("lista.pdf.pdf"));
+        pdfEscolhido =
+            QFileInfo::exists(arquivo("lista.pdf")) && !QFileInfo::exists(arquivo("lista.pdf.pdf"));
         ui.answerNext(platform::ui::No);
         QTest::mouseClick(janelaExportar.B_Localiza, Qt::LeftButton);  // the same PDF again
         EXPECT_EQ(ui.messageBoxes().back().text, kSobrescrever);
@@ -461,12 +485,15 @@ TEST(ExportPath, TheNameFollowsTheFormat) {
         const char* want;
     } cases[] = {
         {"no extension gets the format's", "/tmp/lista", FormatoExportacao::Pdf, "/tmp/lista.pdf"},
-        {"the other format's extension is replaced", "/tmp/lista.xlsx", FormatoExportacao::Pdf, "/tmp/lista.pdf"},
+        {"the other format's extension is replaced", "/tmp/lista.xlsx", FormatoExportacao::Pdf,
+         "/tmp/lista.pdf"},
         {"and back", "/tmp/lista.pdf", FormatoExportacao::Excel, "/tmp/lista.xlsx"},
         {"letter case ignored", "/tmp/LISTA.XLSX", FormatoExportacao::Pdf, "/tmp/LISTA.pdf"},
         {"the right extension stays", "/tmp/lista.PDF", FormatoExportacao::Pdf, "/tmp/lista.PDF"},
-        {"another extension is kept before it", "/tmp/lista.2024", FormatoExportacao::Excel, "/tmp/lista.2024.xlsx"},
-        {"a dotted folder is not an extension", "/tmp/a.pdf/lista", FormatoExportacao::Excel, "/tmp/a.pdf/lista.xlsx"},
+        {"another extension is kept before it", "/tmp/lista.2024", FormatoExportacao::Excel,
+         "/tmp/lista.2024.xlsx"},
+        {"a dotted folder is not an extension", "/tmp/a.pdf/lista", FormatoExportacao::Excel,
+         "/tmp/a.pdf/lista.xlsx"},
         {"empty stays empty", "", FormatoExportacao::Pdf, ""},
     };
     for (const Case& c : cases) {

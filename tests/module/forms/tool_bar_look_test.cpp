@@ -30,7 +30,7 @@ int navyPixels(QToolButton& button) {
 }
 
 class ToolBarLook : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(module::startup());
         module::dbSync(plant.handle);

@@ -74,7 +74,9 @@ const Window kWindows[] = {
     {"Export", [](ScriptedServices&, const Check& c) { nonModal<TF_RelatorioExportar>(c); }},
     {"Preview", [](ScriptedServices&, const Check& c) { nonModal<TF_Preview>(c); }},
     {"Inconsistencies",
-     [](ScriptedServices&, const Check& c) { nonModal<TF_ProcessarContabilizacaoInconsistencia>(c); }},
+     [](ScriptedServices&, const Check& c) {
+         nonModal<TF_ProcessarContabilizacaoInconsistencia>(c);
+     }},
     {"ErrorDialog",
      [](ScriptedServices& ui, const Check& c) {
          nextModal(ui, c);
@@ -123,7 +125,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 class WindowFit : public ::testing::TestWithParam<Case> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(module::startup());
         module::dbSync(plant.handle);
@@ -143,7 +145,8 @@ void keepShot(QWidget& window, const QString& name) {
     const QString file = QDir(folder).filePath(name + ".png");
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         QTest::qWait(300);
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), file});
     } else {
         window.grab().save(file);
     }
@@ -151,7 +154,8 @@ void keepShot(QWidget& window, const QString& name) {
 
 TEST_P(WindowFit, EveryTextFitsItsControl) {
     bool checked = false;
-    const QString name = QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const QString name =
+        QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
     GetParam().window.open(ui, [&checked, &name](QWidget& window) {
         checked = true;
         keepShot(window, name.section(QLatin1Char('/'), -1));
@@ -164,15 +168,17 @@ TEST_P(WindowFit, EveryTextFitsItsControl) {
 std::vector<Case> allCases() {
     std::vector<Case> cases;
     for (const Window& w : kWindows)
-        for (int language : {LanguageDispatcher::Portuguese, LanguageDispatcher::Spanish, LanguageDispatcher::English})
+        for (int language : {LanguageDispatcher::Portuguese, LanguageDispatcher::Spanish,
+                             LanguageDispatcher::English})
             cases.push_back({w, language});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Module, WindowFit, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.window.name) + "_" +
-                                    LanguageDispatcher::languageName(info.param.language).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Module, WindowFit, ::testing::ValuesIn(allCases()),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.window.name) + "_" +
+               LanguageDispatcher::languageName(info.param.language).toStdString();
+    });
 
 }  // namespace

@@ -24,7 +24,7 @@ using platform::db::FieldType;
 namespace {
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     moduletest::PlantSession plant{false};
     platform::ui::ScriptedServices ui;
 
@@ -35,27 +35,31 @@ protected:
     }
 
     void handOver(const QString& name, const QString& value, double n) {
-        plant.connection->execute("insert into draxo.draxo_session (name, c_value, n_value) values (:a, :b, :c)",
-                                  {{"A", FieldType::String, "*BDE*" + name}, {"B", FieldType::String, value},
-                                   {"C", FieldType::Float, n}},
-                                  nullptr);
+        plant.connection->execute(
+            "insert into draxo.draxo_session (name, c_value, n_value) values (:a, :b, :c)",
+            {{"A", FieldType::String, "*BDE*" + name},
+             {"B", FieldType::String, value},
+             {"C", FieldType::Float, n}},
+            nullptr);
     }
 };
 
 }  // namespace
 
 TEST_F(Lifecycle, StartUpCreatesTheInstancesAndLibExitReleasesThemInOrder) {
-    ASSERT_TRUE(F_PesquisaGlobal && F_PesquisaGlobal2 && F_PesquisaGlobal5 && F_PesquisaGlobal5Report && F_Erro &&
-                DataModule_Library);
+    ASSERT_TRUE(F_PesquisaGlobal && F_PesquisaGlobal2 && F_PesquisaGlobal5 &&
+                F_PesquisaGlobal5Report && F_Erro && DataModule_Library);
     EXPECT_FALSE(F_PesquisaGlobal->isVisible()) << "dialogs are created hidden";
-    EXPECT_FALSE(DataModule_Library->Database1.connected()) << "nothing touches the database at start-up";
+    EXPECT_FALSE(DataModule_Library->Database1.connected())
+        << "nothing touches the database at start-up";
     EXPECT_TRUE(module::startup()) << "a second start-up does nothing";
     QObject* const first = F_PesquisaGlobal;
 
     std::vector<std::string> destroyed;
     auto watch = [&](QObject* o, const char* name, auto& reference) {
         QObject::connect(o, &QObject::destroyed, [&destroyed, name, &reference] {
-            EXPECT_EQ(reference, nullptr) << name << ": the reference is cleared before the object goes";
+            EXPECT_EQ(reference, nullptr)
+                << name << ": the reference is cleared before the object goes";
             destroyed.push_back(name);
         });
     };
@@ -67,8 +71,9 @@ TEST_F(Lifecycle, StartUpCreatesTheInstancesAndLibExitReleasesThemInOrder) {
     watch(DataModule_Library, "DataModule_Library", DataModule_Library);
     EXPECT_EQ(F_PesquisaGlobal, first) << "one lookup dialog across uses";
     module::libExit();
-    EXPECT_EQ(destroyed, (std::vector<std::string>{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
-                                                   "F_PesquisaGlobal5Report", "F_Erro", "DataModule_Library"}));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"F_PesquisaGlobal", "F_PesquisaGlobal2",
+                                                   "F_PesquisaGlobal5", "F_PesquisaGlobal5Report",
+                                                   "F_Erro", "DataModule_Library"}));
     module::shutdown();
     EXPECT_EQ(destroyed.size(), 6u) << "each destroyed exactly once";
 }
@@ -81,8 +86,8 @@ TEST_F(Lifecycle, DBSyncTakesOverTheHostSession) {
     module::dbSync(plant.handle);
     auto& db = DataModule_Library->Database1;
     EXPECT_EQ(db.state(), platform::db::Database::State::Adopted);
-    EXPECT_EQ(db.params(), QStringList({"SERVER NAME=" + QString::fromStdString(plant.path), "USER NAME=GERENTE",
-                                        "LANGUAGE=2", "DEFAULT COMPANY=10"}));
+    EXPECT_EQ(db.params(), QStringList({"SERVER NAME=" + QString::fromStdString(plant.path),
+                                        "USER NAME=GERENTE", "LANGUAGE=2", "DEFAULT COMPANY=10"}));
     EXPECT_EQ(module::application()->languages().activeLanguage(), 2);
     EXPECT_TRUE(module::application()->hasExceptionHook());
     EXPECT_TRUE(plant.connection->inTransaction()) << "the delete stays in the host's transaction";
@@ -137,15 +142,20 @@ TEST_F(Lifecycle, ServerClockDecidesWhetherTheModalWindowOpens) {
         plant.sqlite().setFixedClock(local + c.serverOffsetSeconds / 86400.0);
         const size_t boxes = ui.messageBoxes().size();
         QPointer<QWidget> shown;
-        if (c.opens) ui.onNextModal([&](QWidget& w) { shown = &w; platform::ui::closeModal(w, 1); });
+        if (c.opens)
+            ui.onNextModal([&](QWidget& w) {
+                shown = &w;
+                platform::ui::closeModal(w, 1);
+            });
         module::openPalletReport(true);
         if (c.opens) {
             EXPECT_EQ(ui.messageBoxes().size(), boxes);
             EXPECT_TRUE(shown.isNull()) << "the window is destroyed after its modal run";
         } else {
             ASSERT_EQ(ui.messageBoxes().size(), boxes + 1);
-            EXPECT_EQ(ui.messageBoxes().back().text,
-                      QString::fromUtf8("Data/hora do servidor é muito diferente do computador local."));
+            EXPECT_EQ(
+                ui.messageBoxes().back().text,
+                QString::fromUtf8("Data/hora do servidor é muito diferente do computador local."));
             EXPECT_EQ(ui.messageBoxes().back().icon, platform::ui::MsgIcon::Warning);
         }
     }
@@ -166,6 +176,7 @@ TEST_F(Lifecycle, NonModalWindowSkipsTheCheckButReadsTheClock) {
     DataModule_Library->Database1.setParams({});
     EXPECT_THROW(module::openPalletReport(false), std::exception);
     int visible = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) visible += w->objectName() == "F_RRelacaoGeralPallets" && w->isVisible();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        visible += w->objectName() == "F_RRelacaoGeralPallets" && w->isVisible();
     EXPECT_EQ(visible, 0);
 }

@@ -22,7 +22,8 @@ TEST(PredicadoTest, TheValueIsAlwaysAQuotedLiteral) {
         {"empty value matches every non-null text", "Contendo", "", "LIKE '%%' "},
         {"blanks trimmed", "Iniciado", "  alc  ", "LIKE 'alc%' "},
         {"apostrophe doubled", "Contendo", "d'Ouro", "LIKE '%d''Ouro%' "},
-        {"an attempt to close the literal stays inside it", "=", "x' OR '1'='1", "= 'x'' OR ''1''=''1' "},
+        {"an attempt to close the literal stays inside it", "=", "x' OR '1'='1",
+         "= 'x'' OR ''1''=''1' "},
         {"wildcards typed by the user keep their meaning", "Contendo", "a_b%", "LIKE '%a_b%%' "},
         {"comparison operators quote too", ">=", "5", ">= '5' "},
         {"operator names compare exactly", "contendo", "x", "contendo 'x' "},
@@ -48,22 +49,29 @@ const QStringList kBase = {"SELECT * FROM (", "select a from t", ")", kWhereMark
 TEST(ClauseMarkersTest, FilterAndOrderEachKeepOneLineAndLeaveTheOtherAlone) {
     QStringList sql = withFilter(kBase, "WHERE x = '1' ");
     sql = withFilter(sql, "WHERE x = '2' ");
-    EXPECT_EQ(sql, QStringList({"SELECT * FROM (", "select a from t", ")", kWhereMarker, "WHERE x = '2' ",
-                                kOrderByMarker}));
+    EXPECT_EQ(sql, QStringList({"SELECT * FROM (", "select a from t", ")", kWhereMarker,
+                                "WHERE x = '2' ", kOrderByMarker}));
     sql = withOrder(sql, "A");
     sql = withOrder(sql, "B");
-    EXPECT_EQ(sql.mid(3), QStringList({kWhereMarker, "WHERE x = '2' ", kOrderByMarker, "ORDER BY \"B\""}));
+    EXPECT_EQ(sql.mid(3),
+              QStringList({kWhereMarker, "WHERE x = '2' ", kOrderByMarker, "ORDER BY \"B\""}));
     sql = withFilter(sql, "WHERE x = '3' ");
-    EXPECT_EQ(sql.mid(3), QStringList({kWhereMarker, "WHERE x = '3' ", kOrderByMarker, "ORDER BY \"B\""}));
+    EXPECT_EQ(sql.mid(3),
+              QStringList({kWhereMarker, "WHERE x = '3' ", kOrderByMarker, "ORDER BY \"B\""}));
 }
 
 TEST(ClauseMarkersTest, TheLastLineWithAMarkerCounts) {
     // The caller's own statement quotes a marker; the dialog's lines come after it.
-    const QStringList sql = {"SELECT * FROM (", "select a from t /* Clausula WHERE */", ")", kWhereMarker,
-                             kOrderByMarker, "ORDER BY \"A\""};
+    const QStringList sql = {"SELECT * FROM (",
+                             "select a from t /* Clausula WHERE */",
+                             ")",
+                             kWhereMarker,
+                             kOrderByMarker,
+                             "ORDER BY \"A\""};
     EXPECT_EQ(markerLine(sql, kWhereMarker), 3);
-    EXPECT_EQ(withFilter(sql, "WHERE a = '1' ").mid(1, 4),
-              QStringList({"select a from t /* Clausula WHERE */", ")", kWhereMarker, "WHERE a = '1' "}));
+    EXPECT_EQ(
+        withFilter(sql, "WHERE a = '1' ").mid(1, 4),
+        QStringList({"select a from t /* Clausula WHERE */", ")", kWhereMarker, "WHERE a = '1' "}));
     EXPECT_EQ(markerLine({"select 1 from dual"}, kWhereMarker), -1);
     EXPECT_THROW(withFilter({"select 1 from dual"}, "WHERE 1 = 1"), std::logic_error);
 }

@@ -1,6 +1,7 @@
 // TNumEdit under Brazilian regional settings (decimal comma, full stop between thousands):
 // typing, focus in and out, the range check, reading numbers from any text, the unfocused
 // display.
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -8,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "module/lookup/NumEdit.h"
 #include "platform/ui/testing/scripted_services.h"
@@ -21,17 +21,17 @@ namespace {
 const QLocale kBrazil(QLocale::Portuguese, QLocale::Brazil);
 
 class RegionalSettings : public ::testing::Test {
-protected:
+  protected:
     RegionalSettings() { QLocale::setDefault(kBrazil); }
     ~RegionalSettings() override { QLocale::setDefault(saved_); }
 
-private:
+  private:
     QLocale saved_;
 };
 
 // A window with the box and a plain edit that holds the focus at the start.
 class NumEditTest : public RegionalSettings {
-protected:
+  protected:
     NumEditTest() {
         window.resize(320, 100);
         other = new QLineEdit(&window);
@@ -90,15 +90,15 @@ TEST_F(NumEditTest, TypingFollowsTheKeyRules) {
     const Case cases[] = {
         {"full stop becomes the decimal comma", 2, 0, "12.5", "12,5", 12.5, 0},
         {"comma typed directly", 2, 0, "3,25", "3,25", 3.25, 0},
-        {"digit behind full decimals takes the last one's place", 2, 12.34, "{End}{Left}9",
-         "12,39", 12.39, 0, 5},
+        {"digit behind full decimals takes the last one's place", 2, 12.34, "{End}{Left}9", "12,39",
+         12.39, 0, 5},
         {"digit at the end of full decimals beeps", 2, 12.34, "{End}5", "12,34", 12.34, 1},
         {"backspace always passes", 2, 12.34, "{End}{Left}{Back}", "12,4", 12.4, 0, 3},
         {"minus over the selected text leaves a lone minus", 2, 12.34, "-", "-", 0, 0},
         {"digits after a lone minus make a negative number", 2, 12.34, "-7", "-7", -7, 0},
         {"no decimal separator without decimals", 0, 15, "{End},", "15", 15, 1},
-        {"minus puts the sign in front and keeps the caret by the digits", 0, 150,
-         "{Home}{Right}-", "-150", -150, 0, 2},
+        {"minus puts the sign in front and keeps the caret by the digits", 0, 150, "{Home}{Right}-",
+         "-150", -150, 0, 2},
         {"minus again takes the sign away", 0, 150, "{Home}{Right}--", "150", 150, 0, 1},
         {"minus on zero changes nothing", 0, 0, "{End}-", "0", 0, 0, 1},
         {"nothing goes in front of the minus sign", 0, -5, "{Home}1", "-5", -5, 1, 0},

@@ -5,11 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -24,19 +24,20 @@ namespace pesquisatest {
 // description, 5 "Acém", 6 "Patinho". Chambers: 1 "Câmara 01" and 3 "Túnel 01" active,
 // 2 "Câmara 02" and 4 "Antecâmara" inactive.
 class LookupTest : public ::testing::Test {
-protected:
+  protected:
     LookupTest() {
         path_ = dir_.filePath("plant.db").toStdString();
         sqlite3* raw = nullptr;
         sqlite3_open(path_.c_str(), &raw);
-        sqlite3_exec(raw,
-                     "CREATE TABLE PRODUTO (CODIGO_PRODUTO NUMBER, DESCRICAO VARCHAR2(60));"
-                     "CREATE TABLE CAMARA (CODIGO_CAMARA NUMBER, DESCRICAO VARCHAR2(60), ATIVO NUMBER);"
-                     "INSERT INTO PRODUTO VALUES (1, 'Picanha Bovina'), (2, 'Costela d''Ouro'),"
-                     " (3, 'Alcatra Especial'), (4, NULL), (5, 'Acém'), (6, 'Patinho');"
-                     "INSERT INTO CAMARA VALUES (1, 'Câmara 01', 1), (2, 'Câmara 02', 0),"
-                     " (3, 'Túnel 01', 1), (4, 'Antecâmara', 0);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            raw,
+            "CREATE TABLE PRODUTO (CODIGO_PRODUTO NUMBER, DESCRICAO VARCHAR2(60));"
+            "CREATE TABLE CAMARA (CODIGO_CAMARA NUMBER, DESCRICAO VARCHAR2(60), ATIVO NUMBER);"
+            "INSERT INTO PRODUTO VALUES (1, 'Picanha Bovina'), (2, 'Costela d''Ouro'),"
+            " (3, 'Alcatra Especial'), (4, NULL), (5, 'Acém'), (6, 'Patinho');"
+            "INSERT INTO CAMARA VALUES (1, 'Câmara 01', 1), (2, 'Câmara 02', 0),"
+            " (3, 'Túnel 01', 1), (4, 'Antecâmara', 0);",
+            nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         connection_ = platform::db::openConnection({"ORACLE", path_, "operador", ""});
         handle_ = platform::db::publishConnection(connection_);
@@ -49,7 +50,7 @@ protected:
 
     platform::ui::ScriptedServices ui;
 
-private:
+  private:
     QTemporaryDir dir_;
     std::string path_;
     std::shared_ptr<platform::db::Connection> connection_;
@@ -67,7 +68,8 @@ inline QStringList shown(const platform::grid::DataGridView* grid, int column) {
 
 inline void clickTitle(platform::grid::DataGridView* grid, int column) {
     QHeaderView* titles = grid->horizontalHeader();
-    const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2, titles->height() / 2);
+    const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                    titles->height() / 2);
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
 }
 

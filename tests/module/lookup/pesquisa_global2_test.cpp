@@ -1,12 +1,12 @@
 // TF_PesquisaGlobal2 and TF_PesquisaGlobal5: the wrapped statement, searches and title clicks
 // that each rewrite only their own section, the case modes, the keys, TF_PesquisaGlobal5's
 // first order, ROWID column and confirmation of a single row found.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "module/lookup/C_PesquisaGlobal2.h"
 #include "module/lookup/C_PesquisaGlobal5.h"
@@ -16,7 +16,8 @@ using namespace pesquisatest;
 
 namespace {
 
-const QString kProdutos = "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO";
+const QString kProdutos =
+    "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO";
 
 QStringList comboItems(const QComboBox* combo) {
     QStringList items;
@@ -46,8 +47,9 @@ using PesquisaGlobal2Test = LookupTest;
 TEST_F(PesquisaGlobal2Test, OpenWrapsTheStatementAndEscInTheSearchBoxCancels) {
     TF_PesquisaGlobal2 dialog;
     ui.onNextModal([&](QWidget&) {
-        EXPECT_EQ(dialog.Query.sql(), QStringList({"SELECT * FROM (", kProdutos, ")", "/* Clausula WHERE */",
-                                                   "/* Clausula ORDER BY */"}));
+        EXPECT_EQ(dialog.Query.sql(),
+                  QStringList({"SELECT * FROM (", kProdutos, ")", "/* Clausula WHERE */",
+                               "/* Clausula ORDER BY */"}));
         EXPECT_EQ(comboItems(dialog.ComboBox1), QStringList({"Código", "Descrição"}));
         EXPECT_EQ(dialog.ComboBox1->currentText(), "Descrição");
         EXPECT_EQ(dialog.ComboBox2->currentText(), "Contendo");
@@ -74,17 +76,20 @@ TEST_F(PesquisaGlobal2Test, SearchesAndTitleClicksRewriteOnlyTheirOwnSection) {
         dialog.Word_Search->setText("o");
         QTest::mouseClick(dialog.B_Pesquisa, Qt::LeftButton);
         clickTitle(dialog.DBGrid1, 1);
-        EXPECT_EQ(shown(dialog.DBGrid1, 0), QStringList({"2", "6", "1"})) << "the title click keeps the filter";
+        EXPECT_EQ(shown(dialog.DBGrid1, 0), QStringList({"2", "6", "1"}))
+            << "the title click keeps the filter";
         clickTitle(dialog.DBGrid1, 1);
         EXPECT_EQ(shown(dialog.DBGrid1, 0), QStringList({"2", "6", "1"})) << "always ascending";
 
         dialog.Word_Search->setText("a");
         dialog.Word_Search->setFocus();
         press(Qt::Key_F3);
-        EXPECT_EQ(shown(dialog.DBGrid1, 0), QStringList({"5", "3", "2", "6", "1"})) << "the search keeps the order";
+        EXPECT_EQ(shown(dialog.DBGrid1, 0), QStringList({"5", "3", "2", "6", "1"}))
+            << "the search keeps the order";
         EXPECT_EQ(conditionLines(dialog.Query.sql()), 1);
-        EXPECT_EQ(dialog.Query.sql().mid(3), QStringList({"/* Clausula WHERE */", "WHERE Upper(\"Descrição\") LIKE '%A%' ",
-                                                          "/* Clausula ORDER BY */", "ORDER BY \"Descrição\""}));
+        EXPECT_EQ(dialog.Query.sql().mid(3),
+                  QStringList({"/* Clausula WHERE */", "WHERE Upper(\"Descrição\") LIKE '%A%' ",
+                               "/* Clausula ORDER BY */", "ORDER BY \"Descrição\""}));
         dialog.DBGrid1->setFocus();
         press(Qt::Key_Down);
         press(Qt::Key_Return);
@@ -105,9 +110,19 @@ TEST_F(PesquisaGlobal2Test, CaseModesAndOperators) {
         } cases[] = {
             {"upper case", dialog.RadioMaiuscula, "Descrição", "Iniciado", "alc", {"3"}},
             {"lower case", dialog.RadioMinuscula, "Descrição", "Finalizado", "BOVINA", {"1"}},
-            {"as typed: other case misses", dialog.RadioIdentico, "Descrição", "Contendo", "alcatra", {}},
+            {"as typed: other case misses",
+             dialog.RadioIdentico,
+             "Descrição",
+             "Contendo",
+             "alcatra",
+             {}},
             {"as typed", dialog.RadioIdentico, "Descrição", "Contendo", "Alcatra", {"3"}},
-            {"number column compared with the quoted value", dialog.RadioIdentico, "Código", ">=", "5", {"5", "6"}},
+            {"number column compared with the quoted value",
+             dialog.RadioIdentico,
+             "Código",
+             ">=",
+             "5",
+             {"5", "6"}},
             {"not equal", dialog.RadioIdentico, "Código", "<>", "1", {"2", "3", "4", "5", "6"}},
         };
         for (const Case& c : cases) {
@@ -150,8 +165,9 @@ TEST_F(PesquisaGlobal2Test, SingleStyleHasNoSearchAndEnterConfirms) {
             press(Qt::Key_Down);
             press(Qt::Key_Return);
         });
-        const QVariant result = c.dialog == &dialog2 ? dialog2.Open(kProdutos, 2, 2, 1, pgSingle)
-                                                     : dialog5.Open(kProdutos, 2, 2, 1, pgSingle, "");
+        const QVariant result = c.dialog == &dialog2
+                                    ? dialog2.Open(kProdutos, 2, 2, 1, pgSingle)
+                                    : dialog5.Open(kProdutos, 2, 2, 1, pgSingle, "");
         EXPECT_EQ(result.toString(), "Costela d'Ouro");
     }
 }
@@ -206,7 +222,8 @@ TEST_F(PesquisaGlobal5Test, TheTextStaysSelectedWhenTheFocusComesAfterTheActivat
 
 TEST_F(PesquisaGlobal5Test, RowidCountsInThePositionsButIsNeitherOfferedNorShown) {
     TF_PesquisaGlobal5 dialog;
-    const QString sql = "SELECT ROWID, CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO";
+    const QString sql =
+        "SELECT ROWID, CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO";
     ui.onNextModal([&](QWidget&) {
         EXPECT_EQ(comboItems(dialog.ComboBox1), QStringList({"Código", "Descrição"}));
         EXPECT_EQ(dialog.ComboBox1->currentText(), "Código");

@@ -1,13 +1,13 @@
 // TF_PesquisaGlobal5Report: the parameter record and its reset, the situation filter with its
 // message and colours, the confirmation of a single row found, multi-selection with the ticks
 // in the local row cache, the columns that follow the statement, and a statement too wide.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "module/lookup/C_PesquisaGlobal5Report.h"
 #include "pesquisa_fixture.h"
@@ -17,10 +17,14 @@ using platform::grid::CellColors;
 
 namespace {
 
-const QString kProdutos = "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO";
-const QString kCamaras = "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Descrição\" , ATIVO   FROM DRAXO_MAT.CAMARA E";
+const QString kProdutos =
+    "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO";
+const QString kCamaras =
+    "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Descrição\" , ATIVO   FROM DRAXO_MAT.CAMARA "
+    "E";
 const QString kMarcaveis =
-    "SELECT 0 SEL, CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO ORDER BY CODIGO_PRODUTO";
+    "SELECT 0 SEL, CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO ORDER "
+    "BY CODIGO_PRODUTO";
 
 // The dialog is activated again with the events in the order that loses a selection: the
 // activation reaches the search box, the box, still without the focus, drops its selection at the
@@ -34,7 +38,7 @@ void activationBeforeFocus(QWidget& dialog) {
 }
 
 class PesquisaGlobal5ReportTest : public LookupTest {
-protected:
+  protected:
     QStringList codes() const { return shown(dialog.cxGrid1, 1); }
 
     // Ticks grid rows (display order) with the space bar on the check box column.
@@ -76,7 +80,8 @@ TEST_F(PesquisaGlobal5ReportTest, DefaultsReturnTheCodeOfTheConfirmedRow) {
         EXPECT_TRUE(dialog.pnlMultiplasSelecao->isHidden());
         EXPECT_EQ(QApplication::focusWidget(), dialog.Word_Search);
         for (int column = 0; column <= TF_PesquisaGlobal5Report::grdAtivo; ++column)
-            EXPECT_EQ(dialog.cxGrid1->isColumnHidden(column), column != 1 && column != 2) << "column " << column;
+            EXPECT_EQ(dialog.cxGrid1->isColumnHidden(column), column != 1 && column != 2)
+                << "column " << column;
         EXPECT_EQ(codes(), QStringList({"1", "2", "3", "5", "6"}));
         clickRow(dialog.cxGrid1, 2, 2);
         QTest::mouseClick(dialog.B_OK, Qt::LeftButton);
@@ -185,7 +190,8 @@ TEST_F(PesquisaGlobal5ReportTest, TheSituationBoxesFilterAndInactiveRowsAreRed) 
 
         QTest::mouseClick(dialog.chkInativos, Qt::LeftButton);
         ASSERT_EQ(ui.messageBoxes().size(), 1u);
-        EXPECT_EQ(ui.messageBoxes()[0].text, "Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
+        EXPECT_EQ(ui.messageBoxes()[0].text,
+                  "Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
         EXPECT_EQ(ui.messageBoxes()[0].icon, platform::ui::MsgIcon::Information);
         EXPECT_EQ(codes(), QStringList({"2", "4"})) << "the rows stay as they were";
         press(Qt::Key_Escape);
@@ -266,7 +272,8 @@ TEST_F(PesquisaGlobal5ReportTest, SelectAllNoneAndInvert) {
 
 TEST_F(PesquisaGlobal5ReportTest, MultiSelectionTakesTheOnlyRowAndADoubleClickTicks) {
     dialog.parametrosPesquisa.Sql =
-        "SELECT 0 SEL, CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO WHERE CODIGO_PRODUTO = 6";
+        "SELECT 0 SEL, CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO "
+        "WHERE CODIGO_PRODUTO = 6";
     dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
     ui.onNextModal([&](QWidget&) {
         EXPECT_EQ(ticks(), QStringList({"0"}));
@@ -297,7 +304,8 @@ TEST_F(PesquisaGlobal5ReportTest, ColumnsFollowTheStatementAndTooManyShowNothing
         for (int column = 1; column <= 9; ++column)
             EXPECT_EQ(dialog.cxGrid1->isColumnHidden(column), column > 4) << "column " << column;
         EXPECT_EQ(dialog.cxGrid1->model()->headerData(4, Qt::Horizontal).toString(), "Cem");
-        EXPECT_EQ(dialog.cxGrid1->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive)
+        EXPECT_EQ(dialog.cxGrid1->horizontalHeader()->sectionResizeMode(1),
+                  QHeaderView::Interactive)
             << "more than three columns are sized to their content";
         press(Qt::Key_Escape);
     });

@@ -1,11 +1,11 @@
 // TF_PesquisaGlobal: the :WordSearch pattern of each search mode, confirming and cancelling with
 // the keys and the mouse, what the reused instance keeps, and the title-click sort that rewrites
 // the caller's own statement (alternating direction, "Erro no filtro!").
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "module/lookup/C_PesquisaGlobal.h"
 #include "pesquisa_fixture.h"
@@ -31,14 +31,15 @@ TEST(SqlOrdenadoPelaColunaTest, CutsAtTheFirstWhereAndOrderBy) {
          "select a from t  order by \"A\"" + asc},
         {"where and order, keywords in any case", "SELECT A FROM T WHERE A > 1 ORDER BY B\r\n", "A",
          "SELECT A FROM T  where A > 1 order by \"A\"" + asc},
-        {"ascending on the column turns descending", "select a from t order by \"A\"" + asc + "\r\n", "A",
+        {"ascending on the column turns descending",
+         "select a from t order by \"A\"" + asc + "\r\n", "A",
          "select a from t  order by \"A\"" + desc},
         {"descending turns ascending", "select a from t order by \"A\"" + desc + "\r\n", "A",
          "select a from t  order by \"A\"" + asc},
         {"another column starts ascending", "select a, b from t order by \"A\"" + asc + "\r\n", "B",
          "select a, b from t  order by \"B\"" + asc},
-        {"the caller's plain order on that column: no order at all", "select a from t order by \"A\"\r\n", "A",
-         "select a from t "},
+        {"the caller's plain order on that column: no order at all",
+         "select a from t order by \"A\"\r\n", "A", "select a from t "},
         {"the first where counts, also inside an identifier", "select nowhere_x from t\r\n", "A",
          "select no where x from t order by \"A\"" + asc},
         {"quotes in the column name doubled", "select 1 from t\r\n", "A\"B",
@@ -51,10 +52,11 @@ TEST(SqlOrdenadoPelaColunaTest, CutsAtTheFirstWhereAndOrderBy) {
 }
 
 class PesquisaGlobalTest : public LookupTest {
-protected:
+  protected:
     PesquisaGlobalTest() {
-        dialog.Query.setSql({"SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO",
-                             "WHERE Upper(DESCRICAO) LIKE :WordSearch", "ORDER BY CODIGO_PRODUTO"});
+        dialog.Query.setSql(
+            {"SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO",
+             "WHERE Upper(DESCRICAO) LIKE :WordSearch", "ORDER BY CODIGO_PRODUTO"});
         dialog.ResultField = 1;
         dialog.WordSearch = true;
     }
@@ -68,7 +70,8 @@ TEST_F(PesquisaGlobalTest, EachModeWritesItsPatternAndEnterInTheGridConfirms) {
     ui.onNextModal([&](QWidget&) {
         EXPECT_FALSE(dialog.Panel1->isHidden());
         EXPECT_EQ(QApplication::focusWidget(), dialog.Word_Search);
-        EXPECT_EQ(codes(), QStringList({"1", "2", "3", "5", "6"})) << "\"%%\" leaves out a null description";
+        EXPECT_EQ(codes(), QStringList({"1", "2", "3", "5", "6"}))
+            << "\"%%\" leaves out a null description";
 
         struct Case {
             const char* name;
@@ -79,7 +82,11 @@ TEST_F(PesquisaGlobalTest, EachModeWritesItsPatternAndEnterInTheGridConfirms) {
         } cases[] = {
             {"Conteúdo", dialog.RadioButton1, "ost", "%OST%", {"2"}},
             {"Iniciado por", dialog.RadioButton2, "pat", "PAT%", {"6"}},
-            {"Finalizado por, blanks trimmed", dialog.RadioButton3, " especial ", "%ESPECIAL", {"3"}},
+            {"Finalizado por, blanks trimmed",
+             dialog.RadioButton3,
+             " especial ",
+             "%ESPECIAL",
+             {"3"}},
             {"accented letters upper-cased", dialog.RadioButton1, "acé", "%ACÉ%", {"5"}},
         };
         for (const Case& c : cases) {
@@ -90,7 +97,8 @@ TEST_F(PesquisaGlobalTest, EachModeWritesItsPatternAndEnterInTheGridConfirms) {
             press(Qt::Key_Return);
             EXPECT_EQ(dialog.Query.paramByName("WordSearch").value().toString(), c.pattern);
             EXPECT_EQ(codes(), c.codes);
-            EXPECT_EQ(QApplication::focusWidget(), dialog.DBGrid1) << "Enter in the panel moves on to the grid";
+            EXPECT_EQ(QApplication::focusWidget(), dialog.DBGrid1)
+                << "Enter in the panel moves on to the grid";
         }
         dialog.RadioButton1->click();
         dialog.Word_Search->setText("a");
@@ -169,7 +177,8 @@ TEST_F(PesquisaGlobalTest, TitleClicksAlternateAndKeepTheSearch) {
     EXPECT_TRUE(ui.messageBoxes().empty());
 
     ui.onNextModal([&](QWidget&) {
-        EXPECT_EQ(codes(), QStringList({"5", "3", "2", "6", "1"})) << "the next lookup keeps the rewritten order";
+        EXPECT_EQ(codes(), QStringList({"5", "3", "2", "6", "1"}))
+            << "the next lookup keeps the rewritten order";
         press(Qt::Key_Escape);
     });
     dialog.Open();

@@ -18,7 +18,7 @@ namespace {
 
 // Enough pallets for a report of several pages.
 class PalletReport : public moduletest::PalletWindow {
-protected:
+  protected:
     PalletReport() : PalletWindow(300) {}
 
     // The pages of a new run over the query as the last request left it.
@@ -54,12 +54,16 @@ TEST_F(PalletReport, EveryPageTotalsTheRowsSoFarAndUnaddressedPalletsComeLast) {
             peso += valor(linha, "PESO_BRUTO");
         }
         ASSERT_NE(page.find("ppDBCalc3"), nullptr);
-        EXPECT_EQ(page.find("ppDBCalc3")->text, platform::report::formatFloat(quantidade, u"#,0;-#,0"));
-        EXPECT_EQ(page.find("ppDBCalc4")->text, platform::report::formatFloat(peso, u"#,0.00;(#,0.00)"));
+        EXPECT_EQ(page.find("ppDBCalc3")->text,
+                  platform::report::formatFloat(quantidade, u"#,0;-#,0"));
+        EXPECT_EQ(page.find("ppDBCalc4")->text,
+                  platform::report::formatFloat(peso, u"#,0.00;(#,0.00)"));
         if (!detalhes.empty()) {
-            EXPECT_GT(page.find("ppLabel22")->rect.top(), detalhes.back()->rect.top()) << "TOTAL under the last line";
+            EXPECT_GT(page.find("ppLabel22")->rect.top(), detalhes.back()->rect.top())
+                << "TOTAL under the last line";
         }
-        EXPECT_EQ(page.find("ppSystemVariable1")->text, QString("Page %1 of %2").arg(p + 1).arg(run->pageCount()));
+        EXPECT_EQ(page.find("ppSystemVariable1")->text,
+                  QString("Page %1 of %2").arg(p + 1).arg(run->pageCount()));
         EXPECT_NE(page.find("ppLabel1"), nullptr) << "the header on every page";
         for (const PageItem* cabecalho : page.findAll("ppDBText7")) camaras << cabecalho->text;
         subtotais += static_cast<int>(page.findAll("ppDBCalc2").size());
@@ -100,7 +104,8 @@ TEST_F(PalletReport, ValidityFrameOnlyInValidityRangeMode) {
         const PageItem* data = page.find("ppDBDataInicial");
         ASSERT_NE(data, nullptr);
         const QDateTime esperada =
-            janela->ppDBPipeline1.value(0, janela->ppDBPipeline1.fieldIndex(c.campoInicial)).toDateTime();
+            janela->ppDBPipeline1.value(0, janela->ppDBPipeline1.fieldIndex(c.campoInicial))
+                .toDateTime();
         EXPECT_EQ(data->text, esperada.toString("dd/MM/yyyy"));
     }
 }

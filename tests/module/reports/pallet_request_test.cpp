@@ -24,7 +24,8 @@ const QDate k31Jan(2024, 1, 31);
 QVariant cadastro(const QString& tabela, const QString&, double codigo, int& consultas) {
     ++consultas;
     if (tabela == "DRAXO_VEN.PRODUTO" && codigo == 7) return QStringLiteral("PICANHA");
-    if (tabela == "DRAXO_VEN.PRODUTO" && codigo == 8) return QVariant(QMetaType(QMetaType::QString));
+    if (tabela == "DRAXO_VEN.PRODUTO" && codigo == 8)
+        return QVariant(QMetaType(QMetaType::QString));
     if (tabela == "DRAXO_MAT.CAMARA" && codigo == 3) return QStringLiteral("CAMARA 03");
     return {};
 }
@@ -38,32 +39,65 @@ TEST(PalletRequest, ValidationTable) {
     };
     const std::vector<Case> cases = {
         {"defaults are valid without any lookup", [](auto&) {}, "", 0},
-        {"negative codes mean all, no lookup", [](auto& p) { p.produto = -4; p.camara = -1; }, "", 0},
-        {"registered codes", [](auto& p) { p.produto = 7; p.camara = 3; }, "", 2},
-        {"unknown product", [](auto& p) { p.produto = 9; }, "Produto não cadastrado no Sistema!", 1},
-        {"product with a null description", [](auto& p) { p.produto = 8; }, "Produto não cadastrado no Sistema!", 1},
-        {"unknown chamber after a good product", [](auto& p) { p.produto = 7; p.camara = 5; },
-         "Câmara não cadastrada no Sistema!", 2},
-        {"product checked before dates", [](auto& p) { p.produto = 9; p.producao = Intervalo{k31Jan, k1Jan}; },
+        {"negative codes mean all, no lookup",
+         [](auto& p) {
+             p.produto = -4;
+             p.camara = -1;
+         },
+         "", 0},
+        {"registered codes",
+         [](auto& p) {
+             p.produto = 7;
+             p.camara = 3;
+         },
+         "", 2},
+        {"unknown product", [](auto& p) { p.produto = 9; }, "Produto não cadastrado no Sistema!",
+         1},
+        {"product with a null description", [](auto& p) { p.produto = 8; },
          "Produto não cadastrado no Sistema!", 1},
-        {"one-day range", [](auto& p) { p.producao = Intervalo{k1Jan, k1Jan}; }, "", 0},
-        {"reversed production range", [](auto& p) { p.producao = Intervalo{k31Jan, k1Jan}; },
+        {"unknown chamber after a good product",
+         [](auto& p) {
+             p.produto = 7;
+             p.camara = 5;
+         },
+         "Câmara não cadastrada no Sistema!", 2},
+        {"product checked before dates",
+         [](auto& p) {
+             p.produto = 9;
+             p.producao = Intervalo{k31Jan, k1Jan};
+         },
+         "Produto não cadastrado no Sistema!", 1},
+        {"one-day range",
+         [](auto& p) {
+             p.producao = Intervalo{k1Jan, k1Jan};
+         },
+         "", 0},
+        {"reversed production range",
+         [](auto& p) {
+             p.producao = Intervalo{k31Jan, k1Jan};
+         },
          "Data de Produção inicial maior que a final!", 0},
-        {"malformed validity day", [](auto& p) { p.validade = Intervalo{QDate(), k1Jan}; },
+        {"malformed validity day",
+         [](auto& p) {
+             p.validade = Intervalo{QDate(), k1Jan};
+         },
          "Data de Validade inválida!", 0},
-        {"reversed range of a filter not in use is no error", [](auto& p) { p.validade.reset(); }, "", 0},
+        {"reversed range of a filter not in use is no error", [](auto& p) { p.validade.reset(); },
+         "", 0},
         {"status outside the list", [](auto& p) { p.status = 4; }, "Status inválido!", 0},
         {"unknown option", [](auto& p) { p.opcao = "X"; }, "Opção inválida!", 0},
-        {"unknown address option", [](auto& p) { p.enderecos = ""; }, "Opção de endereços inválida!", 0},
+        {"unknown address option", [](auto& p) { p.enderecos = ""; },
+         "Opção de endereços inválida!", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PedidoRelacaoPallets pedido;
         c.set(pedido);
         int consultas = 0;
-        const ValidacaoPedido v = validaPedido(pedido, [&](const QString& t, const QString& k, double n) {
-            return cadastro(t, k, n, consultas);
-        });
+        const ValidacaoPedido v =
+            validaPedido(pedido, [&](const QString& t, const QString& k, double n) {
+                return cadastro(t, k, n, consultas);
+            });
         EXPECT_EQ(v.mensagem.toStdString(), std::string(c.message));
         EXPECT_EQ(consultas, c.lookups);
     }
@@ -71,9 +105,9 @@ TEST(PalletRequest, ValidationTable) {
     PedidoRelacaoPallets conhecido;
     conhecido.produto = 7;
     int consultas = 0;
-    const ValidacaoPedido v = validaPedido(conhecido, [&](const QString& t, const QString& k, double n) {
-        return cadastro(t, k, n, consultas);
-    });
+    const ValidacaoPedido v = validaPedido(
+        conhecido,
+        [&](const QString& t, const QString& k, double n) { return cadastro(t, k, n, consultas); });
     EXPECT_EQ(v.descricoes.produto, "PICANHA");
     EXPECT_EQ(v.descricoes.camara, "<Todas>");
 }
@@ -91,7 +125,8 @@ Resultado resultado(const MapaRelacaoPallets& m) {
         const char tipo = p.tipo == platform::db::FieldType::Float      ? 'F'
                           : p.tipo == platform::db::FieldType::DateTime ? 'D'
                                                                         : 'S';
-        const QString valor = tipo == 'D' ? p.valor.toDateTime().toString("dd/MM/yyyy hh:mm") : p.valor.toString();
+        const QString valor =
+            tipo == 'D' ? p.valor.toDateTime().toString("dd/MM/yyyy hh:mm") : p.valor.toString();
         r.parametros[p.nome] = QString(QChar(tipo)) + ':' + valor;
     }
     for (const auto& [elemento, texto] : m.textos) r.textos[elemento] = texto;
@@ -142,23 +177,26 @@ TEST(PalletRequest, MappingTable) {
     todos.ativas = false;
     const MapaRelacaoPallets mapa = mapeiaPedido(todos, Descricoes{"PICANHA", "CAMARA 03"});
     const Resultado b = resultado(mapa);
-    EXPECT_EQ(b.blocos, QStringList({"P_DATA_PRODUCAO", "P_DATA_VALIDADE", "P_RUA", "P_ESTANTE", "P_NIVEL"}));
-    EXPECT_EQ(b.parametros, (std::map<QString, QString>{{"CODIGO_EMPRESA", "F:0"},
-                                                        {"CODIGO_PRODUTO", "F:1234"},
-                                                        {"CODIGO_CAMARA", "F:3"},
-                                                        {"STATUS", "S:A"},
-                                                        {"TIPO_DATA", "S:D"},
-                                                        {"DATA_PRODUCAO_INICIAL", "D:01/01/2024 00:00"},
-                                                        {"DATA_PRODUCAO_FINAL", "D:31/01/2024 00:00"},
-                                                        {"DATA_VALIDADE_INICIAL", "D:31/01/2024 00:00"},
-                                                        {"DATA_VALIDADE_FINAL", "D:01/03/2024 00:00"},
-                                                        {"RUA", "S:A1"},
-                                                        {"ESTANTE", "S:B"},
-                                                        {"NIVEL", "S:"}}));
+    EXPECT_EQ(b.blocos,
+              QStringList({"P_DATA_PRODUCAO", "P_DATA_VALIDADE", "P_RUA", "P_ESTANTE", "P_NIVEL"}));
+    EXPECT_EQ(b.parametros,
+              (std::map<QString, QString>{{"CODIGO_EMPRESA", "F:0"},
+                                          {"CODIGO_PRODUTO", "F:1234"},
+                                          {"CODIGO_CAMARA", "F:3"},
+                                          {"STATUS", "S:A"},
+                                          {"TIPO_DATA", "S:D"},
+                                          {"DATA_PRODUCAO_INICIAL", "D:01/01/2024 00:00"},
+                                          {"DATA_PRODUCAO_FINAL", "D:31/01/2024 00:00"},
+                                          {"DATA_VALIDADE_INICIAL", "D:31/01/2024 00:00"},
+                                          {"DATA_VALIDADE_FINAL", "D:01/03/2024 00:00"},
+                                          {"RUA", "S:A1"},
+                                          {"ESTANTE", "S:B"},
+                                          {"NIVEL", "S:"}}));
     EXPECT_EQ(b.textos.at("ppTxtDataProducao"), QString::fromUtf8("01/01/2024 à 31/01/2024"));
     EXPECT_EQ(b.textos.at("ppTxtRua"), " A1 ") << "printed as typed";
     EXPECT_EQ(b.textos.at("ppTxtNivel"), "");
-    EXPECT_EQ(b.textos.at("ppTxtProduto"), "1,234 - PICANHA") << "the code as the numeric edit shows it";
+    EXPECT_EQ(b.textos.at("ppTxtProduto"), "1,234 - PICANHA")
+        << "the code as the numeric edit shows it";
     EXPECT_EQ(b.textos.at("ppTxtCamara"), "3 - CAMARA 03");
     EXPECT_EQ(b.textos.at("pptxtsituacao"), "VAGO");
     EXPECT_EQ(b.textos.at("ppLblOpcao"), QString::fromUtf8("por Data de Produção e Validade"));
@@ -181,8 +219,10 @@ TEST(PalletRequest, MappingTable) {
     }
     EXPECT_EQ(query.paramByName("RUA").value().toString(), "A1");
     EXPECT_EQ(report.element<platform::report::Label>("ppTxtProduto").caption(), "1,234 - PICANHA");
-    EXPECT_FALSE(report.element<platform::report::CheckBox>("ppChkListarEtiquetasAtivas").isChecked());
-    EXPECT_EQ(report.element<platform::report::DataField>("ppDBDataInicial").fieldName(), "DATA_PRODUCAO");
+    EXPECT_FALSE(
+        report.element<platform::report::CheckBox>("ppChkListarEtiquetasAtivas").isChecked());
+    EXPECT_EQ(report.element<platform::report::DataField>("ppDBDataInicial").fieldName(),
+              "DATA_PRODUCAO");
     EXPECT_FALSE(report.element<platform::report::Rectangle>("ppQuadroValidade").isVisible());
     QLocale::setDefault(QLocale::system());
 }
@@ -207,8 +247,9 @@ TEST(PalletRequest, LayoutBuildsWithoutAWindow) {
     const QDateTime dia(QDate(2024, 5, 2), QTime(0, 0));
     for (int i = 0; i < 95; ++i) {
         const int camara = i < 40 ? 1 : 2;
-        linhas.appendRow({i + 1, QString("R%1").arg(i), 10, "PRODUTO", 2, 10.5, dia, dia.addDays(30), dia,
-                          dia.addDays(30), "COMPLETO", camara, QString("CAMARA %1").arg(camara)});
+        linhas.appendRow({i + 1, QString("R%1").arg(i), 10, "PRODUTO", 2, 10.5, dia,
+                          dia.addDays(30), dia, dia.addDays(30), "COMPLETO", camara,
+                          QString("CAMARA %1").arg(camara)});
     }
     platform::report::Report report;
     constroiRelacaoPallets(report);
@@ -240,10 +281,20 @@ TEST(PalletRequest, BatchOptionsTable) {
     };
     const std::vector<Case> cases = {
         {"defaults", {}, ""},
-        {"every option", {{"empresa", "2"}, {"produto", "7"}, {"camara", "3"}, {"status", "vago"},
-                          {"producao", "01/01/2024:31/01/2024"}, {"validade", "1/2/2024:3/2/2024"},
-                          {"rua", "a1"}, {"estante", "b"}, {"nivel", "c"}, {"opcao", "D"}, {"enderecos", "T"},
-                          {"ativas", "0"}}, ""},
+        {"every option",
+         {{"empresa", "2"},
+          {"produto", "7"},
+          {"camara", "3"},
+          {"status", "vago"},
+          {"producao", "01/01/2024:31/01/2024"},
+          {"validade", "1/2/2024:3/2/2024"},
+          {"rua", "a1"},
+          {"estante", "b"},
+          {"nivel", "c"},
+          {"opcao", "D"},
+          {"enderecos", "T"},
+          {"ativas", "0"}},
+         ""},
         {"unknown option", {{"cor", "azul"}}, "Opção desconhecida: cor"},
         {"fractional code", {{"produto", "1.5"}}, "produto"},
         {"negative code", {{"camara", "-1"}}, "camara"},

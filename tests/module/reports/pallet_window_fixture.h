@@ -32,7 +32,7 @@ inline void clica(QAbstractButton* botao) {
 inline constexpr double kHoje = 45651.4;  // 25/12/2024 09:36
 
 class PalletWindow : public ::testing::Test {
-protected:
+  protected:
     explicit PalletWindow(int pallets = 40) : plant(false, pallets) {}
 
     void SetUp() override {

@@ -28,10 +28,11 @@ using platform::ui::MsgIcon;
 
 namespace {
 
-const QString kSqlProduto =
-    QString::fromUtf8("SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO");
+const QString kSqlProduto = QString::fromUtf8(
+    "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO");
 const QString kSqlCamara = QString::fromUtf8(
-    "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Descrição\" , ATIVO   FROM DRAXO_MAT.CAMARA E");
+    "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Descrição\" , ATIVO   FROM DRAXO_MAT.CAMARA "
+    "E");
 
 // The optional blocks of the report query that are switched on (in both branches).
 QStringList blocosLigados(const platform::db::Query& q) {
@@ -58,10 +59,12 @@ TEST_F(PalletWindow, FreshWindowShowsTheDefaults) {
     EXPECT_EQ(janela->size(), QSize(555, 424));
     EXPECT_EQ(janela->DBLookupComboBox1->currentData().toDouble(), GetEmpresa().toDouble());
     EXPECT_NE(janela->DBLookupComboBox1->findText("<Todas>"), -1);
-    EXPECT_EQ(janela->DBLookupComboBox1->itemData(janela->DBLookupComboBox1->findText("<Todas>")).toDouble(), 0.0);
+    EXPECT_EQ(janela->DBLookupComboBox1->itemData(janela->DBLookupComboBox1->findText("<Todas>"))
+                  .toDouble(),
+              0.0);
     EXPECT_EQ(janela->ComboBox1->currentText(), "TODOS");
-    for (QDateEdit* d : {janela->edtDataProducaoInicial, janela->edtDataProducaoFinal, janela->edtDataValidadeInicial,
-                         janela->edtDataValidadeFinal}) {
+    for (QDateEdit* d : {janela->edtDataProducaoInicial, janela->edtDataProducaoFinal,
+                         janela->edtDataValidadeInicial, janela->edtDataValidadeFinal}) {
         SCOPED_TRACE(d->objectName().toStdString());
         EXPECT_EQ(d->date(), QDate(2024, 12, 25));
         EXPECT_FALSE(d->isEnabled());
@@ -84,13 +87,30 @@ TEST_F(PalletWindow, FreshWindowShowsTheDefaults) {
     while (cadeia.size() < 21) {
         cadeia << w->objectName();
         do w = w->nextInFocusChain();
-        while (!((w->parentWidget() == janela || qobject_cast<QRadioButton*>(w)) && (w->focusPolicy() & Qt::TabFocus)));
+        while (!((w->parentWidget() == janela || qobject_cast<QRadioButton*>(w)) &&
+                 (w->focusPolicy() & Qt::TabFocus)));
     }
-    EXPECT_EQ(cadeia, QStringList({"DBLookupComboBox1", "edtProduto", "edtCamara", "ComboBox1", "chkProducao",
-                                   "chkValidade", "chkRua", "chkEstante", "chkNivel", "edtDataProducaoInicial",
-                                   "edtDataProducaoFinal", "edtDataValidadeFinal", "edtDataValidadeInicial", "edtRua",
-                                   "edtEstante", "edtNivel", "grbOpcao0", "grbOpcao1", "rdgEnderecos0",
-                                   "rdgEnderecos1", "chkEtiquetasAtivas"}));
+    EXPECT_EQ(cadeia, QStringList({"DBLookupComboBox1",
+                                   "edtProduto",
+                                   "edtCamara",
+                                   "ComboBox1",
+                                   "chkProducao",
+                                   "chkValidade",
+                                   "chkRua",
+                                   "chkEstante",
+                                   "chkNivel",
+                                   "edtDataProducaoInicial",
+                                   "edtDataProducaoFinal",
+                                   "edtDataValidadeFinal",
+                                   "edtDataValidadeInicial",
+                                   "edtRua",
+                                   "edtEstante",
+                                   "edtNivel",
+                                   "grbOpcao0",
+                                   "grbOpcao1",
+                                   "rdgEnderecos0",
+                                   "rdgEnderecos1",
+                                   "chkEtiquetasAtivas"}));
 }
 
 TEST_F(PalletWindow, CheckBoxesEnableTheirEditsAndTakeTheCursorThere) {
@@ -112,7 +132,8 @@ TEST_F(PalletWindow, CheckBoxesEnableTheirEditsAndTakeTheCursorThere) {
 
     moduletest::clica(janela->chkEtiquetasAtivas);
     EXPECT_FALSE(janela->chkEtiquetasAtivas->isChecked());
-    EXPECT_FALSE(janela->edtDataProducaoInicial->isEnabled()) << "the active-labels box changes no other control";
+    EXPECT_FALSE(janela->edtDataProducaoInicial->isEnabled())
+        << "the active-labels box changes no other control";
     EXPECT_TRUE(janela->chkEtiquetasAtivas->hasFocus());
 }
 
@@ -136,7 +157,9 @@ TEST_F(PalletWindow, DateFieldsTakeTypedDigitsAfterASingleClick) {
         campo->setDate(QDate(2024, 12, 25));
         janela->edtRua->setFocus();  // the click brings the focus, as a clerk's would
         int x = 0;
-        while (x < texto->width() && texto->cursorPositionAt(QPoint(x, texto->height() / 2)) < c.inside) ++x;
+        while (x < texto->width() &&
+               texto->cursorPositionAt(QPoint(x, texto->height() / 2)) < c.inside)
+            ++x;
         QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(x, texto->height() / 2));
         QCoreApplication::processEvents();
         QTest::keyClicks(texto, c.typed);
@@ -214,8 +237,10 @@ TEST_F(PalletWindow, F3AndTheButtonsOpenTheLookups) {
     struct Rotulo {
         QLabel* label;
         QWidget* field;
-    } rotulos[] = {{janela->Label1, janela->DBLookupComboBox1}, {janela->Label2, janela->edtProduto},
-                   {janela->Label4, janela->edtCamara},         {janela->Label6, janela->ComboBox1}};
+    } rotulos[] = {{janela->Label1, janela->DBLookupComboBox1},
+                   {janela->Label2, janela->edtProduto},
+                   {janela->Label4, janela->edtCamara},
+                   {janela->Label6, janela->ComboBox1}};
     for (const Rotulo& r : rotulos) {
         SCOPED_TRACE(r.label->text().toStdString());
         EXPECT_EQ(r.label->buddy(), r.field);
@@ -245,7 +270,8 @@ TEST_F(PalletWindow, F3AndTheButtonsOpenTheLookups) {
     janela->edtProduto->setFocus();
     cancela(kSqlProduto);
     QTest::keyClick(janela->edtProduto, Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(janela->edtProduto->Value(), codigo.toDouble()) << "a cancelled lookup changes nothing";
+    EXPECT_EQ(janela->edtProduto->Value(), codigo.toDouble())
+        << "a cancelled lookup changes nothing";
     EXPECT_EQ(janela->lblProduto->text(), nome);
 
     cancela(kSqlCamara);
@@ -263,7 +289,8 @@ TEST_F(PalletWindow, DefaultRequestListsActiveLabelsOfAllocatedPalletsInThePrevi
         EXPECT_EQ(blocosLigados(janela->Q_Relatorio), QStringList({"P_ATIVAS", "P_ALOCADOS"}));
         EXPECT_EQ(janela->Q_Relatorio.paramByName("TIPO_DATA").value().toString(), "F");
         EXPECT_EQ(janela->Q_Relatorio.paramByName("STATUS").value().toString(), "");
-        EXPECT_EQ(janela->Q_Relatorio.paramByName("CODIGO_EMPRESA").value().toDouble(), GetEmpresa().toDouble());
+        EXPECT_EQ(janela->Q_Relatorio.paramByName("CODIGO_EMPRESA").value().toDouble(),
+                  GetEmpresa().toDouble());
         EXPECT_EQ(janela->ppReport1.device(), platform::report::Device::Screen);
         verificado = true;
         platform::ui::closeModal(w, 0);
@@ -313,9 +340,12 @@ TEST_F(PalletWindow, EveryFilterInUseThenARunWithoutFiltersCarriesNothingOver) {
     EXPECT_TRUE(ui.printDialogs()[0].allowPrintToFile);
     EXPECT_TRUE(QFileInfo(plant.dir.filePath("impresso.pdf")).size() > 0);
     EXPECT_EQ(janela->ppReport1.device(), platform::report::Device::Printer);
-    EXPECT_EQ(blocosLigados(q), QStringList({"P_DATA_PRODUCAO", "P_DATA_VALIDADE", "P_RUA", "P_ESTANTE", "P_NIVEL"}));
-    EXPECT_EQ(q.paramByName("DATA_PRODUCAO_INICIAL").value().toDateTime(), QDateTime(QDate(2024, 12, 1), QTime(0, 0)));
-    EXPECT_EQ(q.paramByName("DATA_VALIDADE_FINAL").value().toDateTime(), QDateTime(QDate(2025, 3, 31), QTime(0, 0)));
+    EXPECT_EQ(blocosLigados(q),
+              QStringList({"P_DATA_PRODUCAO", "P_DATA_VALIDADE", "P_RUA", "P_ESTANTE", "P_NIVEL"}));
+    EXPECT_EQ(q.paramByName("DATA_PRODUCAO_INICIAL").value().toDateTime(),
+              QDateTime(QDate(2024, 12, 1), QTime(0, 0)));
+    EXPECT_EQ(q.paramByName("DATA_VALIDADE_FINAL").value().toDateTime(),
+              QDateTime(QDate(2025, 3, 31), QTime(0, 0)));
     EXPECT_EQ(q.paramByName("RUA").value().toString(), "A1") << "compared without the blanks";
     EXPECT_EQ(q.paramByName("NIVEL").value().toString(), "C");
     EXPECT_EQ(q.paramByName("STATUS").value().toString(), "A");
@@ -336,8 +366,8 @@ TEST_F(PalletWindow, EveryFilterInUseThenARunWithoutFiltersCarriesNothingOver) {
     EXPECT_FALSE(janela->ppReport1.element<CheckBox>("ppChkListarEtiquetasAtivas").isChecked());
 
     // Everything back off: the next run keeps no block, parameter or header text of this one.
-    for (QCheckBox* c : {janela->chkProducao, janela->chkValidade, janela->chkRua, janela->chkEstante,
-                         janela->chkNivel}) {
+    for (QCheckBox* c : {janela->chkProducao, janela->chkValidade, janela->chkRua,
+                         janela->chkEstante, janela->chkNivel}) {
         moduletest::clica(c);
     }
     janela->ComboBox1->setCurrentIndex(3);
@@ -391,7 +421,8 @@ TEST_F(PalletWindow, ReversedRangeIsRefusedAndThePreviewShowsThumbnails) {
     janela->edtDataValidadeFinal->setDate(QDate(2024, 12, 1));
     QTest::mouseClick(janela->B_Visualiza, Qt::LeftButton);
     ASSERT_EQ(ui.messageBoxes().size(), 1u);
-    EXPECT_EQ(ui.messageBoxes()[0].text, QString::fromUtf8("Data de Validade inicial maior que a final!"));
+    EXPECT_EQ(ui.messageBoxes()[0].text,
+              QString::fromUtf8("Data de Validade inicial maior que a final!"));
     EXPECT_FALSE(janela->Q_Relatorio.active());
 
     janela->edtDataValidadeInicial->setDate(QDate(2024, 1, 1));

@@ -17,7 +17,7 @@ namespace moduletest {
 
 inline constexpr const char* kUser = "GERENTE";
 inline constexpr const char* kPassword = "Gerente#2025";
-inline constexpr const char* kOperator = "OPERADOR";          // may not see company 3
+inline constexpr const char* kOperator = "OPERADOR";  // may not see company 3
 inline constexpr const char* kOperatorPassword = "operador-senha";
 inline constexpr const char* kRolePassword = "K7Q2M9X4B8N1R5T3W6Y0Z2C4V7H9D";
 
@@ -31,8 +31,9 @@ inline plantdb::GeneratorOptions smallPlant(int pallets = 40) {
 }
 
 class PlantSession {
-public:
-    explicit PlantSession(bool adopt = true, int pallets = 40) : PlantSession(std::string(), adopt, pallets) {}
+  public:
+    explicit PlantSession(bool adopt = true, int pallets = 40)
+        : PlantSession(std::string(), adopt, pallets) {}
 
     // On the plant at `serverName` (a server address) when it is not empty, else on a new file.
     explicit PlantSession(const std::string& serverName, bool adopt = true, int pallets = 40) {

@@ -21,7 +21,8 @@
 
 namespace moduletest {
 
-inline constexpr const char* kNeedsServer = "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+inline constexpr const char* kNeedsServer =
+    "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
 
 inline std::optional<std::string> serverAddress() {
     const char* uri = std::getenv("PALLET_PG_URI");
@@ -30,7 +31,7 @@ inline std::optional<std::string> serverAddress() {
 }
 
 class ServerPlant {
-public:
+  public:
     explicit ServerPlant(const std::string& stem = "module", int pallets = 40)
         : admin_(*serverAddress()) {
         static std::atomic<int> counter{0};
@@ -41,7 +42,8 @@ public:
     ~ServerPlant() {
         try {
             plantdb::pg::Connection c = plantdb::pg::connect(plantdb::pg::parseAddress(admin_));
-            plantdb::pg::exec(c.get(), "DROP DATABASE IF EXISTS " + plantdb::pg::identifier(c.get(), database_) +
+            plantdb::pg::exec(c.get(), "DROP DATABASE IF EXISTS " +
+                                           plantdb::pg::identifier(c.get(), database_) +
                                            " WITH (FORCE)");
         } catch (const std::exception&) {
             // the cluster is thrown away at the end of the run anyway
@@ -59,14 +61,15 @@ public:
         for (const auto& [key, value] : options) {
             if (!owner && (key == "user" || key == "password")) continue;
             std::string quoted;
-            for (char c : value) quoted += (c == '\'' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+            for (char c : value)
+                quoted += (c == '\'' || c == '\\') ? std::string("\\") + c : std::string(1, c);
             keywords += key + "='" + quoted + "' ";
         }
         return keywords;
     }
     const std::string& database() const { return database_; }
 
-private:
+  private:
     std::string admin_;
     std::string database_;
 };

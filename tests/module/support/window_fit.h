@@ -41,8 +41,9 @@ inline QString shownText(const QString& text) {
 }
 
 inline QString describe(const QWidget* w) {
-    return QStringLiteral("%1 (%2)").arg(w->objectName().isEmpty() ? QStringLiteral("<unnamed>") : w->objectName(),
-                                         QString::fromLatin1(w->metaObject()->className()));
+    return QStringLiteral("%1 (%2)").arg(
+        w->objectName().isEmpty() ? QStringLiteral("<unnamed>") : w->objectName(),
+        QString::fromLatin1(w->metaObject()->className()));
 }
 
 inline QString rectText(const QRect& r) {
@@ -51,19 +52,21 @@ inline QString rectText(const QRect& r) {
 
 // Controls whose inside is drawn by Qt itself and not checked further.
 inline bool isLeaf(const QWidget* w) {
-    return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w);
+    return qobject_cast<const QAbstractScrollArea*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w);
 }
 
 inline bool elides(const QWidget* w) { return w->property("elides").toBool(); }
 
 struct Checked {
-    QRect ink;            // where the control draws, in its own coordinates
-    bool text = false;    // the ink is a text of the control
+    QRect ink;          // where the control draws, in its own coordinates
+    bool text = false;  // the ink is a text of the control
 };
 
 // Room for `needed` inside `room`; a fault text when it does not fit.
-inline void fits(QStringList& faults, const QWidget* w, const QString& text, QSize needed, QRect room) {
+inline void fits(QStringList& faults, const QWidget* w, const QString& text, QSize needed,
+                 QRect room) {
     if (elides(w)) return;
     if (needed.width() > room.width() || needed.height() > room.height())
         faults << QStringLiteral("%1: \"%2\" needs %3x%4 px, has %5x%6")
@@ -76,8 +79,8 @@ inline void fits(QStringList& faults, const QWidget* w, const QString& text, QSi
 
 inline std::optional<Checked> checkLabel(QStringList& faults, const QLabel* label) {
     if (label->text().isEmpty() || !label->pixmap().isNull()) return std::nullopt;
-    const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                      -label->margin());
+    const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                      -label->margin(), -label->margin());
     QSize needed;
     if (label->textFormat() == Qt::RichText ||
         (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
@@ -89,14 +92,15 @@ inline std::optional<Checked> checkLabel(QStringList& faults, const QLabel* labe
         needed = document.size().toSize();
     } else if (label->wordWrap()) {
         needed = label->fontMetrics()
-                     .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | Qt::TextShowMnemonic,
-                                   label->text())
+                     .boundingRect(QRect(0, 0, room.width(), 100000),
+                                   Qt::TextWordWrap | Qt::TextShowMnemonic, label->text())
                      .size();
     } else {
         needed = label->fontMetrics().size(Qt::TextShowMnemonic, label->text());
     }
     fits(faults, label, shownText(label->text()), needed, room);
-    const QRect ink = QStyle::alignedRect(label->layoutDirection(), label->alignment(), needed, room);
+    const QRect ink =
+        QStyle::alignedRect(label->layoutDirection(), label->alignment(), needed, room);
     return Checked{ink, true};
 }
 
@@ -107,15 +111,16 @@ inline std::optional<Checked> checkCheckable(QStringList& faults, QAbstractButto
     opt.icon = b->icon();
     opt.iconSize = b->iconSize();
     QStyle* style = b->style();
-    const QRect indicator =
-        style->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt, b);
-    const QRect room =
-        style->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
+    const QRect indicator = style->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt, b);
+    const QRect room = style->subElementRect(
+        radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, b);
     if (b->text().isEmpty()) return Checked{indicator, false};
     QSize needed = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
     if (!b->icon().isNull()) needed.rwidth() += b->iconSize().width() + 4;
     fits(faults, b, shownText(b->text()), needed, room);
-    const QRect text = QStyle::alignedRect(b->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, needed, room);
+    const QRect text =
+        QStyle::alignedRect(b->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, needed, room);
     return Checked{indicator.united(text), true};
 }
 
@@ -131,8 +136,10 @@ inline std::optional<Checked> checkButton(QStringList& faults, QAbstractButton* 
         if (look == Qt::ToolButtonIconOnly) return Checked{b->rect(), false};
         if (!b->icon().isNull() && look != Qt::ToolButtonTextOnly) {
             const QSize icon = b->icon().actualSize(b->iconSize());
-            if (look == Qt::ToolButtonTextUnderIcon) needed.rheight() += icon.height() + 3;
-            else needed.rwidth() += icon.width() + 4;
+            if (look == Qt::ToolButtonTextUnderIcon)
+                needed.rheight() += icon.height() + 3;
+            else
+                needed.rwidth() += icon.width() + 4;
         }
     } else {
         QStyleOptionButton opt;
@@ -152,9 +159,10 @@ inline void checkCombo(QStringList& faults, const QComboBox* combo) {
     opt.frame = combo->hasFrame();
     opt.subControls = QStyle::SC_All;
     // The style draws the item one pixel in from each side of the edit field.
-    const QRect room = combo->style()
-                           ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo)
-                           .adjusted(1, 0, -1, 0);
+    const QRect room =
+        combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo)
+            .adjusted(1, 0, -1, 0);
     for (int i = 0; i < combo->count(); ++i) {
         const QString text = combo->itemText(i);
         QSize needed = combo->fontMetrics().size(Qt::TextSingleLine, text);
@@ -170,8 +178,10 @@ inline void checkGroupBox(QStringList& faults, const QGroupBox* box) {
     opt.text = box->title();
     opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
     if (box->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
-    const QRect room = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
-    fits(faults, box, shownText(box->title()), box->fontMetrics().size(Qt::TextShowMnemonic, box->title()),
+    const QRect room =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+    fits(faults, box, shownText(box->title()),
+         box->fontMetrics().size(Qt::TextShowMnemonic, box->title()),
          room.intersected(box->rect()));
 }
 
@@ -211,13 +221,15 @@ inline QRect checkChildren(QStringList& faults, QWidget* parent) {
             // A container: a framed or painted one counts whole, a plain one by its contents.
             const QRect inner = checkChildren(faults, w).translated(w->pos());
             auto* frame = qobject_cast<QFrame*>(w);
-            const bool painted = w->autoFillBackground() || (frame && frame->frameShape() != QFrame::NoFrame);
+            const bool painted =
+                w->autoFillBackground() || (frame && frame->frameShape() != QFrame::NoFrame);
             ink = painted ? w->geometry() : inner;
         }
         if (ink.isEmpty()) continue;
         if (text && !parent->rect().contains(ink))
             faults << QStringLiteral("%1: text at %2 leaves its parent %3 (%4)")
-                          .arg(describe(w), rectText(ink), describe(parent), rectText(parent->rect()));
+                          .arg(describe(w), rectText(ink), describe(parent),
+                               rectText(parent->rect()));
         items.push_back({w, ink, text});
     }
     QRect all;
@@ -232,7 +244,8 @@ inline QRect checkChildren(QStringList& faults, QWidget* parent) {
             const QRect grownB = b.text ? b.ink.adjusted(-1, 0, 1, 0) : b.ink;
             if (grownA.intersects(b.ink) || grownB.intersects(a.ink))
                 faults << QStringLiteral("%1 at %2 overlaps %3 at %4")
-                              .arg(describe(a.widget), rectText(a.ink), describe(b.widget), rectText(b.ink));
+                              .arg(describe(a.widget), rectText(a.ink), describe(b.widget),
+                                   rectText(b.ink));
         }
     }
     return all;

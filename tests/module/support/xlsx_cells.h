@@ -41,7 +41,8 @@ inline QStringList celulas(const QString& arquivo, int n) {
 inline QStringList textosCompartilhados(const QString& arquivo) {
     QStringList out;
     static const QRegularExpression t("<t[^>]*>([^<]*)</t>");
-    for (auto it = t.globalMatch(membro(arquivo, "xl/sharedStrings.xml")); it.hasNext();) out << it.next().captured(1);
+    for (auto it = t.globalMatch(membro(arquivo, "xl/sharedStrings.xml")); it.hasNext();)
+        out << it.next().captured(1);
     return out;
 }
 

@@ -26,7 +26,8 @@ inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
 }
 
 // The small schema (SmallDb) on the chosen backend; nullptr when the server is not configured.
-inline std::shared_ptr<platform::db::Connection> openSmall(Backend backend, std::unique_ptr<SmallDb>& file,
+inline std::shared_ptr<platform::db::Connection> openSmall(Backend backend,
+                                                           std::unique_ptr<SmallDb>& file,
                                                            std::unique_ptr<PgDatabase>& server) {
     if (backend == Backend::File) {
         file = std::make_unique<SmallDb>();

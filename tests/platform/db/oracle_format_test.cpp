@@ -10,8 +10,16 @@ TEST(OracleFormat, NumberText) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{1.0, "1"}, {1.5, "1.5"}, {0.5, ".5"}, {-0.25, "-.25"}, {672.565, "672.565"}, {0.1 + 0.2, ".30000000000000004"},
-                          {1e20, "100000000000000000000"}, {0, "0"}, {-12, "-12"}, {0.0001, ".0001"}};
+    const Case cases[] = {{1.0, "1"},
+                          {1.5, "1.5"},
+                          {0.5, ".5"},
+                          {-0.25, "-.25"},
+                          {672.565, "672.565"},
+                          {0.1 + 0.2, ".30000000000000004"},
+                          {1e20, "100000000000000000000"},
+                          {0, "0"},
+                          {-12, "-12"},
+                          {0.0001, ".0001"}};
     for (const Case& c : cases) EXPECT_EQ(ora::numberText(c.value), c.text) << c.value;
 }
 
@@ -22,12 +30,12 @@ TEST(OracleFormat, NumberFormatModels) {
         const char* text;
     };
     const Case cases[] = {
-        {5, "09", " 05"},          // sign position stays blank for positive numbers
-        {-5, "09", "-05"},         {12, "09", " 12"},
-        {123, "09", "###"},        // does not fit
-        {0, "9", " 0"},            {1234.5, "9,999.99", " 1,234.50"},
-        {0.5, "9.99", "  .50"},    {0.5, "0.99", " 0.50"},
-        {1.5, "FM9.99", "1.5"},    {7, "FM09", "07"},
+        {5, "09", " 05"},  // sign position stays blank for positive numbers
+        {-5, "09", "-05"},        {12, "09", " 12"},
+        {123, "09", "###"},  // does not fit
+        {0, "9", " 0"},           {1234.5, "9,999.99", " 1,234.50"},
+        {0.5, "9.99", "  .50"},   {0.5, "0.99", " 0.50"},
+        {1.5, "FM9.99", "1.5"},   {7, "FM09", "07"},
         {2.675, "9.99", " 2.68"},  // decimal rounding, not binary
     };
     for (const Case& c : cases) EXPECT_EQ(ora::formatNumber(c.value, c.format), c.text) << c.format;
@@ -48,13 +56,15 @@ TEST(OracleFormat, DatesRoundTrip) {
     EXPECT_EQ(ora::formatDate(d, "dd-Mon-rr"), "29-Feb-24");
     EXPECT_EQ(ora::formatDate(ora::fromParts({1899, 12, 30}), "YYYY-MM-DD"), "1899-12-30");
     EXPECT_DOUBLE_EQ(ora::parseDate("29/02/2024 18:00:05", "DD/MM/YYYY HH24:MI:SS", 0), d);
-    EXPECT_DOUBLE_EQ(ora::parseDate("29/02/2024", "DD/MM/YYYY HH24:MI:SS", 0), ora::fromParts({2024, 2, 29}));
+    EXPECT_DOUBLE_EQ(ora::parseDate("29/02/2024", "DD/MM/YYYY HH24:MI:SS", 0),
+                     ora::fromParts({2024, 2, 29}));
     EXPECT_DOUBLE_EQ(ora::parseDate("01-JAN-2025", "DD-MON-YYYY", 0), ora::fromParts({2025, 1, 1}));
     struct Bad {
         const char* text;
         int code;
     };
-    for (Bad b : {Bad{"31/02/2024", 1839}, Bad{"32/01/2024", 1847}, Bad{"01/13/2024", 1843}, Bad{"aa/01/2024", 1858}, Bad{"01/01/2024 x", 1830}}) {
+    for (Bad b : {Bad{"31/02/2024", 1839}, Bad{"32/01/2024", 1847}, Bad{"01/13/2024", 1843},
+                  Bad{"aa/01/2024", 1858}, Bad{"01/01/2024 x", 1830}}) {
         try {
             ora::parseDate(b.text, "DD/MM/YYYY", 0);
             ADD_FAILURE() << b.text;

@@ -23,18 +23,21 @@
 namespace fixture {
 
 class PgDatabase {
-public:
+  public:
     explicit PgDatabase(const std::string& schemaSql) {
         const char* admin = std::getenv("PALLET_PG_URI");
         if (!admin || !*admin) return;
         admin_ = admin;
         static std::atomic<int> counter{0};
-        name_ = "pallet_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
-        run(admin_, "CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'");
+        name_ =
+            "pallet_t" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
+        run(admin_,
+            "CREATE DATABASE " + name_ +
+                " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'");
         PGconn* c = connect(uri());
-        exec(c, "CREATE EXTENSION IF NOT EXISTS orafce; CREATE SCHEMA \"DRAXO\"; ALTER DATABASE " + name_ +
-                    " SET search_path = \"DRAXO\", public");
+        exec(c, "CREATE EXTENSION IF NOT EXISTS orafce; CREATE SCHEMA \"DRAXO\"; ALTER DATABASE " +
+                    name_ + " SET search_path = \"DRAXO\", public");
         platform::db::postgresql::installDialectSupport(c);
         exec(c, "SET search_path = \"DRAXO\", public; " + schemaSql);
         PQfinish(c);
@@ -46,7 +49,9 @@ public:
     PgDatabase& operator=(const PgDatabase&) = delete;
 
     bool available() const { return !name_.empty(); }
-    static const char* skipReason() { return "the server suites need PALLET_PG_URI (scripts/test.sh sets it)"; }
+    static const char* skipReason() {
+        return "the server suites need PALLET_PG_URI (scripts/test.sh sets it)";
+    }
 
     // The test database as a libpq keyword string: the server of PALLET_PG_URI, this database.
     std::string uri() const {
@@ -86,13 +91,14 @@ public:
     }
     static void exec(PGconn* c, const std::string& sql) {
         PGresult* r = PQexec(c, sql.c_str());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const bool ok =
+            PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         std::string msg = ok ? "" : PQresultErrorMessage(r);
         PQclear(r);
         if (!ok) throw std::runtime_error("test server: " + msg);
     }
 
-private:
+  private:
     static void run(const std::string& uri, const std::string& sql) {
         PGconn* c = connect(uri);
         try {
@@ -110,9 +116,11 @@ private:
 
 // The small schema of fixture::SmallDb on the server, with the same rows.
 inline std::string smallSchemaSql() {
-    return "CREATE TABLE \"T\" (\"ID\" NUMERIC PRIMARY KEY, \"NAME\" VARCHAR(30), \"D\" TIMESTAMP(0), "
+    return "CREATE TABLE \"T\" (\"ID\" NUMERIC PRIMARY KEY, \"NAME\" VARCHAR(30), \"D\" "
+           "TIMESTAMP(0), "
            "\"AMOUNT\" NUMERIC, \"CODE\" VARCHAR(10));"
-           "CREATE TABLE \"U\" (\"ID\" NUMERIC PRIMARY KEY, \"T_ID\" NUMERIC, \"LABEL\" VARCHAR(30));"
+           "CREATE TABLE \"U\" (\"ID\" NUMERIC PRIMARY KEY, \"T_ID\" NUMERIC, \"LABEL\" "
+           "VARCHAR(30));"
            "INSERT INTO \"T\" VALUES (1, 'Ana', '2024-01-05 10:00:00', 1.5, '0012'),"
            " (2, 'josé', '2024-01-06 00:00:00', 672.565, NULL), (3, NULL, NULL, -0.5, '7');"
            "INSERT INTO \"U\" VALUES (10, 1, 'a'), (11, 1, 'b'), (12, 9, 'orphan');";

@@ -15,7 +15,7 @@ using namespace platform::db;
 namespace {
 
 class PlantStatements : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     plantdb::PlantServer server;
     std::shared_ptr<Connection> conn;
@@ -57,77 +57,98 @@ TEST_F(PlantStatements, ErrorTranslation) {
     q.paramByName("1").setAsString("ORA-00001: unique constraint (X) violated");
     q.open();
     EXPECT_FALSE(q.fieldByName("mensagem").asString().isEmpty());
-    EXPECT_EQ(q.fieldByName("mensagem").asString().indexOf("ORA-"), -1) << "a user message, not the raw error";
+    EXPECT_EQ(q.fieldByName("mensagem").asString().indexOf("ORA-"), -1)
+        << "a user message, not the raw error";
 }
 
 TEST_F(PlantStatements, AccountingBlocksAndListing) {
-    EXPECT_THROW(conn->execute("BEGIN DRAXO_FIS.PKG_CONTABIL_ONLINE.CONTABILIZA(1); END;", {}, nullptr), DbError);
+    EXPECT_THROW(
+        conn->execute("BEGIN DRAXO_FIS.PKG_CONTABIL_ONLINE.CONTABILIZA(1); END;", {}, nullptr),
+        DbError);
     Query block{"Data_Base"};
-    block.setSql({"BEGIN" "  DRAXO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;" "END;"});
+    block.setSql(
+        {"BEGIN"
+         "  DRAXO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;"
+         "END;"});
     block.execSql();
     Query listing{"Data_Base"};
     listing.setSql({"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
-                    "  from draxo_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie", " "});
+                    "  from draxo_fis.inconsistencia_contabilizacao i", "order by i.data,",
+                    "         i.especie", " "});
     listing.open();
     ASSERT_GT(listing.recordCount(), 0);
-    for (const char* f : {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO", "DESCRICAO"})
+    for (const char* f :
+         {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO", "DESCRICAO"})
         EXPECT_NE(listing.findField(f), nullptr) << f;
     EXPECT_EQ(listing.fieldByName("DATA").dataType(), FieldType::DateTime);
     for (const QString& d : column(listing, "DESCRICAO")) EXPECT_LE(d.size(), 250);
     listing.close();
-    block.setSql({"BEGIN" "  DRAXO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
-                  "  DELETE DRAXO_FIS.INCONSISTENCIA_CONTABILIZACAO;" "END;"});
+    block.setSql(
+        {"BEGIN"
+         "  DRAXO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+         "  DELETE DRAXO_FIS.INCONSISTENCIA_CONTABILIZACAO;"
+         "END;"});
     block.execSql();
     listing.open();
     EXPECT_EQ(listing.recordCount(), 0);
 }
 
 TEST_F(PlantStatements, LookupWrappings) {
-    const QString products = "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO";
-    const QString chambers = "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Descrição\" , ATIVO   FROM DRAXO_MAT.CAMARA E";
+    const QString products =
+        "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO";
+    const QString chambers =
+        "SELECT E.CODIGO_CAMARA \"Código\", E.DESCRICAO \"Descrição\" , ATIVO   FROM "
+        "DRAXO_MAT.CAMARA E";
     Query all{"Data_Base"};
     all.setSql({products});
     all.open();
     const int total = all.recordCount();
     ASSERT_GT(total, 3);
 
-    Query q{"Data_Base"};  // the word-search dialogs: a sub-query without alias, markers, a condition line
+    Query q{"Data_Base"};  // the word-search dialogs: a sub-query without alias, markers, a
+                           // condition line
     q.setSql({"SELECT * FROM (", products, ")", "/* Clausula WHERE */",
-               "WHERE Upper(\"Descrição\") LIKE '%%' ", "/* Clausula ORDER BY */", "ORDER BY \"Código\""});
+              "WHERE Upper(\"Descrição\") LIKE '%%' ", "/* Clausula ORDER BY */",
+              "ORDER BY \"Código\""});
     q.open();
     EXPECT_LT(q.recordCount(), total) << "products without description do not match '%%'";
     QStringList codes = column(q, "Código");
     QStringList sorted = codes;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); });
     EXPECT_EQ(codes, sorted);
 
     q.setSql({"SELECT * FROM (", products, ")", "/* Clausula WHERE */", "WHERE \"Código\" >= '0' ",
-               "/* Clausula ORDER BY */"});
+              "/* Clausula ORDER BY */"});
     q.open();
     EXPECT_EQ(q.recordCount(), total) << "a quoted number compares as a number";
 
-    q.setSql({"SELECT * FROM (", products, ")", "/* Clausula WHERE */", "WHERE \"Descrição\" LIKE '%Pic%' ",
-               "/* Clausula ORDER BY */"});
+    q.setSql({"SELECT * FROM (", products, ")", "/* Clausula WHERE */",
+              "WHERE \"Descrição\" LIKE '%Pic%' ", "/* Clausula ORDER BY */"});
     q.open();
     for (const QString& d : column(q, "Descrição")) EXPECT_TRUE(d.contains("Pic")) << qPrintable(d);
 
     // The multi-select dialog: the situation line follows the ORDER BY marker.
-    q.setSql({"SELECT T.*  FROM (", chambers, ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Descrição\") LIKE '%%' ",
-               "/* Clausula ORDER BY */", " AND ATIVO = 1 "});
+    q.setSql({"SELECT T.*  FROM (", chambers, ") T ", "/* Clausula WHERE */",
+              "WHERE Upper(\"Descrição\") LIKE '%%' ", "/* Clausula ORDER BY */",
+              " AND ATIVO = 1 "});
     q.open();
     ASSERT_GT(q.recordCount(), 0);
     for (const QString& a : column(q, "ATIVO")) EXPECT_EQ(a, "1");
 
     // The global dialog's own parameter and its title-click sort.
-    q.setSql({"select codigo_produto, descricao from draxo_ven.produto where upper(descricao) like :WordSearch "
-              "order by \"CODIGO_PRODUTO\" DESC /* ORDER DESC */"});
+    q.setSql(
+        {"select codigo_produto, descricao from draxo_ven.produto where upper(descricao) like "
+         ":WordSearch "
+         "order by \"CODIGO_PRODUTO\" DESC /* ORDER DESC */"});
     q.paramByName("WordSearch").setAsString("%A%");
     q.open();
     EXPECT_GT(q.recordCount(), 0);
 
     // ROWID travels through the wrapping under its own name.
-    q.setSql({"SELECT * FROM (", "SELECT ROWID, CODIGO_PRODUTO, DESCRICAO FROM DRAXO_VEN.PRODUTO", ")",
-               "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"CODIGO_PRODUTO\""});
+    q.setSql({"SELECT * FROM (", "SELECT ROWID, CODIGO_PRODUTO, DESCRICAO FROM DRAXO_VEN.PRODUTO",
+              ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+              "ORDER BY \"CODIGO_PRODUTO\""});
     q.open();
     EXPECT_EQ(q.field(0).fieldName(), "ROWID");
     EXPECT_EQ(q.recordCount(), total);

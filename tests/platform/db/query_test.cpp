@@ -16,7 +16,7 @@ using fixture::Backend;
 
 // The same components on the embedded file and on the server.
 class Components : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     std::unique_ptr<fixture::SmallDb> file;
     std::unique_ptr<fixture::PgDatabase> server;
     std::string serverName;  // the SERVER NAME of either
@@ -36,8 +36,10 @@ protected:
             serverName = server->uri();
             // A login of its own: roles belong to the whole server, shared by parallel suites.
             clerk = "clerk_" + server->name();
-            server->sql("CREATE ROLE \"" + upper(clerk) + "\" LOGIN PASSWORD 'x'; GRANT USAGE ON SCHEMA \"DRAXO\" TO \"" +
-                        upper(clerk) + "\"; GRANT SELECT ON ALL TABLES IN SCHEMA \"DRAXO\" TO \"" + upper(clerk) + "\"");
+            server->sql("CREATE ROLE \"" + upper(clerk) +
+                        "\" LOGIN PASSWORD 'x'; GRANT USAGE ON SCHEMA \"DRAXO\" TO \"" +
+                        upper(clerk) + "\"; GRANT SELECT ON ALL TABLES IN SCHEMA \"DRAXO\" TO \"" +
+                        upper(clerk) + "\"");
             hostConnection = openConnection({"ORACLE", serverName, "", ""});
         }
         handle = publishConnection(hostConnection);
@@ -48,7 +50,8 @@ protected:
         db.close();
         hostConnection.reset();
         if (server && server->available())
-            server->sql("DROP OWNED BY \"" + upper(clerk) + "\"; DROP ROLE \"" + upper(clerk) + "\"");
+            server->sql("DROP OWNED BY \"" + upper(clerk) + "\"; DROP ROLE \"" + upper(clerk) +
+                        "\"");
     }
     static std::string upper(std::string s) {
         for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -138,14 +141,16 @@ TEST_P(Components, HandlesAdoptionAndParameters) {
     EXPECT_EQ(db.paramValue("Language"), "2") << "first match wins";
 
     Database other("Other");
-    EXPECT_NE(errorOf([&] { other.adoptHandle(handle + 1); }).find("Invalid database handle"), std::string::npos);
+    EXPECT_NE(errorOf([&] { other.adoptHandle(handle + 1); }).find("Invalid database handle"),
+              std::string::npos);
     Handle gone = publishConnection(hostConnection);
     withdrawHandle(gone);
     EXPECT_THROW(other.adoptHandle(gone), DbError);
 }
 
 TEST_P(Components, AdoptedSessionSharesTheHostsTransaction) {
-    hostConnection->execute("insert into u (id, t_id, label) values (20, 1, 'uncommitted')", {}, nullptr);
+    hostConnection->execute("insert into u (id, t_id, label) values (20, 1, 'uncommitted')", {},
+                            nullptr);
     Query q{"Data_Base"};
     q.setSql({"select label from u where id = 20"});
     q.open();
@@ -155,8 +160,8 @@ TEST_P(Components, AdoptedSessionSharesTheHostsTransaction) {
 
 TEST_P(Components, OwnConnectionRunsAfterConnect) {
     db.releaseHandle();
-    db.setParams({"SERVER NAME=" + QString::fromStdString(serverName), "USER NAME=" + QString::fromStdString(clerk),
-                  "PASSWORD=x"});
+    db.setParams({"SERVER NAME=" + QString::fromStdString(serverName),
+                  "USER NAME=" + QString::fromStdString(clerk), "PASSWORD=x"});
     int calls = 0;
     db.afterConnect = [&](Database& d) {
         ++calls;

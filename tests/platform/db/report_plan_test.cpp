@@ -24,7 +24,8 @@ struct PlanLine {
 std::vector<PlanLine> queryPlan(sqlite3* db, const std::string& sql) {
     std::vector<PlanLine> lines;
     sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr), SQLITE_OK)
+    EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr),
+              SQLITE_OK)
         << sqlite3_errmsg(db);
     while (sqlite3_step(st) == SQLITE_ROW)
         lines.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1),
@@ -35,7 +36,8 @@ std::vector<PlanLine> queryPlan(sqlite3* db, const std::string& sql) {
 
 std::string show(const std::vector<PlanLine>& plan) {
     std::string out;
-    for (const PlanLine& l : plan) out += "\n  " + std::to_string(l.parent) + "/" + std::to_string(l.id) + " " + l.detail;
+    for (const PlanLine& l : plan)
+        out += "\n  " + std::to_string(l.parent) + "/" + std::to_string(l.id) + " " + l.detail;
     return out;
 }
 
@@ -48,7 +50,7 @@ struct WindowCase {
 };
 
 class ReportPlan : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { session = new moduletest::PlantSession(true, 1500); }
     static void TearDownTestSuite() {
         delete session;
@@ -69,7 +71,8 @@ protected:
         if (q.findParam("RUA")) q.paramByName("RUA").setAsString("B");
         std::vector<platform::db::ParamValue> params;
         for (int i = 0; i < q.paramCount(); ++i)
-            params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(), q.param(i).value()});
+            params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(),
+                              q.param(i).value()});
         return session->sqlite().translation(q.sqlText().toStdString(), params).steps.front().sql;
     }
 };
@@ -100,7 +103,8 @@ TEST_F(ReportPlan, AddressesAreJoinedPerPalletBeforeItsLots) {
                 const std::string name = std::string(table) + " ";
                 for (size_t k = 0; k < steps.size(); ++k) {
                     const std::string& s = steps[k];
-                    if ((startsWith(s, "SCAN ") || startsWith(s, "SEARCH ")) && s.compare(s.find(' ') + 1, name.size(), name) == 0)
+                    if ((startsWith(s, "SCAN ") || startsWith(s, "SEARCH ")) &&
+                        s.compare(s.find(' ') + 1, name.size(), name) == 0)
                         return k;
                 }
                 ADD_FAILURE() << table << " is not in the plan" << show(plan);
@@ -111,7 +115,8 @@ TEST_F(ReportPlan, AddressesAreJoinedPerPalletBeforeItsLots) {
             EXPECT_LT(at("E"), lots) << show(plan);
             EXPECT_LT(at("CA"), lots) << show(plan);
             EXPECT_LT(at("A"), lots) << show(plan);
-            EXPECT_NE(steps[lots].find("SEARCH L USING INDEX LOTE_ENTRADA_PALLET_IX (ID_PALLET=?)"), std::string::npos)
+            EXPECT_NE(steps[lots].find("SEARCH L USING INDEX LOTE_ENTRADA_PALLET_IX (ID_PALLET=?)"),
+                      std::string::npos)
                 << show(plan);
         }
         // Option F groups by the pallet alone (its key fixes the rest), which the pallet's key

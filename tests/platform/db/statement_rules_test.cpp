@@ -24,7 +24,7 @@ struct Case {
 
 // The rules are the dialect's own: both backends refuse and run the same statements.
 class StatementRules : public ::testing::TestWithParam<fixture::Backend> {
-protected:
+  protected:
     std::unique_ptr<fixture::SmallDb> file;
     std::unique_ptr<fixture::PgDatabase> server;
     std::shared_ptr<Connection> session;
@@ -35,7 +35,8 @@ protected:
     }
 
     // The Oracle code of the error, 0 when the statement runs.
-    int errorCode(const std::string& sql, const std::vector<ParamValue>& params = {}, std::string* text = nullptr) {
+    int errorCode(const std::string& sql, const std::vector<ParamValue>& params = {},
+                  std::string* text = nullptr) {
         try {
             RowCache rows;
             session->execute(sql, params, &rows);
@@ -118,8 +119,10 @@ TEST_P(StatementRules, InvalidStatementsGetTheServersError) {
 TEST_P(StatementRules, ValidNeighboursStillRun) {
     const char* valid[] = {
         "select nvl(name, 'x') n, count(*) c from t group by nvl(name, 'x') order by 2, n",
-        "select upper(name) u, sum(amount) s from t group by name having count(*) >= 1 order by sum(amount)",
-        "select t.name, count(u.id) c from t, u where u.t_id(+) = t.id group by t.name order by t.name",
+        "select upper(name) u, sum(amount) s from t group by name having count(*) >= 1 order by "
+        "sum(amount)",
+        "select t.name, count(u.id) c from t, u where u.t_id(+) = t.id group by t.name order by "
+        "t.name",
         "select count(*) from t",
         "select 1 x from t group by id",
         "select name from t group by name order by 1",
@@ -150,20 +153,27 @@ TEST_P(StatementRules, DeepStatementsEndInAnErrorNotACrash) {
         return out;
     };
     const std::vector<Case> cases = {
-        {"7,000 nested parentheses", "select " + repeat("(", 7000) + "1" + repeat(")", 7000) + " from dual", 3001},
+        {"7,000 nested parentheses",
+         "select " + repeat("(", 7000) + "1" + repeat(")", 7000) + " from dual", 3001},
         {"30,000 chained NOT", "select 1 from dual where " + repeat("not ", 30000) + "1 = 1", 3001},
         {"30,000 chained signs", "select " + repeat("+", 30000) + "1 from dual", 3001},
         {"30,000 chained minus signs", "select " + repeat("- ", 30000) + "1 from dual", 3001},
         {"30,000 concatenations", "select 'a'" + repeat(" || 'a'", 30000) + " from dual", 3001},
         {"30,000 ANDs", "select 1 from dual where 1 = 1" + repeat(" and 1 = 1", 30000), 3001},
-        {"2,000 nested sub-queries", "select " + repeat("(select ", 2000) + "1" + repeat(" from dual)", 2000) + " from dual", 3001},
+        {"2,000 nested sub-queries",
+         "select " + repeat("(select ", 2000) + "1" + repeat(" from dual)", 2000) + " from dual",
+         3001},
         {"2,000 nested blocks", repeat("BEGIN ", 2000) + "NULL;" + repeat(" END;", 2000), 3001},
         {"a deep tree inside many shallow sub-queries",
-         "select " + repeat("(select 1 + (", 100) + repeat("1 + ", 500) + "1" + repeat(") from dual)", 100) + " from dual", 3001},
+         "select " + repeat("(select 1 + (", 100) + repeat("1 + ", 500) + "1" +
+             repeat(") from dual)", 100) + " from dual",
+         3001},
     };
     expectCodes(cases);
     // Nesting the module's statements use stays well inside the limits.
-    EXPECT_EQ(firstCell("select to_char(" + repeat("(", 50) + "1" + repeat(" + 1)", 50) + ") x from dual"), "51");
+    EXPECT_EQ(firstCell("select to_char(" + repeat("(", 50) + "1" + repeat(" + 1)", 50) +
+                        ") x from dual"),
+              "51");
 }
 
 TEST_P(StatementRules, HeadingsAreNeverCutInsideACharacter) {
@@ -190,7 +200,8 @@ TEST_P(StatementRules, CachesKeepTheRecentStatementsOnly) {
         EXPECT_EQ(pg.cachedTranslations(), limit);
         EXPECT_LE(pg.cachedStatements(), limit);
     }
-    EXPECT_EQ(firstCell("select name from t where id = 1"), "Ana") << "an evicted text translates again";
+    EXPECT_EQ(firstCell("select name from t where id = 1"), "Ana")
+        << "an evicted text translates again";
     EXPECT_EQ(firstCell("select name from t where id = 1"), "Ana");
 }
 

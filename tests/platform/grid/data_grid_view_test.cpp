@@ -1,10 +1,10 @@
 // The data grid on a real query: title clicks that signal or sort inside the grid, one current
 // row shared with the query, the key hook and the double click, the column sizing modes.
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ using platform::grid::QueryTableModel;
 namespace {
 
 class GridTest : public gridfixture::GridDb {
-protected:
+  protected:
     GridTest() {
         query.setSql({"SELECT ID, NOME, VALOR FROM ITEM ORDER BY ID"});
         grid.setQueryModel(&model);
@@ -31,14 +31,16 @@ protected:
 
     void clickTitle(int column) {
         QHeaderView* titles = grid.horizontalHeader();
-        const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2, titles->height() / 2);
+        const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                        titles->height() / 2);
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
     }
 
     // The texts of `column` in the grid's order.
     QStringList shown(int column) const {
         QStringList texts;
-        for (int row = 0; row < grid.displayRowCount(); ++row) texts << model.cellText(grid.queryRow(row), column);
+        for (int row = 0; row < grid.displayRowCount(); ++row)
+            texts << model.cellText(grid.queryRow(row), column);
         return texts;
     }
 
@@ -59,10 +61,13 @@ TEST_F(GridTest, TitleClickOnlySignalsWhenTheGridDoesNotSort) {
 TEST_F(GridTest, SortingByTitleAlternatesAndSurvivesReopening) {
     grid.setSortingByTitle(true);
     query.open();
-    EXPECT_EQ(shown(0), QStringList({"1", "2", "3", "4"})) << "query order until a title is clicked";
+    EXPECT_EQ(shown(0), QStringList({"1", "2", "3", "4"}))
+        << "query order until a title is clicked";
 
     clickTitle(2);  // VALOR: numbers compare as numbers
-    EXPECT_EQ(shown(2), QStringList({"-0,25", "2,5", "7", "10"}).replaceInStrings(",", QLocale().decimalPoint()));
+    EXPECT_EQ(
+        shown(2),
+        QStringList({"-0,25", "2,5", "7", "10"}).replaceInStrings(",", QLocale().decimalPoint()));
     clickTitle(2);
     EXPECT_EQ(shown(0), QStringList({"2", "4", "1", "3"}));
     EXPECT_EQ(grid.displayRow(grid.queryRow(1)), 1);
@@ -109,7 +114,8 @@ TEST_F(GridTest, KeyHookSeesKeysFirstAndDoubleClickSignals) {
     EXPECT_EQ(query.recNo(), 2) << "other keys still move the grid";
 
     QSignalSpy doubles(&grid, &DataGridView::gridDoubleClicked);
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(2, 1)).center());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                       grid.visualRect(grid.model()->index(2, 1)).center());
     EXPECT_EQ(doubles.count(), 1);
     EXPECT_EQ(query.recNo(), 3);
 }

@@ -4,8 +4,8 @@
 
 #include <sqlite3.h>
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <string>
 
 #include "platform/core/day_number.h"
@@ -15,7 +15,7 @@
 namespace gridfixture {
 
 class GridDb : public ::testing::Test {
-protected:
+  protected:
     GridDb() {
         path_ = dir_.filePath("grid.db").toStdString();
         sqlite3* raw = nullptr;
@@ -23,10 +23,15 @@ protected:
         const double day = platform::core::toDayNumber(QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
         const std::string sql =
             "CREATE TABLE ITEM (ID NUMBER, NOME VARCHAR2(30), VALOR NUMBER, D DATE);"
-            "INSERT INTO ITEM VALUES (1, 'banana', 2.5, " + std::to_string(day) + ");"
-            "INSERT INTO ITEM VALUES (2, 'Abacate', 10, " + std::to_string(day + 0.5) + ");"
+            "INSERT INTO ITEM VALUES (1, 'banana', 2.5, " +
+            std::to_string(day) +
+            ");"
+            "INSERT INTO ITEM VALUES (2, 'Abacate', 10, " +
+            std::to_string(day + 0.5) +
+            ");"
             "INSERT INTO ITEM VALUES (3, NULL, -0.25, NULL);"
-            "INSERT INTO ITEM VALUES (4, 'caju', 7, " + std::to_string(day + 1) + ");";
+            "INSERT INTO ITEM VALUES (4, 'caju', 7, " +
+            std::to_string(day + 1) + ");";
         sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         connection_ = platform::db::openConnection({"ORACLE", path_, "grid", ""});
@@ -38,7 +43,7 @@ protected:
         platform::db::withdrawHandle(handle_);
     }
 
-private:
+  private:
     QTemporaryDir dir_;
     std::string path_;
     std::shared_ptr<platform::db::Connection> connection_;

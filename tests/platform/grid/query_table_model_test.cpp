@@ -1,9 +1,9 @@
 // The table model over a query: rows and columns that follow opening and closing, the texts of
 // the cells, fixed columns bound by position and by name, and ticks written into the query's
 // local row cache.
+#include <gtest/gtest.h>
 #include <QLocale>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 
@@ -18,7 +18,7 @@ using platform::grid::QueryTableModel;
 namespace {
 
 class ModelTest : public gridfixture::GridDb {
-protected:
+  protected:
     ModelTest() {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         query.setSql({"SELECT 0 SEL, ID, NOME, VALOR, D FROM ITEM ORDER BY ID"});
@@ -82,8 +82,8 @@ TEST_F(ModelTest, FixedColumnsShowTheirBoundFields) {
     QueryTableModel model(query);
     model.setFixedColumnCount(4);
     model.bindColumn(1, 1);
-    model.bindColumn(2, QString("nome"));    // letter case ignored
-    model.bindColumn(3, QString("ATIVO"));   // not in the statement: shows nothing
+    model.bindColumn(2, QString("nome"));   // letter case ignored
+    model.bindColumn(3, QString("ATIVO"));  // not in the statement: shows nothing
     model.setColumnTitle(0, QString());
     model.setColumnName(2, "colNome");
     query.open();

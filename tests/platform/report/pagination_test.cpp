@@ -207,7 +207,7 @@ TEST(Pagination, ShapesImagesAndHiddenElements) {
     auto& check = report.header().add<CheckBox>("check", {40, 10, 6, 4});
     check.setChecked(true);
     report.header().add<CheckBox>("tall", {40, 20, 6.35, 5.025});  // its caption starts 4.7 mm in
-    QImage logo(100, 50, QImage::Format_RGB32);  // 96 dpi: 26.458 x 13.229 mm
+    QImage logo(100, 50, QImage::Format_RGB32);                    // 96 dpi: 26.458 x 13.229 mm
     logo.fill(Qt::red);
     logo.setDotsPerMeterX(3780);
     logo.setDotsPerMeterY(3780);
@@ -230,7 +230,8 @@ TEST(Pagination, ShapesImagesAndHiddenElements) {
     EXPECT_EQ(page.find("rule")->rect, QRectF(10, 25, 190, 0));
     EXPECT_EQ(page.find("check")->rect, QRectF(50, 30, 4, 4));
     EXPECT_TRUE(page.find("check")->checked);
-    EXPECT_EQ(page.find("tall")->rect, QRectF(50, 40 + (5.025 - 4) / 2, 4, 4)) << "no larger than 4 mm, centred";
+    EXPECT_EQ(page.find("tall")->rect, QRectF(50, 40 + (5.025 - 4) / 2, 4, 4))
+        << "no larger than 4 mm, centred";
     EXPECT_EQ(page.find("stretched")->rect, QRectF(60, 20, 40, 20));
     const PageItem* c = page.find("centred");
     EXPECT_NEAR(c->rect.width(), 26.4550, 1e-3);

@@ -90,8 +90,8 @@ TEST(PdfOutput, FailedOrCancelledWriteKeepsTheOldFile) {
              });
          },
          "cancelled"},
-        {"missing folder", dir.filePath("missing/x.pdf"), [&](const QString& t) { writePdf(report, t); },
-         "No such file or directory"},
+        {"missing folder", dir.filePath("missing/x.pdf"),
+         [&](const QString& t) { writePdf(report, t); }, "No such file or directory"},
         {"a device is never replaced", "/dev/full", [&](const QString& t) { writePdf(report, t); },
          "not a regular file"},
         {"a folder", dir.path(), [&](const QString& t) { writePdf(report, t); }, "it is a folder"},

@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
-#include <QPrinter>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -46,7 +46,7 @@ int pdfPages(const QString& path) {
 }
 
 class ReportViewerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         defineSample(report, true);
@@ -240,10 +240,11 @@ TEST(PrintOutput, RangeCopiesAndOrderThenACancelledPrintKeepsTheOldFile) {
         bool collate, lastFirst;
         QStringList pages;
     };
-    for (const Case& c : {Case{"all pages", 0, 0, 1, true, false, {"1", "2", "3"}},
-                          Case{"2 to 3, last first", 2, 3, 1, true, true, {"3", "2"}},
-                          Case{"two collated copies", 2, 3, 2, true, false, {"2", "3", "2", "3"}},
-                          Case{"two copies, not collated", 2, 3, 2, false, false, {"2", "2", "3", "3"}}}) {
+    for (const Case& c :
+         {Case{"all pages", 0, 0, 1, true, false, {"1", "2", "3"}},
+          Case{"2 to 3, last first", 2, 3, 1, true, true, {"3", "2"}},
+          Case{"two collated copies", 2, 3, 2, true, false, {"2", "3", "2", "3"}},
+          Case{"two copies, not collated", 2, 3, 2, false, false, {"2", "2", "3", "3"}}}) {
         SCOPED_TRACE(c.name);
         const auto run = report.start();
         QPrinter printer(QPrinter::HighResolution);
@@ -274,7 +275,8 @@ TEST(PrintOutput, RangeCopiesAndOrderThenACancelledPrintKeepsTheOldFile) {
     printer.setOutputFileName(path);
     EXPECT_THROW(printDocument(*run, printer,
                                [](const ProgressStep& step) {
-                                   return step.stage == ProgressStep::Stage::Counting || step.page < 2;
+                                   return step.stage == ProgressStep::Stage::Counting ||
+                                          step.page < 2;
                                }),
                  Cancelled);
     QFile f(path);

@@ -1,11 +1,11 @@
 // Exception fences and the application object: what reaches the hook, what the default error
 // box shows, and that nothing crosses Qt's event loop.
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 #include "platform/ui/application.h"
@@ -22,7 +22,7 @@ struct HookCall {
 };
 
 class GuardTest : public ::testing::Test {
-protected:
+  protected:
     void installRecordingHook() {
         app.setExceptionHook([this](QObject* sender, const std::exception& e) {
             hookCalls.push_back({sender, QString::fromUtf8(e.what())});
@@ -140,7 +140,8 @@ TEST_F(GuardTest, HandlerGetsTheLeadingSignalArgumentsAndALostReporterIsNull) {
     installRecordingHook();
     QLineEdit edit;
     QString seen;
-    guardedConnect(&edit, &QLineEdit::textChanged, &edit, [&seen](const QString& text) { seen = text; });
+    guardedConnect(&edit, &QLineEdit::textChanged, &edit,
+                   [&seen](const QString& text) { seen = text; });
     int bare = 0;
     guardedConnect(&edit, &QLineEdit::textChanged, &edit, [&bare] { ++bare; });
     struct Receiver : QObject {

@@ -1,4 +1,5 @@
 // Language dispatcher: linking, switching, fallback, and the message box captions.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeySequence>
@@ -6,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "platform/ui/application.h"
 #include "platform/ui/testing/scripted_services.h"
@@ -17,7 +17,7 @@ using namespace platform::ui;
 // A report window in miniature: title, a tool button with a hint, a memo.
 class TF_Amostra : public QDialog {
     Q_OBJECT
-public:
+  public:
     TF_Amostra() {
         setWindowTitle("design");
         sair = new QToolButton(this);
@@ -66,11 +66,9 @@ TEST(LanguageDispatcherTest, SwitchingReappliesEveryLinkedWindow) {
         Shown expected;
     };
     const Case cases[] = {
-        {LanguageDispatcher::English,
-         {"Report", "E&xit", "Close the window", "line 1\nline 2"}},
+        {LanguageDispatcher::English, {"Report", "E&xit", "Close the window", "line 1\nline 2"}},
         // The Spanish memo cell is empty: the English text stays.
-        {LanguageDispatcher::Spanish,
-         {"Reporte", "&Salir", "Cierre la ventana", "line 1\nline 2"}},
+        {LanguageDispatcher::Spanish, {"Reporte", "&Salir", "Cierre la ventana", "line 1\nline 2"}},
         {LanguageDispatcher::Portuguese,
          {"Relatorio", "&Sair", "Fechar a janela", "linha 1\nlinha 2"}},
     };
@@ -196,11 +194,12 @@ TEST(MessageBoxCaptionsTest, ShownBoxesUseTheApplicationsLanguage) {
     EXPECT_EQ(ui.messageBoxes()[0].title, "Advertencia");
 }
 
-
 // Qt's own texts: standard buttons and key names as Qt's widgets and menus show them.
 TEST(QtTextsTest, FollowTheActiveLanguageAndLeaveWithTheDispatcher) {
     const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
-    const auto enter = [] { return QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText); };
+    const auto enter = [] {
+        return QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
+    };
     {
         LanguageDispatcher languages;  // Portuguese from the start
         struct Case {

@@ -1,10 +1,10 @@
 // The Qt services' own logic (modal runs of plain windows and dialogs, answers of closed boxes)
 // and the wait cursor.
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 #include "platform/ui/qt_services.h"
@@ -20,8 +20,8 @@ TEST(QtServicesTest, ClosedBoxAnswersCancelThenNoThenTheOnlyButton) {
         MsgButton answer;
     };
     const Case cases[] = {
-        {Yes | No | Cancel, Cancel}, {Yes | No, No},   {Ok, Ok},
-        {Ok | Cancel, Cancel},       {Retry, Retry},   {AbortButton | Retry | Ignore, NoButton},
+        {Yes | No | Cancel, Cancel}, {Yes | No, No}, {Ok, Ok},
+        {Ok | Cancel, Cancel},       {Retry, Retry}, {AbortButton | Retry | Ignore, NoButton},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buttons);
@@ -45,7 +45,8 @@ TEST(QtServicesTest, RunModalReturnsWhatThePlainWindowOrDialogSet) {
     EXPECT_EQ(plain.windowModality(), Qt::NonModal);  // restored after the run
 
     // A second run starts from no result.
-    QMetaObject::invokeMethod(&plain, [&plain] { plain.close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &plain, [&plain] { plain.close(); }, Qt::QueuedConnection);
     EXPECT_EQ(qt.runModal(plain), 0);
 
     QDialog dialog;
