@@ -307,7 +307,7 @@ void TF_Print_Form5::exportar_excel(Query& Q_Registro, const QString& caminho,
                                     int NumeroTotalColunas) {
     if (!confirmaSobrescrever(caminho)) return;
     {
-        ProgressoSaida progresso(this, QStringLiteral("Exportando"));
+        ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Exportando);
         try {
             writeRowsTypedByText(Q_Registro, caminho, NumeroTotalColunas, progresso.funcao());
         } catch (const platform::report::Cancelled&) {
@@ -323,7 +323,7 @@ void TF_Print_Form5::exportar_excel2(Query& Q_Registro, const QString& caminho) 
         // worksheet after "Relatório".
         ++planilhasXLS_;
         {
-            ProgressoSaida progresso(this, QStringLiteral("Exportando"));
+            ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Exportando);
             writeRowsTypedByField(Q_Registro, caminho, planilhasXLS_ - 1, progresso.funcao());
         }
 
@@ -361,7 +361,7 @@ void TF_Print_Form5::exportar_pdf(platform::report::Report& ppRelatorio, const Q
     ppRelatorio.setOutputFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
     {
-        ProgressoSaida progresso(this, QStringLiteral("Exportando"));
+        ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Exportando);
         try {
             platform::report::printReport(ppRelatorio, this, progresso.funcao());
         } catch (const platform::report::Cancelled&) {

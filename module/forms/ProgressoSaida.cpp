@@ -2,11 +2,39 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <algorithm>
 
-ProgressoSaida::ProgressoSaida(QWidget* parent, const QString& titulo)
+#include "platform/ui/application.h"
+#include "platform/ui/language.h"
+
+namespace {
+
+enum class Texto { Imprimindo, Exportando, Cancelar, Calculando, Pagina, Linha };
+
+// The window's texts in the module's active language (Portuguese without one).
+QString texto(Texto qual) {
+    // Columns in the dispatcher's language order: Portuguese, Spanish, English.
+    static const char* const kTextos[][3] = {
+        {"Imprimindo", "Imprimiendo", "Printing"},
+        {"Exportando", "Exportando", "Exporting"},
+        {"Cancelar", "Cancelar", "Cancel"},
+        {"Calculando página %1", "Calculando página %1", "Counting page %1"},
+        {"Página %1 de %2", "Página %1 de %2", "Page %1 of %2"},
+        {"Linha %1 de %2", "Línea %1 de %2", "Row %1 of %2"},
+    };
+    const platform::ui::LanguageDispatcher* idiomas = platform::ui::activeLanguages();
+    const int idioma =
+        idiomas ? idiomas->activeLanguage() : platform::ui::LanguageDispatcher::Portuguese;
+    return QString::fromUtf8(kTextos[static_cast<int>(qual)][std::clamp(idioma, 1, 3) - 1]);
+}
+
+}  // namespace
+
+ProgressoSaida::ProgressoSaida(QWidget* parent, Tarefa tarefa)
     : dialogo_(std::make_unique<QProgressDialog>(parent)) {
-    dialogo_->setWindowTitle(titulo);
-    dialogo_->setCancelButtonText(QStringLiteral("Cancelar"));
+    dialogo_->setWindowTitle(
+        texto(tarefa == Tarefa::Imprimindo ? Texto::Imprimindo : Texto::Exportando));
+    dialogo_->setCancelButtonText(texto(Texto::Cancelar));
     dialogo_->setWindowModality(Qt::WindowModal);
     dialogo_->setMinimumDuration(500);
     dialogo_->setAutoClose(false);
@@ -33,12 +61,12 @@ platform::report::Progress ProgressoSaida::funcao() {
         if (passo.stage == platform::report::ProgressStep::Stage::Rows)
             return linhas(passo.page, passo.pageCount);
         if (passo.stage == platform::report::ProgressStep::Stage::Counting)
-            return mostra(QString::fromUtf8("Calculando página %1").arg(passo.page), 0, 0);
-        return mostra(QString::fromUtf8("Página %1 de %2").arg(passo.page).arg(passo.pageCount),
-                      passo.page, passo.pageCount);
+            return mostra(texto(Texto::Calculando).arg(passo.page), 0, 0);
+        return mostra(texto(Texto::Pagina).arg(passo.page).arg(passo.pageCount), passo.page,
+                      passo.pageCount);
     };
 }
 
 bool ProgressoSaida::linhas(int feitas, int total) {
-    return mostra(QString::fromUtf8("Linha %1 de %2").arg(feitas).arg(total), feitas, total);
+    return mostra(texto(Texto::Linha).arg(feitas).arg(total), feitas, total);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The progress window of long outputs (printing, PDF, spreadsheets): pages counted, pages
-// written, and a "Cancelar" button that stops the run. It appears only when the run lasts
-// (QProgressDialog's delay), and the wait cursor covers the whole run.
+// written, and a "Cancelar" button that stops the run, in the module's language. It appears
+// only when the run lasts (QProgressDialog's delay), and the wait cursor covers the whole run.
 //
-//   ProgressoSaida progresso(this, "Imprimindo");
+//   ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Imprimindo);
 //   printReport(report, this, progresso.funcao());   // Cancelled when the user stops it
 //
 // UI thread only.
@@ -20,7 +20,10 @@ class QWidget;
 
 class ProgressoSaida {
   public:
-    ProgressoSaida(QWidget* parent, const QString& titulo);
+    // What the run does: the window's title.
+    enum class Tarefa { Imprimindo, Exportando };
+
+    ProgressoSaida(QWidget* parent, Tarefa tarefa);
     ~ProgressoSaida();
 
     // The function the output calls after every page; false once the user cancelled.

@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QLabel>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 
 namespace textfit {
@@ -40,6 +43,35 @@ int fitToItems(QComboBox& combo) {
     else
         combo.resize(width, combo.height());
     return width;
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    setProperty("elides", true);
+    setTextFormat(Qt::PlainText);
+}
+
+QString ElidedLabel::shownText() const {
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    return fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(),
+                          shownText(), foregroundRole());
+}
+
+bool ElidedLabel::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (shownText() != text())
+            QToolTip::showText(help->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 }  // namespace textfit

@@ -6,14 +6,15 @@
 //   QLabel* caption = new QLabel("Caminho", area);
 //   placeCaption(*caption, {23, 71}, edit);   // ends 4 px before `edit`, and is its buddy
 //   fitToText(*checkBox);                     // as wide as its indicator and caption need
+//   new ElidedLabel(area);                    // a text longer than its room ends in "…"
 //
 // Sizes in pixels. UI thread only.
 
+#include <QLabel>
 #include <QPoint>
 
 class QAbstractButton;
 class QComboBox;
-class QLabel;
 class QWidget;
 
 namespace textfit {
@@ -32,5 +33,19 @@ void fitToText(QAbstractButton& button);
 
 // Widens `combo` so that its longest item shows whole (never narrows it); the new width.
 int fitToItems(QComboBox& combo);
+
+// A one-line label of fixed width for texts of any length (a product's description beside its
+// code): what does not fit ends in "…", and the tool tip then shows the whole text. Carries the
+// property "elides".
+class ElidedLabel : public QLabel {
+  public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    // The text as drawn in the label's present width.
+    QString shownText() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+};
 
 }  // namespace textfit

@@ -341,7 +341,7 @@ void TF_Preview::FormShow(QObject*) {
 void TF_Preview::B_SairClick(QObject*) { close(); }
 
 void TF_Preview::B_ImprimeClick(QObject*) {
-    ProgressoSaida progresso(this, QStringLiteral("Imprimindo"));
+    ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Imprimindo);
     try {
         ppViewer1->print(progresso.funcao());
     } catch (const platform::report::Cancelled&) {

@@ -76,9 +76,9 @@ QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int 
     return label;
 }
 
-// The bold navy description beside a code field.
+// The bold navy description beside a code field; a long one ends in "…".
 QLabel* descricao(QWidget* pai, const char* nome, const QString& texto, int left, int top) {
-    QLabel* label = controle<QLabel>(pai, nome, left, top, 213, 13);
+    QLabel* label = controle<textfit::ElidedLabel>(pai, nome, left, top, 213, 13);
     label->setText(texto);
     QFont fonte = label->font();
     fonte.setBold(true);
@@ -435,7 +435,7 @@ void TF_RRelacaoGeralPallets::B_VisualizaClick(QObject* sender) {
     // cursor covers the query and the pages, and a progress window with a cancel button shows
     // when the run lasts.
     if (sender == B_Imprime) {
-        ProgressoSaida progresso(this, QStringLiteral("Imprimindo"));
+        ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Imprimindo);
         Q_Relatorio.open();
         ppReport1.setDevice(rpt::Device::Printer);
         try {

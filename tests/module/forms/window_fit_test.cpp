@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <functional>
@@ -19,6 +21,8 @@
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/C_Consult_Form5.h"
 #include "forms/C_Print_Form5.h"
+#include "forms/ProgressoSaida.h"
+#include "forms/TextFit.h"
 #include "forms/U_Preview.h"
 #include "forms/U_RelatorioExportar.h"
 #include "library/Library.h"
@@ -67,11 +71,23 @@ void nextModal(ScriptedServices& ui, const Check& check) {
     });
 }
 
+// The progress window of an export, shown at its twelfth page of 148.
+void showProgress(const Check& check) {
+    QWidget owner;
+    ProgressoSaida progresso(&owner, ProgressoSaida::Tarefa::Exportando);
+    progresso.funcao()({platform::report::ProgressStep::Stage::Writing, 12, 148});
+    auto* dialog = owner.findChild<QProgressDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    check(*dialog);
+}
+
 const Window kWindows[] = {
     {"PalletList", [](ScriptedServices&, const Check& c) { nonModal<TF_RRelacaoGeralPallets>(c); }},
     {"PrintBase", [](ScriptedServices&, const Check& c) { nonModal<TF_Print_Form5>(c); }},
     {"ConsultBase", [](ScriptedServices&, const Check& c) { nonModal<TF_Consult_Form5>(c); }},
     {"Export", [](ScriptedServices&, const Check& c) { nonModal<TF_RelatorioExportar>(c); }},
+    {"Progress", [](ScriptedServices&, const Check& c) { showProgress(c); }},
     {"Preview", [](ScriptedServices&, const Check& c) { nonModal<TF_Preview>(c); }},
     {"Inconsistencies",
      [](ScriptedServices&, const Check& c) {
@@ -163,6 +179,33 @@ TEST_P(WindowFit, EveryTextFitsItsControl) {
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     });
     EXPECT_TRUE(checked) << "the window was not shown";
+}
+
+// The progress window speaks the module's language, not always Portuguese.
+TEST(ProgressWindow, SpeaksTheModulesLanguage) {
+    ASSERT_TRUE(module::startup());
+    module::application()->languages().setActiveLanguage(LanguageDispatcher::English);
+    showProgress([](QWidget& window) {
+        auto& dialog = static_cast<QProgressDialog&>(window);
+        EXPECT_EQ(dialog.windowTitle(), "Exporting");
+        EXPECT_EQ(dialog.labelText(), "Page 12 of 148");
+        auto* cancel = dialog.findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), "Cancel");
+    });
+    module::shutdown();
+}
+
+// A description longer than its label ends in "…" and fits; a short one shows whole.
+TEST(ElidedLabel, ShowsWhatFitsAndEndsInAnEllipsis) {
+    textfit::ElidedLabel label;
+    label.resize(213, 13);
+    label.setText(QString::fromUtf8("PERNIL SUÍNO CONGELADO COM OSSO E PELE, CAIXA DE 20 KG"));
+    const QString shown = label.shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), 213);
+    label.setText(QStringLiteral("PERNIL"));
+    EXPECT_EQ(label.shownText(), "PERNIL");
 }
 
 std::vector<Case> allCases() {
