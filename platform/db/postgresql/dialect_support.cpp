@@ -135,7 +135,30 @@ $$;
 -- A date moved by a number of days, to whole seconds.
 CREATE OR REPLACE FUNCTION ora_support.date_add(d timestamp, days numeric) RETURNS timestamp(0)
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-  SELECT (d + round(days * 86400) * interval '1 second')::timestamp(0)
+  SELECT ora_support.in_calendar((d + round(days * 86400) * interval '1 second')::timestamp(0))
+$$;
+
+-- Raises ORA-<code>: <message>. The value refused is an argument so that the planner, which
+-- folds calls of constants, never raises it ahead of the rows.
+CREATE OR REPLACE FUNCTION ora_support.refuse(code int, message text, value anyelement) RETURNS anyelement
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION USING MESSAGE = 'ORA-' || lpad(code::text, 5, '0') || ': ' || message, ERRCODE = 'P0001';
+END
+$$;
+
+-- A date computed past the year 9999 (or before 4713 BC) is refused.
+CREATE OR REPLACE FUNCTION ora_support.in_calendar(d timestamp) RETURNS timestamp(0)
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+  SELECT CASE WHEN d < '10000-01-01' AND d >= '4712-01-01 BC' THEN d
+              ELSE ora_support.refuse(1841, '(full) year must be between -4713 and +9999, and not be 0', d) END
+$$;
+
+-- Text over 4000 bytes is refused where Oracle refuses it (a concatenation).
+CREATE OR REPLACE FUNCTION ora_support.short_text(t text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+  SELECT CASE WHEN octet_length(t) <= 4000 THEN t
+              ELSE ora_support.refuse(1489, 'result of string concatenation is too long', t) END
 $$;
 
 -- Days between two dates, with the time of day as the fraction.
@@ -194,21 +217,21 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
 $$;
 
 -- TO_CHAR(n, format) with the decimal and group characters given: D and G print them.
-CREATE OR REPLACE FUNCTION ora_support.to_char_num(n numeric, fmt text, dec text, grp text) RETURNS text
+CREATE OR REPLACE FUNCTION ora_support.to_char_num(n numeric, fmt text, decimal_char text, group_char text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT CASE WHEN fmt ~ '[DGdg]' THEN translate(to_char(n, translate(fmt, 'DGdg', '.,.,')), ',.', grp || dec)
+  SELECT CASE WHEN fmt ~ '[DGdg]' THEN translate(to_char(n, translate(fmt, 'DGdg', '.,.,')), ',.', group_char || decimal_char)
               ELSE to_char(n, fmt) END
 $$;
 
 -- TO_NUMBER(text, format) with the decimal and group characters given: the text read by the
 -- format, refused (ORA-01722) when it has more digits on either side of the decimal character
 -- than the format holds.
-CREATE OR REPLACE FUNCTION ora_support.to_number_fmt(t text, fmt text, dec text, grp text) RETURNS numeric
+CREATE OR REPLACE FUNCTION ora_support.to_number_fmt(t text, fmt text, decimal_char text, group_char text) RETURNS numeric
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE plain text; model text;
 BEGIN
   IF t IS NULL OR fmt IS NULL THEN RETURN NULL; END IF;
-  plain := CASE WHEN fmt ~ '[DGdg]' THEN translate(btrim(t), dec || grp, '.,') ELSE btrim(t) END;
+  plain := CASE WHEN fmt ~ '[DGdg]' THEN translate(btrim(t), decimal_char || group_char, '.,') ELSE btrim(t) END;
   model := translate(upper(fmt), 'DG', '.,');
   IF length(regexp_replace(split_part(plain, '.', 1), '[^0-9]', '', 'g'))
        > length(regexp_replace(split_part(model, '.', 1), '[^09]', '', 'g'))
@@ -602,7 +625,10 @@ BEGIN
     IF has_year AND yr <> extract(year FROM jd) THEN PERFORM ora_support.date_error(1831, 'year conflicts with Julian date'); END IF;
     IF has_month AND mo <> extract(month FROM jd) THEN PERFORM ora_support.date_error(1833, 'month conflicts with Julian date'); END IF;
     IF has_day AND dd <> extract(day FROM jd) THEN PERFORM ora_support.date_error(1834, 'day of month conflicts with Julian date'); END IF;
-    yr := extract(year FROM jd); mo := extract(month FROM jd); dd := extract(day FROM jd);
+    IF hr > 23 THEN PERFORM ora_support.date_error(1850, 'hour must be between 0 and 23'); END IF;
+    IF mi > 59 THEN PERFORM ora_support.date_error(1851, 'minutes must be between 0 and 59'); END IF;
+    IF se > 59 THEN PERFORM ora_support.date_error(1852, 'seconds must be between 0 and 59'); END IF;
+    RETURN jd + make_interval(hours => hr, mins => mi, secs => se);
   ELSE
     IF mo < 1 OR mo > 12 THEN PERFORM ora_support.date_error(1843, 'not a valid month'); END IF;
     IF dd < 1 OR dd > 31 THEN PERFORM ora_support.date_error(1847, 'day of month must be between 1 and last day of month'); END IF;

@@ -200,10 +200,13 @@ std::string substr(ArgEmitter& out, Expr& e) {
     if (e.args.size() > 2) s += ", " + whole(out, e, 2);
     return nonEmpty(s + ")");
 }
+// From position 0 nothing is found.
 std::string instr(ArgEmitter& out, Expr& e) {
     std::string s = "oracle.instr(" + txt(out, e, 0) + ", " + txt(out, e, 1);
     for (size_t k = 2; k < e.args.size(); ++k) s += ", " + whole(out, e, k);
-    return s + ")";
+    s += ")";
+    return e.args.size() > 2 ? "CASE WHEN " + whole(out, e, 2) + " = 0 THEN 0 ELSE " + s + " END"
+                             : s;
 }
 std::string length(ArgEmitter& out, Expr& e) { return "char_length(" + txt(out, e, 0) + ")"; }
 std::string upper(ArgEmitter& out, Expr& e) { return "upper(" + txt(out, e, 0) + ")"; }
@@ -243,8 +246,9 @@ std::string ascii(ArgEmitter& out, Expr& e) { return "ascii(" + txt(out, e, 0) +
 std::string chr(ArgEmitter& out, Expr& e) { return "chr(" + whole(out, e, 0) + ")"; }
 
 std::string addMonths(ArgEmitter& out, Expr& e) {
-    return "CAST(oracle.add_months(CAST(" + out.as(*e.args[0], SqlType::Date) +
-           " AS TIMESTAMPTZ), " + whole(out, e, 1) + ") AS TIMESTAMP(0))";
+    return "ora_support.in_calendar(CAST(oracle.add_months(CAST(" +
+           out.as(*e.args[0], SqlType::Date) + " AS TIMESTAMPTZ), " + whole(out, e, 1) +
+           ") AS TIMESTAMP(0)))";
 }
 std::string lastDay(ArgEmitter& out, Expr& e) {
     std::string d = out.as(*e.args[0], SqlType::Date);

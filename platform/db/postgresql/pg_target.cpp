@@ -45,7 +45,7 @@ std::string PgTarget::arithmetic(const std::string& op,
 }
 
 std::string PgTarget::concat(const std::vector<std::pair<std::string, SqlType>>& parts) const {
-    // CONCAT skips NULLs; Oracle's empty result is NULL.
+    // CONCAT skips NULLs; Oracle's empty result is NULL, a result over 4000 bytes ORA-01489.
     std::string out = "NULLIF(CONCAT(";
     for (size_t k = 0; k < parts.size(); ++k) {
         const auto& [sql, type] = parts[k];
@@ -53,7 +53,7 @@ std::string PgTarget::concat(const std::vector<std::pair<std::string, SqlType>>&
         out += type == SqlType::Number || type == SqlType::Date ? convert(sql, type, SqlType::Text)
                                                                 : sql;
     }
-    return out + "), '')";
+    return "ora_support.short_text(" + out + "), ''))";
 }
 
 std::string PgTarget::dateAdd(const std::string& date, const std::string& days,
