@@ -108,8 +108,6 @@ void requestInterrupt() {
     }
 }
 
-bool interruptRequested() { return interrupted != 0; }
-
 InterruptScope::InterruptScope(PGconn* conn)
     : cancel_(PQgetCancel(conn)), previous_(activeCancel.exchange(cancel_)) {}
 

@@ -52,7 +52,6 @@ struct Interrupted : std::runtime_error {
     Interrupted() : std::runtime_error("interrupted") {}
 };
 void requestInterrupt();
-bool interruptRequested();
 class InterruptScope {
   public:
     explicit InterruptScope(PGconn* conn);

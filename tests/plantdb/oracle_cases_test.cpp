@@ -50,8 +50,8 @@ class OracleCases : public ::testing::TestWithParam<Backend> {
         // the users they create, and other suites build plants with other passwords at once.
         QFile config(configPath);
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(("[database]\ndefault_user=CASES_" + std::to_string(::getpid()) + "\n")
-                         .c_str());
+        config.write(
+            ("[database]\ndefault_user=CASES_" + std::to_string(::getpid()) + "\n").c_str());
         config.close();
         platform::db::sqlite::setServerExtension(&server);
     }
@@ -60,8 +60,7 @@ class OracleCases : public ::testing::TestWithParam<Backend> {
             plant.database.reset();
             if (plant.handle) platform::db::withdrawHandle(plant.handle);
             plant.connection.reset();
-            if (!plant.serverDatabase.empty())
-                dropDatabase(*serverAddress(), plant.serverDatabase);
+            if (!plant.serverDatabase.empty()) dropDatabase(*serverAddress(), plant.serverDatabase);
         }
         plants.clear();
         platform::db::sqlite::setServerExtension(nullptr);
@@ -128,8 +127,8 @@ class OracleCases : public ::testing::TestWithParam<Backend> {
         return {process.exitCode(), process.readAll().toStdString()};
     }
     Result sql(const std::string& statement) {
-        return tool({"sql", QString::fromStdString(plant().target),
-                     QString::fromStdString(statement)});
+        return tool(
+            {"sql", QString::fromStdString(plant().target), QString::fromStdString(statement)});
     }
 
     // The rows plantdb sql prints, without the heading; "ORA-nnnnn" when it fails.
@@ -408,9 +407,9 @@ TEST_P(OracleCases, ArgumentsOutOfRange) {
 
 // A value written to a NUMBER(p,s) column is rounded to s places; more than p digits is refused.
 TEST_P(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
-    Result updated = sql(
-        "update lote_entrada set peso = 1.23456 where id_lote = (select "
-                           "min(id_lote) from lote_entrada)");
+    Result updated =
+        sql("update lote_entrada set peso = 1.23456 where id_lote = (select "
+            "min(id_lote) from lote_entrada)");
     ASSERT_EQ(updated.exitCode, 0) << updated.output;
     EXPECT_EQ(printed("select peso from lote_entrada where id_lote = (select min(id_lote) from "
                       "lote_entrada)"),
@@ -420,9 +419,9 @@ TEST_P(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
               "ORA-01438");
     Result inserted = sql(
         "insert into lote_entrada (id_lote, id_pallet, quantidade, peso, tara_total, "
-         "data_producao, "
-         "data_validade, expedido, cancelado) select max(id_lote) + 1, min(id_pallet), 1, 2.0004, "
-         "1/3, sysdate, sysdate, 0, 0 from lote_entrada");
+        "data_producao, "
+        "data_validade, expedido, cancelado) select max(id_lote) + 1, min(id_pallet), 1, 2.0004, "
+        "1/3, sysdate, sysdate, 0, 0 from lote_entrada");
     ASSERT_EQ(inserted.exitCode, 0) << inserted.output;
     EXPECT_EQ(printed("select peso, tara_total from lote_entrada where id_lote = (select "
                       "max(id_lote) from lote_entrada)"),
@@ -448,7 +447,8 @@ TEST_P(OracleCases, PlantWeights) {
     lots.open();
     std::map<std::int64_t, std::int64_t> grams;
     for (; !lots.eof(); lots.next())
-        grams[std::llround(lots.field(0).asFloat())] += std::llround(lots.field(1).asFloat() * 1000);
+        grams[std::llround(lots.field(0).asFloat())] +=
+            std::llround(lots.field(1).asFloat() * 1000);
     std::string want;
     for (const auto& [pallet, g] : grams) {
         std::string frac = std::to_string(1000 + g % 1000).substr(1);
@@ -536,8 +536,7 @@ TEST_P(OracleCases, AddedFunctions) {
     run(cases, std::size(cases));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OracleCases,
-                         ::testing::Values(Backend::File, Backend::Server),
+INSTANTIATE_TEST_SUITE_P(Backends, OracleCases, ::testing::Values(Backend::File, Backend::Server),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::File ? "File" : "Server";
                          });

@@ -351,7 +351,6 @@ TEST(ServerPlantAddress, NeedsADatabaseOfThePlantsOwn) {
     }
 }
 
-
 // A build that fails after it made its database drops it again; a database that was there
 // before is left, empty as it was.
 TEST(ServerPlantCleanup, AFailedBuildDropsOnlyTheDatabaseItMade) {
@@ -364,15 +363,15 @@ TEST(ServerPlantCleanup, AFailedBuildDropsOnlyTheDatabaseItMade) {
                                    {database})
                              .get()) == 1;
     };
-    // The address's own logon is a superuser: refused as a plant user once the database exists.
+    // A user without a name is refused when the roles are made, after the database.
     GeneratorOptions options = smallPlant();
-    options.users.push_back({pg::parseAddress(*address).at("user"), "x", {}});
+    options.users.push_back({"", "x", {}});
     auto build = [&](const std::string& database) {
         try {
             createServerPlant(databaseAddress(*address, database), options, {});
-            ADD_FAILURE() << "built a plant with a superuser as its user";
-        } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find("superuser"), std::string::npos)
+            ADD_FAILURE() << "built a plant with a user without a name";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("must not be empty"), std::string::npos)
                 << error.what();
         }
     };
@@ -401,8 +400,9 @@ TEST(ServerPlantCleanup, AnInterruptedCreateDropsItsDatabase) {
     create.setProcessEnvironment(environment);
     create.setProcessChannelMode(QProcess::MergedChannels);
     // Far more pallets than can load before the signal comes.
-    create.start(PLANTDB_CLI, {"create", QString::fromStdString(databaseAddress(*address, database)),
-                               "--pallets", "1000000", "--seed", "3"});
+    create.start(PLANTDB_CLI,
+                 {"create", QString::fromStdString(databaseAddress(*address, database)),
+                  "--pallets", "1000000", "--seed", "3"});
     ASSERT_TRUE(create.waitForStarted());
 
     pg::Connection admin = pg::connect(pg::parseAddress(*address));

@@ -218,7 +218,7 @@ $$;
 
 -- TO_CHAR(n, format) with the decimal and group characters given: D and G print them.
 CREATE OR REPLACE FUNCTION ora_support.to_char_num(n numeric, fmt text, decimal_char text, group_char text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
   SELECT CASE WHEN fmt ~ '[DGdg]' THEN translate(to_char(n, translate(fmt, 'DGdg', '.,.,')), ',.', group_char || decimal_char)
               ELSE to_char(n, fmt) END
 $$;
@@ -227,7 +227,7 @@ $$;
 -- format, refused (ORA-01722) when it has more digits on either side of the decimal character
 -- than the format holds.
 CREATE OR REPLACE FUNCTION ora_support.to_number_fmt(t text, fmt text, decimal_char text, group_char text) RETURNS numeric
-LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 DECLARE plain text; model text;
 BEGIN
   IF t IS NULL OR fmt IS NULL THEN RETURN NULL; END IF;

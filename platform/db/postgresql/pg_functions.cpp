@@ -112,8 +112,7 @@ std::string serverDateFormat(Expr& format) {
         bool isPlain = false;
         for (const char* p : plain) isPlain = isPlain || std::strcmp(p, found) == 0;
         i += std::strlen(found);
-        if (!isPlain || upper.compare(i, 2, "TH") == 0 || upper.compare(i, 2, "SP") == 0)
-            return "";
+        if (!isPlain || upper.compare(i, 2, "TH") == 0 || upper.compare(i, 2, "SP") == 0) return "";
     }
     return upper;
 }
@@ -130,6 +129,11 @@ std::string toChar(ArgEmitter& out, Expr& e) {
     }
     if (a.type == SqlType::Text && e.args.size() == 1) return out.sql(a);
     if (e.args.size() == 1) return "ora_support.num_text(" + out.asNumber(a) + ")";
+    // A literal format without D and G and no NLS argument is the server's own to_char.
+    Expr& format = *e.args[1];
+    if (e.args.size() == 2 && format.kind == ExprKind::String &&
+        format.text.find_first_of("DGdg") == std::string::npos)
+        return "to_char(" + out.asNumber(a) + ", " + txt(out, e, 1) + ")";
     const NlsSql nls = nlsArgument(e, 2);
     return "ora_support.to_char_num(" + out.asNumber(a) + ", " + txt(out, e, 1) + ", " +
            nls.decimal + ", " + nls.group + ")";
@@ -140,8 +144,8 @@ std::string toDate(ArgEmitter& out, Expr& e) {
     if (a.type == SqlType::Number) out.as(a, SqlType::Date);  // ORA-00932
     if (e.args.size() == 1) return "ora_support.to_date(" + out.asText(a) + ")";
     const NlsSql nls = nlsArgument(e, 2);
-    return "ora_support.parse_date(" + out.asText(a) + ", " + txt(out, e, 1) + ", " +
-           nls.language + ")";
+    return "ora_support.parse_date(" + out.asText(a) + ", " + txt(out, e, 1) + ", " + nls.language +
+           ")";
 }
 
 std::string toNumber(ArgEmitter& out, Expr& e) {

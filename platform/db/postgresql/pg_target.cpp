@@ -16,7 +16,7 @@ std::string PgTarget::convert(const std::string& value, SqlType from, SqlType to
 
 // A literal beyond NUMBER's range is refused as the embedded backend refuses it (ORA-01426).
 std::string PgTarget::decimalLiteral(const std::string& decimalText) const {
-    sqlite::Decimal::parse(decimalText);
+    (void)sqlite::Decimal::parse(decimalText);
     return "CAST('" + decimalText + "' AS NUMERIC)";
 }
 
@@ -34,8 +34,8 @@ std::string PgTarget::arithmetic(const std::string& op,
     }
     // Integer literals are the server's integers, whose sums and products overflow at 64 bits.
     auto wide = [](const std::string& operand) {
-        const bool integer = !operand.empty() && operand.find_first_not_of("0123456789") ==
-                                                     std::string::npos;
+        const bool integer =
+            !operand.empty() && operand.find_first_not_of("0123456789") == std::string::npos;
         return integer ? "CAST(" + operand + " AS NUMERIC)" : operand;
     };
     std::string out = "(";
