@@ -219,8 +219,35 @@ $$;
 -- TO_CHAR(n, format) with the decimal and group characters given: D and G print them.
 CREATE OR REPLACE FUNCTION ora_support.to_char_num(n numeric, fmt text, decimal_char text, group_char text) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT CASE WHEN fmt ~ '[DGdg]' THEN translate(to_char(n, translate(fmt, 'DGdg', '.,.,')), ',.', group_char || decimal_char)
-              ELSE to_char(n, fmt) END
+  SELECT ora_support.number_field(
+           CASE WHEN NOT ora_support.number_model(fmt) THEN NULL
+                WHEN fmt ~ '[DGdg]' THEN translate(to_char(n, translate(fmt, 'DGdg', '.,.,')), ',.', group_char || decimal_char)
+                ELSE to_char(n, fmt) END)
+$$;
+
+-- Whether a number format holds only the models the conversions know (9 0 , . G D, FM first,
+-- S first or last, MI or PR last, one decimal character); ORA-01481 for any other.
+CREATE OR REPLACE FUNCTION ora_support.number_model(fmt text) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF upper(fmt) !~ '^(FM)?(S[09,.GD]*(MI|PR)?|[09,.GD]*(MI|PR|S)?)$'
+     OR length(regexp_replace(upper(fmt), '[^.D]', '', 'g')) > 1 THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-01481: invalid number format model', ERRCODE = 'P0001';
+  END IF;
+  RETURN true;
+END
+$$;
+
+-- A number that does not fit its format fills the whole field with '#', the sign's place too.
+CREATE OR REPLACE FUNCTION ora_support.number_field(t text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+  SELECT CASE WHEN strpos(t, '#') > 0 THEN repeat('#', length(t)) ELSE t END
+$$;
+
+-- ASCII: the first character's bytes in the database's character set (UTF-8) as one number.
+CREATE OR REPLACE FUNCTION ora_support.ascii(t text) RETURNS numeric
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
+  SELECT ('x' || lpad(encode(convert_to(left(t, 1), 'UTF8'), 'hex'), 16, '0'))::bit(64)::bigint::numeric
 $$;
 
 -- TO_NUMBER(text, format) with the decimal and group characters given: the text read by the
@@ -231,6 +258,7 @@ LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 DECLARE plain text; model text;
 BEGIN
   IF t IS NULL OR fmt IS NULL THEN RETURN NULL; END IF;
+  PERFORM ora_support.number_model(fmt);
   plain := CASE WHEN fmt ~ '[DGdg]' THEN translate(btrim(t), decimal_char || group_char, '.,') ELSE btrim(t) END;
   model := translate(upper(fmt), 'DG', '.,');
   IF length(regexp_replace(split_part(plain, '.', 1), '[^0-9]', '', 'g'))

@@ -2,6 +2,7 @@
 // name. A text result that may come out empty is NULL, as on Oracle; positions and lengths are
 // truncated to whole numbers, as Oracle does; orafce's `oracle` schema serves the functions it
 // has with Oracle's semantics.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -117,6 +118,22 @@ std::string serverDateFormat(Expr& format) {
     return upper;
 }
 
+// FM, then S, then 9 0 , . (one point), then MI, PR or (without a leading S) S.
+bool plainNumberModel(std::string model) {
+    for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto take = [&](const char* prefix) {
+        if (model.rfind(prefix, 0) != 0) return false;
+        model.erase(0, std::strlen(prefix));
+        return true;
+    };
+    take("FM");
+    const bool leadingSign = take("S");
+    const size_t digits = model.find_first_not_of("90,.");
+    std::string rest = digits == std::string::npos ? "" : model.substr(digits);
+    if (std::count(model.begin(), model.end() - rest.size(), '.') > 1) return false;
+    return rest.empty() || rest == "MI" || rest == "PR" || (rest == "S" && !leadingSign);
+}
+
 std::string toChar(ArgEmitter& out, Expr& e) {
     Expr& a = *e.args[0];
     if (a.type == SqlType::Date) {
@@ -129,11 +146,11 @@ std::string toChar(ArgEmitter& out, Expr& e) {
     }
     if (a.type == SqlType::Text && e.args.size() == 1) return out.sql(a);
     if (e.args.size() == 1) return "ora_support.num_text(" + out.asNumber(a) + ")";
-    // A literal format without D and G and no NLS argument is the server's own to_char.
+    // A literal format of digits, separators, FM, S, MI and PR and no NLS argument is the
+    // server's own to_char; any other goes through the checks of ora_support.to_char_num.
     Expr& format = *e.args[1];
-    if (e.args.size() == 2 && format.kind == ExprKind::String &&
-        format.text.find_first_of("DGdg") == std::string::npos)
-        return "to_char(" + out.asNumber(a) + ", " + txt(out, e, 1) + ")";
+    if (e.args.size() == 2 && format.kind == ExprKind::String && plainNumberModel(format.text))
+        return "ora_support.number_field(to_char(" + out.asNumber(a) + ", " + txt(out, e, 1) + "))";
     const NlsSql nls = nlsArgument(e, 2);
     return "ora_support.to_char_num(" + out.asNumber(a) + ", " + txt(out, e, 1) + ", " +
            nls.decimal + ", " + nls.group + ")";
@@ -246,7 +263,7 @@ std::string translate(ArgEmitter& out, Expr& e) {
     return nonEmpty("translate(" + txt(out, e, 0) + ", " + txt(out, e, 1) + ", " + txt(out, e, 2) +
                     ")");
 }
-std::string ascii(ArgEmitter& out, Expr& e) { return "ascii(" + txt(out, e, 0) + ")"; }
+std::string ascii(ArgEmitter& out, Expr& e) { return "ora_support.ascii(" + txt(out, e, 0) + ")"; }
 std::string chr(ArgEmitter& out, Expr& e) { return "chr(" + whole(out, e, 0) + ")"; }
 
 std::string addMonths(ArgEmitter& out, Expr& e) {
