@@ -334,6 +334,10 @@ TEST_P(OracleCases, DateModelsAndUnits) {
          "to_char(-12.5, '99D9MI') "
          "from dual",
          "12.5-\t12.5+\t<12.5>\t12.5-"},
+        {"a number wider than its format fills the field, the sign's place too",
+         "select to_char(123, '99'), to_char(-1234.5, 'FM9G9D9') from dual", "###\t######"},
+        {"a number model the conversions do not know", "select to_char(5, 'RN') from dual",
+         "ORA-01481"},
     };
 #undef AT
     run(cases, std::size(cases));
@@ -510,7 +514,8 @@ TEST_P(OracleCases, AddedFunctions) {
         {"TRANSLATE maps and drops", "select translate('abc-123', 'abc-', 'xy') from dual",
          "xy123"},
         {"INITCAP", "select initcap('the plant ANA') from dual", "The Plant Ana"},
-        {"ASCII and CHR", "select ascii('A'), chr(66) from dual", "65\tB"},
+        {"ASCII and CHR; ASCII of an accented letter is its UTF-8 bytes",
+         "select ascii('A'), chr(66), ascii('é') from dual", "65\tB\t50089"},
         {"MONTHS_BETWEEN of two month ends is whole",
          "select months_between(to_date('31/03/2024','DD/MM/YYYY'), "
          "to_date('29/02/2024','DD/MM/YYYY')) from dual",
