@@ -95,7 +95,7 @@ $$;
 -- (The session's date language other than American takes the names of ora_support.format_date,
 -- created below.)
 CREATE OR REPLACE FUNCTION ora_support.date_text(d timestamp) RETURNS text
-LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
   SELECT CASE WHEN ora_support.session_language() = 0
               THEN to_char(d, ora_support.pg_format(ora_support.nls_date_format()))
               ELSE ora_support.format_date(d, ora_support.nls_date_format(), ora_support.session_language()) END
@@ -134,7 +134,7 @@ $$;
 
 -- A date moved by a number of days, to whole seconds.
 CREATE OR REPLACE FUNCTION ora_support.date_add(d timestamp, days numeric) RETURNS timestamp(0)
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT ora_support.in_calendar((d + round(days * 86400) * interval '1 second')::timestamp(0))
 $$;
 
@@ -147,18 +147,19 @@ BEGIN
 END
 $$;
 
--- A date computed past the year 9999 (or before 4713 BC) is refused.
+-- A date computed past the year 9999 (or before 4713 BC) is refused. (The checks of one
+-- expression are not STRICT, so that the planner writes them into the statement.)
 CREATE OR REPLACE FUNCTION ora_support.in_calendar(d timestamp) RETURNS timestamp(0)
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-  SELECT CASE WHEN d < '10000-01-01' AND d >= '4712-01-01 BC' THEN d
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN d IS NULL OR (d < '10000-01-01' AND d >= '4712-01-01 BC') THEN d
               ELSE ora_support.refuse(1841, '(full) year must be between -4713 and +9999, and not be 0', d) END
 $$;
 
 -- Text over 4000 bytes is refused where Oracle refuses it (a concatenation).
 CREATE OR REPLACE FUNCTION ora_support.short_text(t text) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-  SELECT CASE WHEN octet_length(t) <= 4000 THEN t
-              ELSE ora_support.refuse(1489, 'result of string concatenation is too long', t) END
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN octet_length(t) > 4000
+              THEN ora_support.refuse(1489, 'result of string concatenation is too long', t) ELSE t END
 $$;
 
 -- Days between two dates, with the time of day as the fraction.
@@ -171,12 +172,12 @@ $$;
 -- ---- Numbers as Oracle's NUMBER keeps them -------------------------------------------------
 
 -- The power of ten of a number's leading digit (0 for 1..9.99, -1 for .1..0.99); NULL for 0.
+-- One expression, not STRICT: the planner writes it into the functions that call it.
 CREATE OR REPLACE FUNCTION ora_support.lead_power(x numeric) RETURNS int
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT CASE WHEN x = 0 THEN NULL
-              WHEN t LIKE '0.%' THEN -1 - (length(t) - 2 - length(ltrim(substr(t, 3), '0')))
-              ELSE strpos(t || '.', '.') - 2 END
-  FROM (SELECT abs(x)::text AS t) s
+              WHEN abs(x) < 1 THEN 1 - length(abs(x)::text) + length(ltrim(substr(abs(x)::text, 3), '0'))
+              ELSE strpos(abs(x)::text || '.', '.') - 2 END
 $$;
 
 -- An exact value kept as NUMBER keeps it: 20 base-100 digits below the leading digit's pair of
@@ -196,16 +197,24 @@ $$;
 
 -- a / b as NUMBER divides: the quotient truncated exactly below 43 significant digits, then
 -- kept as num() keeps it (truncating first cannot move the final rounding).
+-- (num() is written out here: a call of one PL/pgSQL function from another costs as much as
+-- the division.)
 CREATE OR REPLACE FUNCTION ora_support.div(a numeric, b numeric) RETURNS numeric
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-DECLARE k int;
+DECLARE k int; q numeric; lead int;
 BEGIN
   IF b = 0 THEN
     RAISE EXCEPTION USING MESSAGE = 'ORA-01476: divisor is equal to zero', ERRCODE = 'P0001';
   END IF;
   IF a = 0 THEN RETURN 0; END IF;
   k := 45 + ora_support.lead_power(b) - ora_support.lead_power(a);
-  RETURN ora_support.num(div(a * ('1e' || k)::numeric, b) * ('1e' || -k)::numeric);
+  q := div(a * ('1e' || k)::numeric, b) * ('1e' || -k)::numeric;
+  lead := ora_support.lead_power(q);
+  IF lead < -130 THEN RETURN 0; END IF;
+  IF lead >= 126 THEN
+    RAISE EXCEPTION USING MESSAGE = 'ORA-01426: numeric overflow', ERRCODE = 'P0001';
+  END IF;
+  RETURN trim_scale(round(q, 38 - 2 * floor(lead / 2.0)::int));
 END
 $$;
 
@@ -240,7 +249,7 @@ $$;
 
 -- A number that does not fit its format fills the whole field with '#', the sign's place too.
 CREATE OR REPLACE FUNCTION ora_support.number_field(t text) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT CASE WHEN strpos(t, '#') > 0 THEN repeat('#', length(t)) ELSE t END
 $$;
 
