@@ -421,6 +421,8 @@ TEST_P(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
     EXPECT_EQ(printed("update lote_entrada set peso = 1e10 where id_lote = (select min(id_lote) "
                       "from lote_entrada)"),
               "ORA-01438");
+    Result none = sql("update lote_entrada set peso = 1e10 where id_lote = -1");
+    EXPECT_EQ(none.exitCode, 0) << "refused with no row written: " << none.output;
     Result inserted = sql(
         "insert into lote_entrada (id_lote, id_pallet, quantidade, peso, tara_total, "
         "data_producao, "

@@ -218,6 +218,14 @@ BEGIN
 END
 $$;
 
+-- A value as it is, evaluated for each row (STABLE and PL/pgSQL, never folded by the planner).
+CREATE OR REPLACE FUNCTION ora_support.when_written(x numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+  RETURN x;
+END
+$$;
+
 -- An argument with enough decimal places that the server's SQRT, EXP, LN, LOG and POWER give
 -- NUMBER's digits (their result scale follows the argument's).
 CREATE OR REPLACE FUNCTION ora_support.wide(x numeric) RETURNS numeric

@@ -72,6 +72,7 @@ NlsSql nlsArgument(Expr& e, size_t k) {
     NlsSql nls;
     if (e.args.size() <= k) return nls;
     Expr& a = *e.args[k];
+    if (a.kind == ExprKind::Null) return nls;  // as the embedded backend reads a NULL one
     if (a.kind != ExprKind::String)
         throw DbError::oracle(3001, "unimplemented feature: an NLS parameter that is not a literal",
                               a.pos);

@@ -65,8 +65,20 @@ std::string PgTarget::dateDiff(const std::string& a, const std::string& b) const
     return "ora_support.date_diff(" + a + ", " + b + ")";
 }
 
-// The column's NUMERIC(p,s) rounds to its scale and refuses what does not fit (ORA-01438).
-std::string PgTarget::store(const std::string& value, int, int) const { return value; }
+// The column's NUMERIC(p,s) rounds to its scale and refuses what does not fit (ORA-01438). A
+// literal that cannot fit is handed over through a function the planner does not evaluate, so
+// that it is refused for each row it is written to, as Oracle does, and not when no row is.
+std::string PgTarget::store(const std::string& value, int precision, int scale) const {
+    if (precision <= 0) return value;
+    std::string literal = value;
+    if (literal.rfind("(- ", 0) == 0) literal = literal.substr(3, literal.size() - 4);
+    if (literal.rfind("CAST('", 0) == 0) literal = literal.substr(6, literal.find('\'', 6) - 6);
+    const auto number = sqlite::Decimal::parse(literal);
+    if (!number || number->isZero()) return value;
+    const sqlite::Decimal kept = number->round(scale);
+    if (kept.isZero() || kept.exponent() + kept.digitCount() <= precision - scale) return value;
+    return "ora_support.when_written(" + value + ")";
+}
 
 // The views of the support schema (dialect_support.cpp), over the session's schema.
 std::string PgTarget::dictionarySource(const sqlite::DictionaryView& view) const {
