@@ -22,6 +22,9 @@ namespace plantdb::test {
 namespace {
 
 enum class Backend { File, Server };
+void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::File ? "File" : "Server");
+}
 
 struct Case {
     const char* name;
