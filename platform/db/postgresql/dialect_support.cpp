@@ -162,10 +162,10 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
               THEN ora_support.refuse(1489, 'result of string concatenation is too long', t) ELSE t END
 $$;
 
--- Days between two dates, with the time of day as the fraction.
+-- Days between two dates, with the time of day as the fraction, divided as NUMBER divides.
 CREATE OR REPLACE FUNCTION ora_support.date_diff(a timestamp, b timestamp) RETURNS numeric
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-  SELECT extract(epoch FROM (a - b)) / 86400
+  SELECT ora_support.div(extract(epoch FROM (a - b)), 86400)
 $$;
 
 
