@@ -157,20 +157,32 @@ std::string toChar(ArgEmitter& out, Expr& e) {
            nls.decimal + ", " + nls.group + ")";
 }
 
+// A conversion of literals and bound values only, read once per execution (a sub-query the
+// server runs once) rather than for each row a condition visits: the reading functions depend
+// on the session and the clock, so the server does not fold them itself.
+std::string oncePerStatement(Expr& e, const std::string& call) {
+    for (auto& a : e.args)
+        if (a->kind != ExprKind::String && a->kind != ExprKind::Number &&
+            a->kind != ExprKind::Param && a->kind != ExprKind::Null)
+            return call;
+    return "(SELECT " + call + ")";
+}
+
 std::string toDate(ArgEmitter& out, Expr& e) {
     Expr& a = *e.args[0];
     if (a.type == SqlType::Number) out.as(a, SqlType::Date);  // ORA-00932
     if (e.args.size() == 1) return "ora_support.to_date(" + out.asText(a) + ")";
     const NlsSql nls = nlsArgument(e, 2);
-    return "ora_support.parse_date(" + out.asText(a) + ", " + txt(out, e, 1) + ", " + nls.language +
-           ")";
+    return oncePerStatement(e, "ora_support.parse_date(" + out.asText(a) + ", " + txt(out, e, 1) +
+                                   ", " + nls.language + ")");
 }
 
 std::string toNumber(ArgEmitter& out, Expr& e) {
     if (e.args.size() >= 2) {
         const NlsSql nls = nlsArgument(e, 2);
-        return "ora_support.to_number_fmt(" + txt(out, e, 0) + ", " + txt(out, e, 1) + ", " +
-               nls.decimal + ", " + nls.group + ")";
+        return oncePerStatement(e, "ora_support.to_number_fmt(" + txt(out, e, 0) + ", " +
+                                       txt(out, e, 1) + ", " + nls.decimal + ", " + nls.group +
+                                       ")");
     }
     if (e.args[0]->type == SqlType::Number) return out.sql(*e.args[0]);
     return "ora_support.to_number(" + txt(out, e, 0) + ")";
