@@ -171,10 +171,11 @@ std::string oncePerStatement(Expr& e, const std::string& call) {
 std::string toDate(ArgEmitter& out, Expr& e) {
     Expr& a = *e.args[0];
     if (a.type == SqlType::Number) out.as(a, SqlType::Date);  // ORA-00932
-    if (e.args.size() == 1) return "ora_support.to_date(" + out.asText(a) + ")";
+    const std::string format =
+        e.args.size() > 1 ? txt(out, e, 1) : std::string("ora_support.nls_date_format()");
     const NlsSql nls = nlsArgument(e, 2);
-    return oncePerStatement(e, "ora_support.parse_date(" + out.asText(a) + ", " + txt(out, e, 1) +
-                                   ", " + nls.language + ")");
+    return oncePerStatement(
+        e, "ora_support.parse_date(" + out.asText(a) + ", " + format + ", " + nls.language + ")");
 }
 
 std::string toNumber(ArgEmitter& out, Expr& e) {
