@@ -37,6 +37,7 @@ std::string databaseAddress(const std::string& address, const std::string& datab
 
 void dropDatabase(const std::string& address, const std::string& database) {
     pg::Connection admin = pg::connect(pg::parseAddress(address));
+    pg::exec(admin.get(), "SET client_min_messages = warning");
     pg::exec(admin.get(),
              "DROP DATABASE IF EXISTS " + pg::identifier(admin.get(), database) + " WITH (FORCE)");
 }

@@ -379,6 +379,7 @@ TEST(ServerPlantCleanup, AFailedBuildDropsOnlyTheDatabaseItMade) {
     const std::string made = uniqueDatabaseName("failed_build");
     build(made);
     EXPECT_FALSE(exists(made)) << "the database the build made is left behind";
+    dropDatabase(*address, made);  // should the build have succeeded after all
 
     const std::string existing = uniqueDatabaseName("existing");
     pg::exec(admin.get(), "CREATE DATABASE " + pg::identifier(admin.get(), existing));
@@ -422,6 +423,7 @@ TEST(ServerPlantCleanup, AnInterruptedCreateDropsItsDatabase) {
     EXPECT_EQ(create.exitCode(), 128 + SIGTERM) << output;
     EXPECT_NE(output.find("interrupted"), std::string::npos) << output;
     EXPECT_FALSE(databaseExists()) << "the interrupted build left its database";
+    dropDatabase(*address, database);
 }
 
 }  // namespace
