@@ -1,5 +1,7 @@
 #include "plantdb/pg_connection.h"
 
+#include <atomic>
+#include <csignal>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +12,15 @@ namespace {
 std::string oneLine(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+// Read by the signal handler; the process's only thread changes it, so the handler never sees
+// an object being freed.
+std::atomic<PGcancel*> activeCancel{nullptr};
+
+void throwIfInterrupted() {
+    if (interrupted) throw Interrupted();
 }
 
 void check(PGconn* conn, const PGresult* result) {
@@ -55,12 +66,14 @@ Connection connect(const Options& options, const std::optional<std::string>& dat
 }
 
 void exec(PGconn* conn, const std::string& sql) {
+    throwIfInterrupted();
     Result result(PQexec(conn, sql.c_str()));
     check(conn, result.get());
 }
 
 Result query(PGconn* conn, const std::string& sql,
              std::initializer_list<std::optional<std::string>> params) {
+    throwIfInterrupted();
     std::vector<const char*> values;
     for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
     Result result(PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
@@ -86,5 +99,21 @@ std::string literal(PGconn* conn, const std::string& text) {
 }
 
 std::string lastError(PGconn* conn) { return oneLine(PQerrorMessage(conn)); }
+
+void requestInterrupt() {
+    interrupted = 1;
+    if (PGcancel* cancel = activeCancel.load()) {
+        char reason[256];
+        PQcancel(cancel, reason, sizeof reason);
+    }
+}
+
+InterruptScope::InterruptScope(PGconn* conn)
+    : cancel_(PQgetCancel(conn)), previous_(activeCancel.exchange(cancel_)) {}
+
+InterruptScope::~InterruptScope() {
+    activeCancel.store(previous_);
+    if (cancel_) PQfreeCancel(cancel_);
+}
 
 }  // namespace plantdb::pg

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace plantdb::pg {
@@ -43,5 +44,24 @@ std::string literal(PGconn* conn, const std::string& text);
 
 // The server's message of the last failure on `conn`, one line.
 std::string lastError(PGconn* conn);
+
+// Stopping the work on a server from a signal handler: requestInterrupt() (async-signal-safe)
+// cancels the statement running on the connection an InterruptScope names and makes every
+// later exec, query and COPY of this process throw Interrupted.
+struct Interrupted : std::runtime_error {
+    Interrupted() : std::runtime_error("interrupted") {}
+};
+void requestInterrupt();
+class InterruptScope {
+  public:
+    explicit InterruptScope(PGconn* conn);
+    ~InterruptScope();
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+  private:
+    PGcancel* cancel_;
+    PGcancel* previous_;
+};
 
 }  // namespace plantdb::pg

@@ -55,6 +55,8 @@ $fn$;
 CREATE OR REPLACE FUNCTION "DRAXO".set_nls_parameters() RETURNS void
 LANGUAGE plpgsql AS $fn$
 BEGIN
+    -- The dialect's own conversions read ora.nls_date_format; orafce's read its own.
+    PERFORM set_config('ora.nls_date_format', 'DD/MM/YYYY HH24:MI:SS', false);
     PERFORM set_config('orafce.nls_date_format', 'DD/MM/YYYY HH24:MI:SS', false);
 END $fn$;
 

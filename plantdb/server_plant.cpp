@@ -156,7 +156,9 @@ GenerationSummary createServerPlant(const std::string& address, const GeneratorO
             throw std::runtime_error("the database " + database + " at " +
                                      displayedAddress(address) +
                                      " already holds a plant; drop the database to build it again");
+        pg::InterruptScope rolesCancel(maintenance.get());
         createRoles(maintenance.get(), options);
+        pg::InterruptScope buildCancel(conn.get());
         return buildPlant(conn.get(), database, options, installDialectSupport);
     } catch (...) {
         if (missing)

@@ -15,6 +15,7 @@
 #include "plantdb/database.h"
 #include "plantdb/generator.h"
 #include "plantdb/logon_settings.h"
+#include "plantdb/pg_connection.h"
 #include "plantdb/server_address.h"
 #include "plantdb/server_plant.h"
 #include "platform/db/postgresql/dialect_support.h"
@@ -148,10 +149,49 @@ std::optional<CreateRequest> parse(const Arguments& args) {
     return request;
 }
 
+volatile std::sig_atomic_t serverSignal = 0;
+extern "C" void interruptServerBuild(int signal) {
+    serverSignal = signal;
+    pg::requestInterrupt();
+}
+
+// On SIGINT, SIGTERM or SIGHUP the build stops at once and drops the database it created; a
+// second signal ends the process as it would have without this.
+class ServerInterrupt {
+  public:
+    ServerInterrupt() {
+        struct sigaction action = {};
+        action.sa_handler = interruptServerBuild;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &action, &previous_[k]);
+    }
+    ~ServerInterrupt() {
+        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &previous_[k], nullptr);
+    }
+    ServerInterrupt(const ServerInterrupt&) = delete;
+    ServerInterrupt& operator=(const ServerInterrupt&) = delete;
+
+  private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous_[3] = {};
+};
+
 int createOnServer(const CreateRequest& request, GeneratorOptions options,
                    const QString& settingsPath) {
     const std::string shown = displayedAddress(request.file);
-    const GenerationSummary summary = createServerPlant(request.file, options, dialectSupport());
+    GenerationSummary summary;
+    try {
+        ServerInterrupt interrupt;
+        summary = createServerPlant(request.file, options, dialectSupport());
+    } catch (const std::exception&) {
+        if (!serverSignal) throw;
+        std::fprintf(stderr,
+                     "plantdb create: interrupted; no plant was built at %s (a database this run "
+                     "created was dropped again)\n",
+                     shown.c_str());
+        return 128 + serverSignal;
+    }
     std::printf(
         "plantdb: created the plant at %s: %lld pallets, %lld lots (seed %llu); logon settings in "
         "%s\n",

@@ -1,23 +1,31 @@
 // Statements a plant user types, each with the server's printed answer, run on a generated
 // plant both through the plantdb tool (the exact text) and through the query component (the
-// value the module reads: the nearest double of a number, the text of a text).
+// value the module reads: the nearest double of a number, the text of a text). The same table
+// runs on the plant file and on the plant built on the PostgreSQL server.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 #include <map>
 
-#include "plant_fixture.h"
 #include "plantdb/logon_settings.h"
 #include "plantdb/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite/server_extension.h"
+#include "server_fixture.h"
 
 namespace plantdb::test {
 namespace {
+
+enum class Backend { File, Server };
+void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::File ? "File" : "Server");
+}
 
 struct Case {
     const char* name;
@@ -25,19 +33,67 @@ struct Case {
     const char* printed;  // rows after the heading, tab between columns; or "ORA-nnnnn"
 };
 
-// One generated plant for every case; the tool and the component log on as its default user.
-class OracleCases : public ::testing::Test {
+// One generated plant per backend for every case (same options and seed); the tool and the
+// component log on as the plant's default user.
+struct Plant {
+    std::string target;  // the file's path or the server database's address
+    std::string serverDatabase;
+    QString databaseName;
+    std::shared_ptr<platform::db::Connection> connection;
+    platform::db::Handle handle = 0;
+    std::unique_ptr<platform::db::Database> database;
+    std::string setupError;
+};
+
+class OracleCases : public ::testing::TestWithParam<Backend> {
   protected:
     static void SetUpTestSuite() {
         dir = new QTemporaryDir;
         configPath = dir->filePath("palletreport.ini");
-        plantPath = dir->filePath("plant.db");
-        Result created = tool(
-            {"create", plantPath, "--pallets", "30", "--lots-per-pallet", "12", "--seed", "7"});
-        ASSERT_EQ(created.exitCode, 0) << created.output;
+        // A user of this process's own: plant builders on one server reset the passwords of
+        // the users they create, and other suites build plants with other passwords at once.
+        QFile config(configPath);
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(
+            ("[database]\ndefault_user=CASES_" + std::to_string(::getpid()) + "\n").c_str());
+        config.close();
+        platform::db::sqlite::setServerExtension(&server);
+    }
+    static void TearDownTestSuite() {
+        for (auto& [backend, plant] : plants) {
+            plant.database.reset();
+            if (plant.handle) platform::db::withdrawHandle(plant.handle);
+            plant.connection.reset();
+            if (!plant.serverDatabase.empty()) dropDatabase(*serverAddress(), plant.serverDatabase);
+        }
+        plants.clear();
+        platform::db::sqlite::setServerExtension(nullptr);
+        delete dir;
+    }
+    void SetUp() override {
+        if (GetParam() == Backend::Server && !serverAddress())
+            GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+        if (!plants.count(GetParam())) build(GetParam(), plants[GetParam()]);
+        ASSERT_EQ(plant().setupError, "") << "building the plant failed";
+    }
+
+    static void build(Backend backend, Plant& p) {
+        if (backend == Backend::File) {
+            p.target = dir->filePath("plant.db").toStdString();
+        } else {
+            p.serverDatabase = uniqueDatabaseName("oracle_cases");
+            p.target = databaseAddress(*serverAddress(), p.serverDatabase);
+        }
+        p.databaseName = backend == Backend::File ? "Cases_File" : "Cases_Server";
+        Result created = tool({"create", QString::fromStdString(p.target), "--pallets", "30",
+                               "--lots-per-pallet", "12", "--seed", "7"});
+        if (created.exitCode != 0) {
+            p.setupError = created.output;
+            return;
+        }
         // Numbers of more than 15 digits kept in a NUMBER column declared without precision.
         Result stored = tool(
-            {"sql", plantPath,
+            {"sql", QString::fromStdString(p.target),
              "begin insert into draxo.draxo_session (name, n_value) select 'N1', 1/3 from dual; "
              "insert into draxo.draxo_session (name, n_value) values ('N2', 0.3334); "
              "insert into draxo.draxo_session (name, n_value) values ('N3', 0.3); "
@@ -46,22 +102,19 @@ class OracleCases : public ::testing::Test {
              "insert into draxo.draxo_session (name, n_value) values ('N6', "
              ".33333333333333333334); "
              "commit; end;"});
-        ASSERT_EQ(stored.exitCode, 0) << stored.output;
+        if (stored.exitCode != 0) {
+            p.setupError = stored.output;
+            return;
+        }
         const LogonSettings logon = loadOrCreateLogonSettings(configPath);
-        platform::db::sqlite::setServerExtension(&server);
-        connection = new std::shared_ptr<platform::db::Connection>(platform::db::openConnection(
-            {"ORACLE", plantPath.toStdString(), logon.defaultUser, logon.defaultPassword}));
-        handle = platform::db::publishConnection(*connection);
-        database = new platform::db::Database("Data_Base");
-        database->adoptHandle(handle);
+        p.connection = platform::db::openConnection(
+            {"ORACLE", p.target, logon.defaultUser, logon.defaultPassword});
+        p.handle = platform::db::publishConnection(p.connection);
+        p.database = std::make_unique<platform::db::Database>(p.databaseName);
+        p.database->adoptHandle(p.handle);
     }
-    static void TearDownTestSuite() {
-        delete database;
-        platform::db::withdrawHandle(handle);
-        delete connection;
-        platform::db::sqlite::setServerExtension(nullptr);
-        delete dir;
-    }
+
+    Plant& plant() const { return plants.at(GetParam()); }
 
     struct Result {
         int exitCode;
@@ -77,10 +130,14 @@ class OracleCases : public ::testing::Test {
         EXPECT_TRUE(process.waitForFinished(120000));
         return {process.exitCode(), process.readAll().toStdString()};
     }
+    Result sql(const std::string& statement) {
+        return tool(
+            {"sql", QString::fromStdString(plant().target), QString::fromStdString(statement)});
+    }
 
     // The rows plantdb sql prints, without the heading; "ORA-nnnnn" when it fails.
-    static std::string printed(const std::string& sql) {
-        Result r = tool({"sql", plantPath, QString::fromStdString(sql)});
+    std::string printed(const std::string& statement) {
+        Result r = sql(statement);
         if (r.exitCode != 0) {
             size_t at = r.output.find("ORA-");
             return at == std::string::npos ? r.output : r.output.substr(at, 9);
@@ -92,8 +149,8 @@ class OracleCases : public ::testing::Test {
     }
 
     // The same rows read through the query component, each cell compared with the printed one.
-    static void checkComponent(const Case& c) {
-        platform::db::Query q{"Data_Base"};
+    void checkComponent(const Case& c) {
+        platform::db::Query q{plant().databaseName};
         q.setSql({QString::fromUtf8(c.sql)});
         if (std::string(c.printed).rfind("ORA-", 0) == 0) {
             try {
@@ -124,7 +181,7 @@ class OracleCases : public ::testing::Test {
         EXPECT_TRUE(q.eof()) << "more rows than printed";
     }
 
-    static void run(const Case* cases, size_t count) {
+    void run(const Case* cases, size_t count) {
         for (size_t k = 0; k < count; ++k) {
             const Case& c = cases[k];
             SCOPED_TRACE(std::string(c.name) + ": " + c.sql);
@@ -134,14 +191,12 @@ class OracleCases : public ::testing::Test {
     }
 
     static inline QTemporaryDir* dir = nullptr;
-    static inline QString configPath, plantPath;
+    static inline QString configPath;
     static inline PlantServer server;
-    static inline std::shared_ptr<platform::db::Connection>* connection = nullptr;
-    static inline platform::db::Handle handle = 0;
-    static inline platform::db::Database* database = nullptr;
+    static inline std::map<Backend, Plant> plants;
 };
 
-TEST_F(OracleCases, DecimalArithmetic) {
+TEST_P(OracleCases, DecimalArithmetic) {
     const Case cases[] = {
         {"a sum of decimals is the decimal", "select 0.1 + 0.2 from dual", ".3"},
         {"a difference prints without binary noise", "select 0.3 - 0.1 from dual", ".2"},
@@ -228,7 +283,7 @@ TEST_F(OracleCases, DecimalArithmetic) {
     run(cases, std::size(cases));
 }
 
-TEST_F(OracleCases, DateModelsAndUnits) {
+TEST_P(OracleCases, DateModelsAndUnits) {
 #define AT "to_date('15/12/2026 13:05:09','DD/MM/YYYY HH24:MI:SS')"
     const Case cases[] = {
         {"quarter, weeks, Julian day, seconds of the day, Roman month, century",
@@ -255,6 +310,9 @@ TEST_F(OracleCases, DateModelsAndUnits) {
          "to_char(round(" AT "), 'DD/MM/YYYY') from dual",
          "01/01/2027\t01/12/2026\t16/12/2026"},
         {"an unknown unit", "select trunc(" AT ", 'XX') from dual", "ORA-01898"},
+        {"days between two dates, the time of day a fraction of NUMBER's digits",
+         "select " AT " - to_date('15/12/2026 05:05:09', 'DD/MM/YYYY HH24:MI:SS') from dual",
+         ".3333333333333333333333333333333333333333"},
         {"TO_DATE of a Julian day and the seconds of the day",
          "select to_char(to_date('2461390 47109', 'J SSSSS'), 'DD/MM/YYYY HH24:MI:SS') from dual",
          "15/12/2026 13:05:09"},
@@ -283,12 +341,16 @@ TEST_F(OracleCases, DateModelsAndUnits) {
          "to_char(-12.5, '99D9MI') "
          "from dual",
          "12.5-\t12.5+\t<12.5>\t12.5-"},
+        {"a number wider than its format fills the field, the sign's place too",
+         "select to_char(123, '99'), to_char(-1234.5, 'FM9G9D9') from dual", "###\t######"},
+        {"a number model the conversions do not know", "select to_char(5, 'RN') from dual",
+         "ORA-01481"},
     };
 #undef AT
     run(cases, std::size(cases));
 }
 
-TEST_F(OracleCases, NlsArgumentsAreHonoured) {
+TEST_P(OracleCases, NlsArgumentsAreHonoured) {
     const Case cases[] = {
         {"decimal and group characters of TO_CHAR",
          "select to_char(1234.5, 'FM9G999D99', 'NLS_NUMERIC_CHARACTERS='',.''') from dual",
@@ -316,7 +378,7 @@ TEST_F(OracleCases, NlsArgumentsAreHonoured) {
     run(cases, std::size(cases));
 }
 
-TEST_F(OracleCases, DictionaryViews) {
+TEST_P(OracleCases, DictionaryViews) {
     const Case cases[] = {
         {"a column as the dictionary describes it",
          "select data_type, data_precision, data_scale, nullable from user_tab_columns "
@@ -332,7 +394,7 @@ TEST_F(OracleCases, DictionaryViews) {
 }
 
 // Arguments far outside what a function can use neither overflow nor read past a text.
-TEST_F(OracleCases, ArgumentsOutOfRange) {
+TEST_P(OracleCases, ArgumentsOutOfRange) {
     const Case cases[] = {
         {"LPAD stops at 4000 characters", "select length(lpad('x', 1e10)) from dual", "4000"},
         {"INSTR from a negative fractional position", "select instr('abc', 'c', -0.5) from dual",
@@ -355,10 +417,10 @@ TEST_F(OracleCases, ArgumentsOutOfRange) {
 }
 
 // A value written to a NUMBER(p,s) column is rounded to s places; more than p digits is refused.
-TEST_F(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
-    Result updated = tool({"sql", plantPath,
-                           "update lote_entrada set peso = 1.23456 where id_lote = (select "
-                           "min(id_lote) from lote_entrada)"});
+TEST_P(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
+    Result updated =
+        sql("update lote_entrada set peso = 1.23456 where id_lote = (select "
+            "min(id_lote) from lote_entrada)");
     ASSERT_EQ(updated.exitCode, 0) << updated.output;
     EXPECT_EQ(printed("select peso from lote_entrada where id_lote = (select min(id_lote) from "
                       "lote_entrada)"),
@@ -366,12 +428,13 @@ TEST_F(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
     EXPECT_EQ(printed("update lote_entrada set peso = 1e10 where id_lote = (select min(id_lote) "
                       "from lote_entrada)"),
               "ORA-01438");
-    Result inserted = tool(
-        {"sql", plantPath,
-         "insert into lote_entrada (id_lote, id_pallet, quantidade, peso, tara_total, "
-         "data_producao, "
-         "data_validade, expedido, cancelado) select max(id_lote) + 1, min(id_pallet), 1, 2.0004, "
-         "1/3, sysdate, sysdate, 0, 0 from lote_entrada"});
+    Result none = sql("update lote_entrada set peso = 1e10 where id_lote = -1");
+    EXPECT_EQ(none.exitCode, 0) << "refused with no row written: " << none.output;
+    Result inserted = sql(
+        "insert into lote_entrada (id_lote, id_pallet, quantidade, peso, tara_total, "
+        "data_producao, "
+        "data_validade, expedido, cancelado) select max(id_lote) + 1, min(id_pallet), 1, 2.0004, "
+        "1/3, sysdate, sysdate, 0, 0 from lote_entrada");
     ASSERT_EQ(inserted.exitCode, 0) << inserted.output;
     EXPECT_EQ(printed("select peso, tara_total from lote_entrada where id_lote = (select "
                       "max(id_lote) from lote_entrada)"),
@@ -379,7 +442,7 @@ TEST_F(OracleCases, StoresFollowTheColumnsPrecisionAndScale) {
 }
 
 // The plant's own data: NUMBER(12,3) weights and tares, summed per pallet.
-TEST_F(OracleCases, PlantWeights) {
+TEST_P(OracleCases, PlantWeights) {
     const Case cases[] = {
         {"weight plus tare equals itself rounded to 3 places for every lot",
          "select count(*) from lote_entrada where peso + tara_total <> round(peso + tara_total, 3)",
@@ -392,13 +455,13 @@ TEST_F(OracleCases, PlantWeights) {
     run(cases, std::size(cases));
 
     // Each pallet's sum equals the sum of its lots in whole grams.
-    Connection raw = openConnection(plantPath.toStdString());
+    platform::db::Query lots{plant().databaseName};
+    lots.setSql({"select id_pallet, peso from lote_entrada"});
+    lots.open();
     std::map<std::int64_t, std::int64_t> grams;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(raw.get(), "SELECT ID_PALLET, PESO FROM LOTE_ENTRADA", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        grams[sqlite3_column_int64(st, 0)] += std::llround(sqlite3_column_double(st, 1) * 1000);
-    sqlite3_finalize(st);
+    for (; !lots.eof(); lots.next())
+        grams[std::llround(lots.field(0).asFloat())] +=
+            std::llround(lots.field(1).asFloat() * 1000);
     std::string want;
     for (const auto& [pallet, g] : grams) {
         std::string frac = std::to_string(1000 + g % 1000).substr(1);
@@ -411,7 +474,7 @@ TEST_F(OracleCases, PlantWeights) {
         want);
 }
 
-TEST_F(OracleCases, SilentAnswersAreRefused) {
+TEST_P(OracleCases, SilentAnswersAreRefused) {
     const Case cases[] = {
         {"a scalar sub-query of two rows", "select (select id_pallet from pallet) from dual",
          "ORA-01427"},
@@ -436,7 +499,7 @@ TEST_F(OracleCases, SilentAnswersAreRefused) {
     run(cases, std::size(cases));
 }
 
-TEST_F(OracleCases, AddedFunctions) {
+TEST_P(OracleCases, AddedFunctions) {
     const Case cases[] = {
         {"POWER of integers is exact", "select power(2, 64), power(1.5, 2), power(2, -2) from dual",
          "18446744073709551616\t2.25\t.25"},
@@ -460,7 +523,8 @@ TEST_F(OracleCases, AddedFunctions) {
         {"TRANSLATE maps and drops", "select translate('abc-123', 'abc-', 'xy') from dual",
          "xy123"},
         {"INITCAP", "select initcap('the plant ANA') from dual", "The Plant Ana"},
-        {"ASCII and CHR", "select ascii('A'), chr(66) from dual", "65\tB"},
+        {"ASCII and CHR; ASCII of an accented letter is its UTF-8 bytes",
+         "select ascii('A'), chr(66), ascii('é') from dual", "65\tB\t50089"},
         {"MONTHS_BETWEEN of two month ends is whole",
          "select months_between(to_date('31/03/2024','DD/MM/YYYY'), "
          "to_date('29/02/2024','DD/MM/YYYY')) from dual",
@@ -485,6 +549,11 @@ TEST_F(OracleCases, AddedFunctions) {
     };
     run(cases, std::size(cases));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, OracleCases, ::testing::Values(Backend::File, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::File ? "File" : "Server";
+                         });
 
 }  // namespace
 }  // namespace plantdb::test

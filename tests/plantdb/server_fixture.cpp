@@ -22,8 +22,22 @@ std::string uniqueDatabaseName(const std::string& stem) {
     return stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
 }
 
+std::string databaseAddress(const std::string& address, const std::string& database) {
+    pg::Options options = pg::parseAddress(address);
+    options["dbname"] = database;
+    std::string keywords;
+    for (const auto& [key, value] : options) {
+        std::string quoted;
+        for (char c : value)
+            quoted += (c == '\'' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+        keywords += key + "='" + quoted + "' ";
+    }
+    return keywords;
+}
+
 void dropDatabase(const std::string& address, const std::string& database) {
     pg::Connection admin = pg::connect(pg::parseAddress(address));
+    pg::exec(admin.get(), "SET client_min_messages = warning");
     pg::exec(admin.get(),
              "DROP DATABASE IF EXISTS " + pg::identifier(admin.get(), database) + " WITH (FORCE)");
 }
@@ -105,17 +119,6 @@ ServerSession ServerPlantTest::logOnAsOwner() {
     return ServerSession(pg::parseAddress(*address_), database_);
 }
 
-std::string ServerPlantTest::plantAddress() {
-    pg::Options options = pg::parseAddress(*address_);
-    options["dbname"] = database_;
-    std::string keywords;
-    for (const auto& [key, value] : options) {
-        std::string quoted;
-        for (char c : value)
-            quoted += (c == '\'' || c == '\\') ? std::string("\\") + c : std::string(1, c);
-        keywords += key + "='" + quoted + "' ";
-    }
-    return keywords;
-}
+std::string ServerPlantTest::plantAddress() { return databaseAddress(*address_, database_); }
 
 }  // namespace plantdb::test

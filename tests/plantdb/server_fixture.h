@@ -19,6 +19,9 @@ std::optional<std::string> serverAddress();
 // A database name no other suite of any process uses.
 std::string uniqueDatabaseName(const std::string& stem);
 
+// `address` (a URI or keyword string) with its database replaced, as a libpq keyword string.
+std::string databaseAddress(const std::string& address, const std::string& database);
+
 // Drops `database` (connections are ended).
 void dropDatabase(const std::string& address, const std::string& database);
 

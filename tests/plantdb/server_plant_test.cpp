@@ -2,6 +2,11 @@
 // routines, logons and roles on the server. Skipped without PALLET_PG_URI.
 #include <sqlite3.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+
 #include "plant_fixture.h"
 #include "plantdb/pg_copy.h"
 #include "plantdb/pg_schema.h"
@@ -344,6 +349,81 @@ TEST(ServerPlantAddress, NeedsADatabaseOfThePlantsOwn) {
                   std::string::npos)
             << error.what();
     }
+}
+
+// A build that fails after it made its database drops it again; a database that was there
+// before is left, empty as it was.
+TEST(ServerPlantCleanup, AFailedBuildDropsOnlyTheDatabaseItMade) {
+    const auto address = serverAddress();
+    if (!address)
+        GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+    pg::Connection admin = pg::connect(pg::parseAddress(*address));
+    auto exists = [&](const std::string& database) {
+        return PQntuples(pg::query(admin.get(), "SELECT 1 FROM pg_database WHERE datname = $1",
+                                   {database})
+                             .get()) == 1;
+    };
+    // A user without a name is refused when the roles are made, after the database.
+    GeneratorOptions options = smallPlant();
+    options.users.push_back({"", "x", {}});
+    auto build = [&](const std::string& database) {
+        try {
+            createServerPlant(databaseAddress(*address, database), options, {});
+            ADD_FAILURE() << "built a plant with a user without a name";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("must not be empty"), std::string::npos)
+                << error.what();
+        }
+    };
+
+    const std::string made = uniqueDatabaseName("failed_build");
+    build(made);
+    EXPECT_FALSE(exists(made)) << "the database the build made is left behind";
+    dropDatabase(*address, made);  // should the build have succeeded after all
+
+    const std::string existing = uniqueDatabaseName("existing");
+    pg::exec(admin.get(), "CREATE DATABASE " + pg::identifier(admin.get(), existing));
+    build(existing);
+    EXPECT_TRUE(exists(existing)) << "a database the build did not make was dropped";
+    dropDatabase(*address, existing);
+}
+
+// plantdb create on a server, interrupted while it loads, drops the database it made.
+TEST(ServerPlantCleanup, AnInterruptedCreateDropsItsDatabase) {
+    const auto address = serverAddress();
+    if (!address)
+        GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
+    QTemporaryDir dir;
+    const std::string database = uniqueDatabaseName("interrupted");
+    QProcess create;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PALLETREPORT_CONFIG", dir.filePath("palletreport.ini"));
+    create.setProcessEnvironment(environment);
+    create.setProcessChannelMode(QProcess::MergedChannels);
+    // Far more pallets than can load before the signal comes.
+    create.start(PLANTDB_CLI,
+                 {"create", QString::fromStdString(databaseAddress(*address, database)),
+                  "--pallets", "1000000", "--seed", "3"});
+    ASSERT_TRUE(create.waitForStarted());
+
+    pg::Connection admin = pg::connect(pg::parseAddress(*address));
+    auto databaseExists = [&] {
+        return PQntuples(pg::query(admin.get(), "SELECT 1 FROM pg_database WHERE datname = $1",
+                                   {database})
+                             .get()) == 1;
+    };
+    for (int k = 0; k < 3000 && !databaseExists(); ++k) QThread::msleep(10);
+    ASSERT_TRUE(databaseExists()) << create.readAll().toStdString();
+    QThread::msleep(500);  // into the load
+    ASSERT_EQ(create.state(), QProcess::Running) << "the plant was built before the signal";
+    create.terminate();  // SIGTERM
+    ASSERT_TRUE(create.waitForFinished(60000));
+    const std::string output = create.readAll().toStdString();
+    EXPECT_EQ(create.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(create.exitCode(), 128 + SIGTERM) << output;
+    EXPECT_NE(output.find("interrupted"), std::string::npos) << output;
+    EXPECT_FALSE(databaseExists()) << "the interrupted build left its database";
+    dropDatabase(*address, database);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
 // The server side of the Oracle dialect on PostgreSQL: the functions the emitter calls where
 // neither the server nor the orafce extension has Oracle's semantics (numbers and dates printed
-// as Oracle prints them, TO_NUMBER and TO_DATE with Oracle's errors, date arithmetic in days).
-// They live in the schema `ora_support`, created or replaced by one idempotent script.
+// as Oracle prints them, quotients to NUMBER's 40 digits, TO_CHAR/TO_DATE/TO_NUMBER with the
+// date models, the date languages and NLS arguments, Oracle's errors, date arithmetic in days)
+// and the dictionary views USER_TABLES, ALL_TABLES and USER_TAB_COLUMNS. They live in the schema
+// `ora_support`, created or replaced by one idempotent script; the month and day names are the
+// embedded backend's tables (sqlite::ora::languageNames), written into the script.
 //
 //   PGconn* c = PQconnectdb(uri);
 //   PQexec(c, "CREATE EXTENSION IF NOT EXISTS orafce");
@@ -13,6 +16,9 @@
 //   ora.nls_date_format          NLS_DATE_FORMAT (default DD-MON-RR)
 //   ora.nls_numeric_characters   NLS_NUMERIC_CHARACTERS (default '.,'): the decimal character
 //                                numbers print with and TO_NUMBER reads
+//   ora.nls_date_language        NLS_DATE_LANGUAGE or NLS_LANGUAGE as a number (0 AMERICAN, the
+//                                default, 1 PORTUGUESE, 2 SPANISH): the names dates print with
+//                                and are read in
 
 typedef struct pg_conn PGconn;
 

@@ -160,9 +160,14 @@ DbError mapError(const std::string& state, const std::string& msg) {
     if (state == "22012") return DbError::oracle(1476, "divisor is equal to zero");
     if (state == "21000")
         return DbError::oracle(1427, "single-row subquery returns more than one row");
-    if (state == "22003")
+    // A column's precision overflows "numeric field"; any other number out of NUMBER's range.
+    if (state == "22003" && msg.find("numeric field overflow") != std::string::npos)
         return DbError::oracle(1438,
                                "value larger than specified precision allowed for this column");
+    if (state == "22003") return DbError::oracle(1426, "numeric overflow");
+    // A logarithm of zero or a negative, a fractional power of a negative.
+    if (state == "2201E" || state == "2201F")
+        return DbError::oracle(1428, "argument is out of range (" + msg + ")");
     if (state == "22001") return DbError::oracle(12899, "value too large for column (" + msg + ")");
     if (state == "22P02") return DbError::oracle(1722, "invalid number");
     if (state == "22007" || state == "22008")

@@ -2,10 +2,13 @@
 // name. A text result that may come out empty is NULL, as on Oracle; positions and lengths are
 // truncated to whole numbers, as Oracle does; orafce's `oracle` schema serves the functions it
 // has with Oracle's semantics.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/db/db_error.h"
 #include "platform/db/postgresql/pg_target.h"
+#include "platform/db/sqlite/oracle_format.h"
 
 namespace platform::db::postgresql {
 
@@ -16,8 +19,11 @@ using sqlite::ExprKind;
 using sqlite::argList;
 std::string num(ArgEmitter& out, Expr& e, size_t k) { return out.asNumber(*e.args[k]); }
 std::string txt(ArgEmitter& out, Expr& e, size_t k) { return out.asText(*e.args[k]); }
-std::string whole(ArgEmitter& out, Expr& e, size_t k) {
-    return "CAST(trunc(" + num(out, e, k) + ") AS INTEGER)";
+// A whole number argument (a position, a length, a count of places): truncated, and held within
+// `limit` either way, beyond which no function's answer changes.
+std::string whole(ArgEmitter& out, Expr& e, size_t k, const char* limit = "2147483647") {
+    return "CAST(least(greatest(trunc(" + num(out, e, k) + "), -" + limit + "), " + limit +
+           ") AS INTEGER)";
 }
 std::string nonEmpty(const std::string& s) { return "NULLIF(" + s + ", '')"; }
 std::string distinct(Expr& e) { return e.distinct ? "DISTINCT " : ""; }
@@ -51,50 +57,149 @@ std::string extreme(const char* name, ArgEmitter& out, Expr& e) {
 std::string greatest(ArgEmitter& out, Expr& e) { return extreme("GREATEST", out, e); }
 std::string least(ArgEmitter& out, Expr& e) { return extreme("LEAST", out, e); }
 
+// An SQL character literal of one character.
+std::string charLiteral(char c) { return c == '\'' ? "''''" : "'" + std::string(1, c) + "'"; }
+
+// The NLS settings a conversion follows, as SQL expressions: the session's, with what the
+// conversion's own NLS argument (argument k, when given) sets over them. The argument is read
+// here, by the embedded backend's rules, so it must be a literal.
+struct NlsSql {
+    std::string decimal = "ora_support.nls_decimal()";
+    std::string group = "ora_support.nls_group()";
+    std::string language = "ora_support.session_language()";
+};
+NlsSql nlsArgument(Expr& e, size_t k) {
+    NlsSql nls;
+    if (e.args.size() <= k) return nls;
+    Expr& a = *e.args[k];
+    if (a.kind == ExprKind::Null) return nls;  // as the embedded backend reads a NULL one
+    if (a.kind != ExprKind::String)
+        throw DbError::oracle(3001, "unimplemented feature: an NLS parameter that is not a literal",
+                              a.pos);
+    // Two readings over different settings tell what the argument sets from what it leaves.
+    namespace ora = sqlite::ora;
+    const ora::Nls x = ora::parseNlsParams(a.text, {'\x01', '\x02', ora::DateLanguage::American});
+    const ora::Nls y = ora::parseNlsParams(a.text, {'\x03', '\x04', ora::DateLanguage::Spanish});
+    if (x.decimal == y.decimal) nls.decimal = charLiteral(x.decimal);
+    if (x.group == y.group) nls.group = charLiteral(x.group);
+    if (x.dateLanguage == y.dateLanguage)
+        nls.language = std::to_string(static_cast<int>(x.dateLanguage));
+    return nls;
+}
+
+// A literal date format the server's own to_char prints as Oracle does, whatever the session's
+// language: numeric elements only, no FM, no suffix, no quoted text. Empty when it is not one.
+std::string serverDateFormat(Expr& format) {
+    if (format.kind != ExprKind::String) return "";
+    static const char* const elements[] = {
+        "SSSSS", "MONTH", "YEAR", "RRRR", "YYYY", "HH24", "HH12", "MON", "DAY", "DDD", "YYY",
+        "RR",    "YY",    "MM",   "DD",   "DY",   "HH",   "MI",   "SS",  "AM",  "PM",  "FM",
+        "CC",    "IW",    "WW",   "RM",   "Q",    "J",    "W",    "Y",   "D"};
+    static const char* const plain[] = {"YYYY", "HH24", "HH12", "YY", "MM", "DD", "HH", "MI", "SS"};
+    std::string upper;
+    for (char c : format.text)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (size_t i = 0; i < upper.size();) {
+        if (std::strchr(" /-,.;:", upper[i])) {
+            ++i;
+            continue;
+        }
+        const char* found = nullptr;
+        for (const char* element : elements)
+            if (upper.compare(i, std::strlen(element), element) == 0) {
+                found = element;
+                break;
+            }
+        if (!found) return "";
+        bool isPlain = false;
+        for (const char* p : plain) isPlain = isPlain || std::strcmp(p, found) == 0;
+        i += std::strlen(found);
+        if (!isPlain || upper.compare(i, 2, "TH") == 0 || upper.compare(i, 2, "SP") == 0) return "";
+    }
+    return upper;
+}
+
+// FM, then S, then 9 0 , . (one point), then MI, PR or (without a leading S) S.
+bool plainNumberModel(std::string model) {
+    for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto take = [&](const char* prefix) {
+        if (model.rfind(prefix, 0) != 0) return false;
+        model.erase(0, std::strlen(prefix));
+        return true;
+    };
+    take("FM");
+    const bool leadingSign = take("S");
+    const size_t digits = model.find_first_not_of("90,.");
+    std::string rest = digits == std::string::npos ? "" : model.substr(digits);
+    if (std::count(model.begin(), model.end() - rest.size(), '.') > 1) return false;
+    return rest.empty() || rest == "MI" || rest == "PR" || (rest == "S" && !leadingSign);
+}
+
 std::string toChar(ArgEmitter& out, Expr& e) {
     Expr& a = *e.args[0];
-    if (e.args.size() > 2)
-        throw DbError::oracle(3001, "unimplemented feature: TO_CHAR with NLS parameters", e.pos);
     if (a.type == SqlType::Date) {
         if (e.args.size() == 1) return out.asText(a);
-        return "to_char(" + out.sql(a) + ", ora_support.pg_format(" + txt(out, e, 1) + "))";
+        const NlsSql nls = nlsArgument(e, 2);
+        const std::string plain = serverDateFormat(*e.args[1]);
+        if (!plain.empty()) return "to_char(" + out.sql(a) + ", '" + plain + "')";
+        return "ora_support.format_date(" + out.sql(a) + ", " + txt(out, e, 1) + ", " +
+               nls.language + ")";
     }
     if (a.type == SqlType::Text && e.args.size() == 1) return out.sql(a);
     if (e.args.size() == 1) return "ora_support.num_text(" + out.asNumber(a) + ")";
-    return "to_char(" + out.asNumber(a) + ", " + txt(out, e, 1) + ")";
+    // A literal format of digits, separators, FM, S, MI and PR and no NLS argument is the
+    // server's own to_char; any other goes through the checks of ora_support.to_char_num.
+    Expr& format = *e.args[1];
+    if (e.args.size() == 2 && format.kind == ExprKind::String && plainNumberModel(format.text))
+        return "ora_support.number_field(to_char(" + out.asNumber(a) + ", " + txt(out, e, 1) + "))";
+    const NlsSql nls = nlsArgument(e, 2);
+    return "ora_support.to_char_num(" + out.asNumber(a) + ", " + txt(out, e, 1) + ", " +
+           nls.decimal + ", " + nls.group + ")";
+}
+
+// A conversion of literals and bound values only, read once per execution (a sub-query the
+// server runs once) rather than for each row a condition visits: the reading functions depend
+// on the session and the clock, so the server does not fold them itself.
+std::string oncePerStatement(Expr& e, const std::string& call) {
+    for (auto& a : e.args)
+        if (a->kind != ExprKind::String && a->kind != ExprKind::Number &&
+            a->kind != ExprKind::Param && a->kind != ExprKind::Null)
+            return call;
+    return "(SELECT " + call + ")";
 }
 
 std::string toDate(ArgEmitter& out, Expr& e) {
     Expr& a = *e.args[0];
     if (a.type == SqlType::Number) out.as(a, SqlType::Date);  // ORA-00932
-    if (e.args.size() > 2)
-        throw DbError::oracle(3001, "unimplemented feature: TO_DATE with NLS parameters", e.pos);
-    return "ora_support.to_date(" + out.asText(a) +
-           (e.args.size() > 1 ? ", " + txt(out, e, 1) : "") + ")";
+    const std::string format =
+        e.args.size() > 1 ? txt(out, e, 1) : std::string("ora_support.nls_date_format()");
+    const NlsSql nls = nlsArgument(e, 2);
+    return oncePerStatement(
+        e, "ora_support.parse_date(" + out.asText(a) + ", " + format + ", " + nls.language + ")");
 }
 
 std::string toNumber(ArgEmitter& out, Expr& e) {
-    if (e.args.size() > 2)
-        throw DbError::oracle(3001, "unimplemented feature: TO_NUMBER with NLS parameters", e.pos);
-    if (e.args.size() == 2) return "to_number(" + txt(out, e, 0) + ", " + txt(out, e, 1) + ")";
+    if (e.args.size() >= 2) {
+        const NlsSql nls = nlsArgument(e, 2);
+        return oncePerStatement(e, "ora_support.to_number_fmt(" + txt(out, e, 0) + ", " +
+                                       txt(out, e, 1) + ", " + nls.decimal + ", " + nls.group +
+                                       ")");
+    }
     if (e.args[0]->type == SqlType::Number) return out.sql(*e.args[0]);
     return "ora_support.to_number(" + txt(out, e, 0) + ")";
 }
 
-std::string cut(const char* number, const char* date, ArgEmitter& out, Expr& e) {
+std::string cut(const char* number, bool up, ArgEmitter& out, Expr& e) {
     if (e.args[0]->type == SqlType::Date)
-        return std::string(date) + "(" + out.sql(*e.args[0]) +
-               (e.args.size() > 1 ? ", " + txt(out, e, 1) : "") + ")";
+        return "ora_support.cut_date(" + out.sql(*e.args[0]) + ", " +
+               (e.args.size() > 1 ? txt(out, e, 1) : std::string("NULL")) + ", " +
+               (up ? "true" : "false") + ")";
     std::string s = std::string(number) + "(" + num(out, e, 0);
-    s += e.args.size() > 1 ? ", " + whole(out, e, 1) : ", 0";
+    s += e.args.size() > 1 ? ", " + whole(out, e, 1, "300") : ", 0";
     return s + ")";
 }
-std::string round(ArgEmitter& out, Expr& e) {
-    return cut("round", "ora_support.round_date", out, e);
-}
-std::string trunc(ArgEmitter& out, Expr& e) {
-    return cut("trunc", "ora_support.trunc_date", out, e);
-}
+std::string round(ArgEmitter& out, Expr& e) { return cut("round", true, out, e); }
+std::string trunc(ArgEmitter& out, Expr& e) { return cut("trunc", false, out, e); }
 
 // MOD(x, 0) is x.
 std::string mod(ArgEmitter& out, Expr& e) {
@@ -105,18 +210,24 @@ std::string floorFn(ArgEmitter& out, Expr& e) { return numeric("floor", out, e);
 std::string ceilFn(ArgEmitter& out, Expr& e) { return numeric("ceil", out, e); }
 std::string sign(ArgEmitter& out, Expr& e) { return numeric("sign", out, e); }
 std::string absFn(ArgEmitter& out, Expr& e) { return numeric("abs", out, e); }
+// The server computes these to the scale of their argument: given enough places, the result
+// is kept to NUMBER's digits as Oracle keeps it.
+std::string wide(ArgEmitter& out, Expr& e, size_t k) {
+    return "ora_support.wide(CAST(" + num(out, e, k) + " AS NUMERIC))";
+}
 std::string power(ArgEmitter& out, Expr& e) {
-    return "power(CAST(" + num(out, e, 0) + " AS NUMERIC), " + num(out, e, 1) + ")";
+    return "ora_support.num(power(" + wide(out, e, 0) + ", CAST(" + num(out, e, 1) +
+           " AS NUMERIC)))";
 }
 std::string sqrtFn(ArgEmitter& out, Expr& e) {
-    return "sqrt(CAST(" + num(out, e, 0) + " AS NUMERIC))";
+    return "ora_support.num(sqrt(" + wide(out, e, 0) + "))";
 }
 std::string expFn(ArgEmitter& out, Expr& e) {
-    return "exp(CAST(" + num(out, e, 0) + " AS NUMERIC))";
+    return "ora_support.num(exp(" + wide(out, e, 0) + "))";
 }
-std::string ln(ArgEmitter& out, Expr& e) { return "ln(CAST(" + num(out, e, 0) + " AS NUMERIC))"; }
+std::string ln(ArgEmitter& out, Expr& e) { return "ora_support.num(ln(" + wide(out, e, 0) + "))"; }
 std::string logFn(ArgEmitter& out, Expr& e) {
-    return "log(CAST(" + num(out, e, 0) + " AS NUMERIC), CAST(" + num(out, e, 1) + " AS NUMERIC))";
+    return "ora_support.num(log(" + wide(out, e, 0) + ", " + wide(out, e, 1) + "))";
 }
 
 std::string substr(ArgEmitter& out, Expr& e) {
@@ -124,10 +235,13 @@ std::string substr(ArgEmitter& out, Expr& e) {
     if (e.args.size() > 2) s += ", " + whole(out, e, 2);
     return nonEmpty(s + ")");
 }
+// From position 0 nothing is found.
 std::string instr(ArgEmitter& out, Expr& e) {
     std::string s = "oracle.instr(" + txt(out, e, 0) + ", " + txt(out, e, 1);
     for (size_t k = 2; k < e.args.size(); ++k) s += ", " + whole(out, e, k);
-    return s + ")";
+    s += ")";
+    return e.args.size() > 2 ? "CASE WHEN " + whole(out, e, 2) + " = 0 THEN 0 ELSE " + s + " END"
+                             : s;
 }
 std::string length(ArgEmitter& out, Expr& e) { return "char_length(" + txt(out, e, 0) + ")"; }
 std::string upper(ArgEmitter& out, Expr& e) { return "upper(" + txt(out, e, 0) + ")"; }
@@ -142,7 +256,8 @@ std::string sideTrim(const char* name, ArgEmitter& out, Expr& e) {
 std::string ltrim(ArgEmitter& out, Expr& e) { return sideTrim("ltrim", out, e); }
 std::string rtrim(ArgEmitter& out, Expr& e) { return sideTrim("rtrim", out, e); }
 std::string pad(const char* name, ArgEmitter& out, Expr& e) {
-    std::string s = std::string(name) + "(" + txt(out, e, 0) + ", " + whole(out, e, 1);
+    // A text of the server's is at most 4000 characters.
+    std::string s = std::string(name) + "(" + txt(out, e, 0) + ", " + whole(out, e, 1, "4000");
     if (e.args.size() > 2) s += ", " + txt(out, e, 2);
     return nonEmpty(s + ")");
 }
@@ -162,12 +277,13 @@ std::string translate(ArgEmitter& out, Expr& e) {
     return nonEmpty("translate(" + txt(out, e, 0) + ", " + txt(out, e, 1) + ", " + txt(out, e, 2) +
                     ")");
 }
-std::string ascii(ArgEmitter& out, Expr& e) { return "ascii(" + txt(out, e, 0) + ")"; }
+std::string ascii(ArgEmitter& out, Expr& e) { return "ora_support.ascii(" + txt(out, e, 0) + ")"; }
 std::string chr(ArgEmitter& out, Expr& e) { return "chr(" + whole(out, e, 0) + ")"; }
 
 std::string addMonths(ArgEmitter& out, Expr& e) {
-    return "CAST(oracle.add_months(CAST(" + out.as(*e.args[0], SqlType::Date) +
-           " AS TIMESTAMPTZ), " + whole(out, e, 1) + ") AS TIMESTAMP(0))";
+    return "ora_support.in_calendar(CAST(oracle.add_months(CAST(" +
+           out.as(*e.args[0], SqlType::Date) + " AS TIMESTAMPTZ), " + whole(out, e, 1) +
+           ") AS TIMESTAMP(0)))";
 }
 std::string lastDay(ArgEmitter& out, Expr& e) {
     std::string d = out.as(*e.args[0], SqlType::Date);
@@ -175,9 +291,8 @@ std::string lastDay(ArgEmitter& out, Expr& e) {
            ")) AS TIMESTAMP(0))";
 }
 std::string monthsBetween(ArgEmitter& out, Expr& e) {
-    return "CAST(oracle.months_between(CAST(" + out.as(*e.args[0], SqlType::Date) +
-           " AS TIMESTAMPTZ), CAST(" + out.as(*e.args[1], SqlType::Date) +
-           " AS TIMESTAMPTZ)) AS NUMERIC)";
+    return "ora_support.months_between(" + out.as(*e.args[0], SqlType::Date) + ", " +
+           out.as(*e.args[1], SqlType::Date) + ")";
 }
 std::string nextDay(ArgEmitter& out, Expr& e) {
     return "CAST(oracle.next_day(CAST(" + out.as(*e.args[0], SqlType::Date) + " AS TIMESTAMPTZ), " +
@@ -200,7 +315,12 @@ std::string count(ArgEmitter& out, Expr& e) {
     return "COUNT(" + distinct(e) + (a.kind == ExprKind::Star ? "*" : out.sql(a)) + ")";
 }
 std::string sum(ArgEmitter& out, Expr& e) { return "SUM(" + distinct(e) + num(out, e, 0) + ")"; }
-std::string avg(ArgEmitter& out, Expr& e) { return "AVG(" + distinct(e) + num(out, e, 0) + ")"; }
+// The mean divides as NUMBER divides.
+std::string avg(ArgEmitter& out, Expr& e) {
+    const std::string x = num(out, e, 0);
+    return "ora_support.div(SUM(" + distinct(e) + x + "), CAST(NULLIF(COUNT(" + distinct(e) + x +
+           "), 0) AS NUMERIC))";
+}
 std::string minFn(ArgEmitter& out, Expr& e) {
     return "MIN(" + distinct(e) + out.sql(*e.args[0]) + ")";
 }

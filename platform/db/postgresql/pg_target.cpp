@@ -1,6 +1,7 @@
 #include "platform/db/postgresql/pg_target.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/sqlite/decimal.h"
 
 namespace platform::db::postgresql {
 
@@ -13,7 +14,9 @@ std::string PgTarget::convert(const std::string& value, SqlType from, SqlType to
            ")";
 }
 
+// A literal beyond NUMBER's range is refused as the embedded backend refuses it (ORA-01426).
 std::string PgTarget::decimalLiteral(const std::string& decimalText) const {
+    (void)sqlite::Decimal::parse(decimalText);
     return "CAST('" + decimalText + "' AS NUMERIC)";
 }
 
@@ -21,17 +24,28 @@ std::string PgTarget::negate(const std::string& number) const { return "(- " + n
 
 std::string PgTarget::arithmetic(const std::string& op,
                                  const std::vector<std::string>& operands) const {
-    // Integer literals are the server's integers: a division must not be an integer one.
-    std::string out = "(";
-    for (size_t k = 0; k < operands.size(); ++k) {
-        if (k) out += " " + op + " ";
-        out += op == "/" && k == 0 ? "CAST(" + operands[k] + " AS NUMERIC)" : operands[k];
+    // A quotient is NUMBER's (ora_support.div); sums, differences and products are the
+    // server's exact NUMERIC ones.
+    if (op == "/") {
+        std::string out = "CAST(" + operands[0] + " AS NUMERIC)";
+        for (size_t k = 1; k < operands.size(); ++k)
+            out = "ora_support.div(" + out + ", CAST(" + operands[k] + " AS NUMERIC))";
+        return out;
     }
+    // Integer literals are the server's integers, whose sums and products overflow at 64 bits.
+    auto wide = [](const std::string& operand) {
+        const bool integer =
+            !operand.empty() && operand.find_first_not_of("0123456789") == std::string::npos;
+        return integer ? "CAST(" + operand + " AS NUMERIC)" : operand;
+    };
+    std::string out = "(";
+    for (size_t k = 0; k < operands.size(); ++k)
+        out += (k ? " " + op + " " : "") + wide(operands[k]);
     return out + ")";
 }
 
 std::string PgTarget::concat(const std::vector<std::pair<std::string, SqlType>>& parts) const {
-    // CONCAT skips NULLs; Oracle's empty result is NULL.
+    // CONCAT skips NULLs; Oracle's empty result is NULL, a result over 4000 bytes ORA-01489.
     std::string out = "NULLIF(CONCAT(";
     for (size_t k = 0; k < parts.size(); ++k) {
         const auto& [sql, type] = parts[k];
@@ -39,7 +53,7 @@ std::string PgTarget::concat(const std::vector<std::pair<std::string, SqlType>>&
         out += type == SqlType::Number || type == SqlType::Date ? convert(sql, type, SqlType::Text)
                                                                 : sql;
     }
-    return out + "), '')";
+    return "ora_support.short_text(" + out + "), ''))";
 }
 
 std::string PgTarget::dateAdd(const std::string& date, const std::string& days,
@@ -51,8 +65,25 @@ std::string PgTarget::dateDiff(const std::string& a, const std::string& b) const
     return "ora_support.date_diff(" + a + ", " + b + ")";
 }
 
-// The column's NUMERIC(p,s) rounds to its scale and refuses what does not fit (ORA-01438).
-std::string PgTarget::store(const std::string& value, int, int) const { return value; }
+// The column's NUMERIC(p,s) rounds to its scale and refuses what does not fit (ORA-01438). A
+// literal that cannot fit is handed over through a function the planner does not evaluate, so
+// that it is refused for each row it is written to, as Oracle does, and not when no row is.
+std::string PgTarget::store(const std::string& value, int precision, int scale) const {
+    if (precision <= 0) return value;
+    std::string literal = value;
+    if (literal.rfind("(- ", 0) == 0) literal = literal.substr(3, literal.size() - 4);
+    if (literal.rfind("CAST('", 0) == 0) literal = literal.substr(6, literal.find('\'', 6) - 6);
+    const auto number = sqlite::Decimal::parse(literal);
+    if (!number || number->isZero()) return value;
+    const sqlite::Decimal kept = number->round(scale);
+    if (kept.isZero() || kept.exponent() + kept.digitCount() <= precision - scale) return value;
+    return "ora_support.when_written(" + value + ")";
+}
+
+// The views of the support schema (dialect_support.cpp), over the session's schema.
+std::string PgTarget::dictionarySource(const sqlite::DictionaryView& view) const {
+    return "SELECT * FROM ora_support." + sqlite::quoteIdent(view.name);
+}
 
 // The server itself refuses a second row (mapped to ORA-01427).
 std::string PgTarget::scalarSubquery(const std::string& query, const std::string&) const {

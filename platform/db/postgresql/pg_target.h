@@ -52,7 +52,7 @@ class PgTarget : public sqlite::EmitTarget {
     std::string setOperator(const std::string& op) const override;
     std::string fromSeparator() const override { return " CROSS JOIN "; }
     std::string likeWithoutEscape() const override { return " ESCAPE ''"; }
-    bool dictionaryViews() const override { return false; }
+    std::string dictionarySource(const sqlite::DictionaryView& view) const override;
     bool reducedGroupBy() const override { return false; }
     bool wholeCharacterNames() const override { return true; }
     std::string call(const OracleFunction& f, ArgEmitter& out, Expr& e) const override;

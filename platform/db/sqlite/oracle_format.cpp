@@ -16,13 +16,6 @@ namespace {
 constexpr int64_t kEpochOffset = 25569;    // 1970-01-01 as a day number
 constexpr int kJulianOfDayZero = 2415019;  // the Julian day (J) of day number 0, 1899-12-30
 
-// Month and day names of each date language, upper case, UTF-8; the short forms the server uses.
-struct LanguageNames {
-    const char* months[12];
-    const char* shortMonths[12];
-    const char* days[7];  // Sunday first
-    const char* shortDays[7];
-};
 const LanguageNames kAmerican = {
     {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER",
      "OCTOBER", "NOVEMBER", "DECEMBER"},
@@ -223,6 +216,9 @@ std::string pad(int v, int width, bool fm) {
 }
 
 }  // namespace
+
+const LanguageNames& languageNames(DateLanguage language) { return namesOf(language); }
+std::string spelledNumber(int n) { return spell(n); }
 
 int daysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -25,6 +25,18 @@ Nls parseNlsParams(const std::string& text, Nls base);
 // Applies one parameter by name (the session's ALTER SESSION); false for an unknown name.
 bool setNlsParam(Nls& nls, const std::string& name, const std::string& value);
 
+// Month and day names of a date language, upper case, UTF-8, Sunday first; the short forms the
+// server uses. The server backend installs its own copy of them from here.
+struct LanguageNames {
+    const char* months[12];
+    const char* shortMonths[12];
+    const char* days[7];
+    const char* shortDays[7];
+};
+const LanguageNames& languageNames(DateLanguage language);
+// English words of 0..9999 ("TWENTY-SIX"), as the SP suffix spells a number.
+std::string spelledNumber(int n);
+
 using core::DateParts;
 using core::fromParts;
 // The parts of a stored date; ORA-01841 for a value far outside the server's calendar.

@@ -178,7 +178,7 @@ ORA_FN(dateText) {
     guarded(ctx, [&] {
         auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
-        resultText(ctx, ora::formatDate(*n, session(ctx)->nlsDateFormat));
+        resultText(ctx, ora::formatDate(*n, session(ctx)->nlsDateFormat, session(ctx)->nls));
     });
 }
 

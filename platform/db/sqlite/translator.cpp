@@ -746,7 +746,8 @@ class Translator : public ArgEmitter {
         if (s.query) return "(" + emitQuery(*s.query) + ") AS " + quoteIdent(s.emitAlias);
         auto view = dictionary_.find(&s);
         if (view != dictionary_.end())
-            return "(" + std::string(view->second->sql) + ") AS " + quoteIdent(s.emitAlias);
+            return "(" + target_.dictionarySource(*view->second) + ") AS " +
+                   quoteIdent(s.emitAlias);
         return quoteIdent(s.tableName) + " AS " + quoteIdent(s.emitAlias);
     }
 

@@ -17,6 +17,7 @@
 
 #include "platform/db/sqlite/ast.h"
 #include "platform/db/sqlite/catalog.h"
+#include "platform/db/sqlite/dictionary_views.h"
 
 namespace platform::db::sqlite {
 
@@ -85,8 +86,10 @@ class EmitTarget {
     virtual bool reducedGroupBy() const { return true; }
     // Whether names must be whole UTF-8 (a heading cut to 30 bytes then drops a partial character).
     virtual bool wholeCharacterNames() const { return false; }
-    // Whether the server's dictionary views (USER_TABLES, ...) are served.
+    // Whether the server's dictionary views (USER_TABLES, ...) are served, and the query that
+    // gives a view's rows on this engine.
     virtual bool dictionaryViews() const { return true; }
+    virtual std::string dictionarySource(const DictionaryView& view) const { return view.sql; }
     // A built-in function call through its row.
     virtual std::string call(const OracleFunction& f, ArgEmitter& out, Expr& e) const;
 };

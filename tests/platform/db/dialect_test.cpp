@@ -1,6 +1,8 @@
 // The Oracle dialect on both backends, from one table of cases: each statement runs verbatim
 // and must give Oracle's rows, on the embedded file and on the server.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "backends.h"
 #include "platform/db/db_error.h"
@@ -54,11 +56,6 @@ class Dialect : public ::testing::TestWithParam<Backend> {
         session = fixture::openSmall(GetParam(), file, server);
         if (!session) GTEST_SKIP() << fixture::PgDatabase::skipReason();
     }
-    bool onServer() const { return GetParam() == Backend::Server; }
-    // The expected value: the server's where the backends differ, else the shared one.
-    const char* expected(const char* both, const char* serverOnly) const {
-        return onServer() && serverOnly ? serverOnly : both;
-    }
     size_t cachedTranslations() const {
         if (auto* s = dynamic_cast<SqliteConnection*>(session.get()))
             return s->cachedTranslations();
@@ -89,7 +86,6 @@ TEST_P(Dialect, QueriesGiveTheServersRows) {
         const char* sql;
         std::vector<ParamValue> params;
         const char* rows;
-        const char* serverRows = nullptr;  // where the server backend's answer differs
     };
     const double jan5 = fixture::day(2024, 1, 5);
     const Case cases[] = {
@@ -257,11 +253,10 @@ TEST_P(Dialect, QueriesGiveTheServersRows) {
          "select count(*) c from dual where sysdate > to_date('01/01/2024', 'DD/MM/YYYY')",
          {},
          "C\n1"},
-        {"a quotient's digits: Oracle's 40, the server's NUMERIC 20",
+        {"a quotient keeps Oracle's 40 digits",
          "select to_char(1 / 3) x from dual",
          {},
-         "X\n.3333333333333333333333333333333333333333",
-         "X\n.33333333333333333333"},
+         "X\n.3333333333333333333333333333333333333333"},
         {"month functions",
          "select add_months(d, 1) a, last_day(d) b, months_between(d + 31, d) c from t where id = "
          "1",
@@ -303,11 +298,29 @@ TEST_P(Dialect, QueriesGiveTheServersRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            EXPECT_EQ(run(c.sql, c.params), expected(c.rows, c.serverRows));
+            EXPECT_EQ(run(c.sql, c.params), c.rows);
         } catch (const DbError& e) {
             ADD_FAILURE() << e.what();
         }
     }
+}
+
+// The session's date language (set as each backend's ALTER SESSION sets it) names the months
+// and days that dates print with and are read in.
+TEST_P(Dialect, SessionDateLanguageNamesMonthsAndDays) {
+    if (auto* file = dynamic_cast<SqliteConnection*>(session.get())) {
+        ASSERT_EQ(sqlite3_exec(file->handle(), "SELECT ora_nls_set('NLS_DATE_LANGUAGE', 'SPANISH')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    } else {
+        PGresult* set = PQexec(dynamic_cast<PgConnection&>(*session).handle(),
+                               "SELECT ora_support.nls_set('NLS_DATE_LANGUAGE', 'SPANISH')");
+        ASSERT_EQ(PQresultStatus(set), PGRES_TUPLES_OK) << PQresultErrorMessage(set);
+        PQclear(set);
+    }
+    EXPECT_EQ(run("select to_char(d, 'Day DD MON') a, 'x' || d b, "
+                  "to_date('5 enero 2024', 'DD MONTH YYYY') c from t where id = 1"),
+              "A|B|C\nViernes   05 ENE|x05-ENE-24|05/01/2024 00:00:00");
 }
 
 TEST_P(Dialect, ResultColumnsKeepTheirTypes) {
