@@ -170,4 +170,18 @@ GenerationSummary createServerPlant(const std::string& address, const GeneratorO
     }
 }
 
+void upgradeServerPlant(const std::string& address,
+                        const std::function<void(PGconn*)>& installDialectSupport) {
+    pg::Connection conn = pg::connect(pg::parseAddress(address));
+    if (!PQntuples(
+            pg::query(conn.get(), "SELECT 1 FROM pg_namespace WHERE nspname = 'DRAXO'").get()))
+        throw std::runtime_error("the database at " + displayedAddress(address) +
+                                 " holds no plant");
+    pg::exec(conn.get(), "BEGIN");
+    pg::exec(conn.get(), "SET LOCAL client_min_messages = warning");
+    if (installDialectSupport) installDialectSupport(conn.get());
+    pg::installRoutines(conn.get());
+    pg::exec(conn.get(), "COMMIT");
+}
+
 }  // namespace plantdb

@@ -30,4 +30,11 @@ namespace plantdb {
 GenerationSummary createServerPlant(const std::string& address, const GeneratorOptions& options,
                                     const std::function<void(PGconn*)>& installDialectSupport);
 
+// Brings the plant at `address` up to this build, in one transaction: `installDialectSupport`
+// and the plant's routines, created or replaced; tables and rows are not touched. The address
+// logs on the database's owner or a superuser. Throws std::runtime_error for an address without
+// a plant or the server's refusal (nothing is changed then).
+void upgradeServerPlant(const std::string& address,
+                        const std::function<void(PGconn*)>& installDialectSupport);
+
 }  // namespace plantdb

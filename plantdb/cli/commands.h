@@ -17,4 +17,8 @@ extern const char* const kCreateUsage;
 int runSql(const Arguments& args);
 extern const char* const kSqlUsage;
 
+// plantdb upgrade SERVER
+int runUpgrade(const Arguments& args);
+extern const char* const kUpgradeUsage;
+
 }  // namespace plantdb::cli

@@ -16,6 +16,7 @@ struct Command {
 const Command kCommands[] = {
     {"create", plantdb::cli::kCreateUsage, plantdb::cli::runCreate},
     {"sql", plantdb::cli::kSqlUsage, plantdb::cli::runSql},
+    {"upgrade", plantdb::cli::kUpgradeUsage, plantdb::cli::runUpgrade},
 };
 
 int usage(std::FILE* out) {

@@ -151,8 +151,9 @@ TEST_F(Cli, ReplacesAnExistingFileOnlyWhenForced) {
 }
 
 // The tool's side of a plant on a server: the address passes through, its password and the
-// plant's never show, a plant is never built over another, options for files are refused.
-TEST_F(Cli, CreatesAPlantOnAServerWithoutShowingSecrets) {
+// plant's never show, a plant is never built over another, options for files are refused, an
+// older plant's server functions are upgraded.
+TEST_F(Cli, CreatesAndUpgradesAPlantOnAServerWithoutShowingSecrets) {
     const auto address = serverAddress();
     if (!address)
         GTEST_SKIP() << "the PostgreSQL suites need PALLET_PG_URI (scripts/test.sh sets it)";
@@ -176,8 +177,25 @@ TEST_F(Cli, CreatesAPlantOnAServerWithoutShowingSecrets) {
     EXPECT_EQ(forced.exitCode, 2);
     EXPECT_TRUE(contains(forced, "--force replaces a file")) << forced.output;
 
+    // A plant whose server functions are of an older build: statements are refused with the
+    // way out named, until `upgrade` installs this build's.
+    pg::exec(pg::connect(pg::parseAddress(uri)).get(),
+             "CREATE OR REPLACE FUNCTION ora_support.version() RETURNS text LANGUAGE sql AS "
+             "$$ SELECT 'older'::text $$");
+    const Result stale = run({"sql", target, "select count(*) from dual"});
+    EXPECT_EQ(stale.exitCode, 1);
+    EXPECT_TRUE(contains(stale, "ORA-04065") && contains(stale, "plantdb upgrade")) << stale.output;
+    const Result upgraded = run({"upgrade", target});
+    EXPECT_EQ(upgraded.exitCode, 0) << upgraded.output;
+    EXPECT_TRUE(contains(upgraded, ":***@/" + database)) << upgraded.output;
+    const Result current = run({"sql", target, "select count(*) from dual"});
+    EXPECT_EQ(current.exitCode, 0) << current.output;
+    const Result notServer = run({"upgrade", dbPath});
+    EXPECT_EQ(notServer.exitCode, 2);
+    EXPECT_TRUE(contains(notServer, "only a plant on a server")) << notServer.output;
+
     const LogonSettings logon = loadOrCreateLogonSettings(configPath);
-    for (const Result* result : {&created, &again, &forced}) {
+    for (const Result* result : {&created, &again, &forced, &stale, &upgraded}) {
         for (const std::string& secret :
              {std::string("hunter-secret-9"), logon.rolePassword, logon.defaultPassword})
             EXPECT_FALSE(contains(*result, secret)) << result->output;
@@ -230,6 +248,7 @@ TEST_F(Cli, VersionAndHelpOfEveryCommand) {
         {{"--help"}, "plantdb sql FILE"},
         {{"create", "--help"}, "--lots-per-pallet"},
         {{"sql", "--help"}, "--date NAME"},
+        {{"upgrade", "--help"}, "data are untouched"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/db/db_error.h"
@@ -764,10 +766,30 @@ std::string namesScript() {
            words + "] $$;\n";
 }
 
+// The script without its version function.
+const std::string& supportScript() {
+    static const std::string script = kScript + namesScript();
+    return script;
+}
+
 }  // namespace
 
+std::string dialectSupportVersion() {
+    static const std::string version = [] {
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a: stable across builds and machines
+        for (unsigned char c : supportScript()) hash = (hash ^ c) * 1099511628211ull;
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    }();
+    return version;
+}
+
 void installDialectSupport(PGconn* connection) {
-    const std::string script = kScript + namesScript();
+    const std::string script = supportScript() +
+                               "CREATE OR REPLACE FUNCTION ora_support.version() RETURNS text "
+                               "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT '" +
+                               dialectSupportVersion() + "'::text $$;\n";
     PGresult* r = PQexec(connection, script.c_str());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     std::string message = ok ? "" : PQresultErrorMessage(r);

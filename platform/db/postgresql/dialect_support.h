@@ -20,6 +20,8 @@
 //                                default, 1 PORTUGUESE, 2 SPANISH): the names dates print with
 //                                and are read in
 
+#include <string>
+
 typedef struct pg_conn PGconn;
 
 namespace platform::db::postgresql {
@@ -27,5 +29,10 @@ namespace platform::db::postgresql {
 // Creates or replaces the support functions in the connected database. Needs the right to
 // create a schema (the database owner or a superuser). Throws DbError naming the failure.
 void installDialectSupport(PGconn* connection);
+
+// The version of the support this build emits statements for: a fingerprint of the script,
+// which the installed ora_support.version() returns. A connection refuses a database whose
+// support is missing or of another version (`plantdb upgrade` installs this one).
+std::string dialectSupportVersion();
 
 }  // namespace platform::db::postgresql

@@ -249,6 +249,7 @@ PgConnection::PgConnection(const std::string& server, const std::string& user,
         setLockWaitMs(kLockWaitMs);
         user_ = upperCase(PQuser(conn_));
         catalog_ = std::make_unique<PgCatalog>(conn_);
+        checkDialectSupport();
     } catch (...) {
         PQfinish(conn_);
         conn_ = nullptr;
@@ -260,6 +261,27 @@ PgConnection::~PgConnection() {
     statements_.clear();
     translations_.clear();
     if (conn_) PQfinish(conn_);  // an open transaction is rolled back by the server
+}
+
+void PgConnection::checkDialectSupport() {
+    PGresult* r = PQexec(conn_, "SELECT ora_support.version()");
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        const bool current = std::string(PQgetvalue(r, 0, 0)) == dialectSupportVersion();
+        PQclear(r);
+        if (current) return;
+    } else {
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        // No support schema, or one from before versions were kept: missing. Anything else
+        // (a lost connection, a right refused) is reported as it is.
+        if (!state || (std::strcmp(state, "3F000") != 0 && std::strcmp(state, "42883") != 0))
+            fail(r);
+        PQclear(r);
+    }
+    throw DbError::oracle(4065,
+                          "not executed, altered or dropped stored procedure \"ORA_SUPPORT\": "
+                          "the database's dialect support is missing or of another version than "
+                          "this program's; the database's owner installs it with: plantdb "
+                          "upgrade ADDRESS");
 }
 
 void PgConnection::setLockWaitMs(int ms) { exec("SET lock_timeout = " + std::to_string(ms)); }

@@ -66,6 +66,9 @@ class PgConnection : public Connection {
     void exec(const std::string& sql);
     void ensureAlive() const;
     [[noreturn]] void fail(PGresult* r);
+    // Throws ORA-04065 when the database's support functions (ora_support) are missing or are
+    // not the version this build's statements call.
+    void checkDialectSupport();
 
     PGconn* conn_ = nullptr;
     std::string user_;
