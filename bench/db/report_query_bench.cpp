@@ -16,7 +16,7 @@
 //                numbers through strtod, timestamps read field by field into day numbers, texts
 //                as pointer and length; nothing kept (the result stays libpq's)
 //   bytes only   the same statement with only the length of each cell read: the floor of any
-//                client, and the comparison of earlier runs of this benchmark
+//                client, printed beside for the comparison without the conversion
 // The ratio that counts is component against hand-written: a plain program that hands a report
 // its rows converts them as it reads them. The server is $PALLET_PG_URI (a superuser address),
 // where the plants are built once as the databases bench_plant_N and reused; without it a
