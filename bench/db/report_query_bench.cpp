@@ -8,15 +8,21 @@
 // statement's, row for row. Plants of 20,000 and 100,000 pallets are generated once into
 // $PALLET_BENCH_DATA (default: bench-data/ in the working directory) and reused.
 //
-// Then the same cases on a PostgreSQL server, two ways, interleaved:
+// Then the same cases on a PostgreSQL server, three ways, interleaved:
 //   component    Query::open on the server backend (translation, binding, the server's work, every
-//                row into the cache)
+//                row into the cache as typed values)
 //   hand-written the best plain PostgreSQL statement for the same rows, prepared once through
-//                libpq and every row read as text
-// The server is $PALLET_PG_URI (a superuser address), where the plants are built once as the
-// databases bench_plant_N and reused; without it a throwaway cluster is started with
-// scripts/pg-cluster.sh and stopped at the end. Only wall time counts there: the server's work
-// happens in its own processes.
+//                libpq, every cell read as the typed value a report needs: NUMERIC and other
+//                numbers through strtod, timestamps read field by field into day numbers, texts
+//                as pointer and length; nothing kept (the result stays libpq's)
+//   bytes only   the same statement with only the length of each cell read: the floor of any
+//                client, printed beside for the comparison without the conversion
+// The ratio that counts is component against hand-written: a plain program that hands a report
+// its rows converts them as it reads them. The server is $PALLET_PG_URI (a superuser address),
+// where the plants are built once as the databases bench_plant_N and reused; without it a
+// throwaway cluster is started with scripts/pg-cluster.sh and stopped at the end. Wall time
+// counts there (the server's work happens in its own processes); the client's processor time
+// (this thread's) is printed beside it, the part of the gap that is the client's own.
 //
 // Run: bench_report_query [--runs N] [--pallets N]... [--case TEXT] [--plans] [--no-server]
 //      (default 5 runs; 20000 and 100000 pallets; every case, or those whose name holds TEXT;
@@ -558,16 +564,61 @@ Rows serverRows(const PGresult* r) {
     return rows;
 }
 
-// Runs the prepared hand-written statement; reads every cell. Returns the rows when asked.
-int64_t runHand(PGconn* c, const char* name, Rows* rows, int64_t* sink) {
+// A timestamp cell ("2024-01-05 10:00:00") as a day number, read field by field as a plain
+// client would; NaN when it is not of that form.
+double plainTimestamp(const char* v, int length) {
+    auto field = [&](int at, int n) {
+        int x = 0;
+        for (int k = at; k < at + n; ++k) x = x * 10 + (v[k] - '0');
+        return x;
+    };
+    if (length < 19) return std::nan("");
+    return platform::db::sqlite::ora::fromParts(
+        {field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2)});
+}
+
+enum class Reading { Typed, Bytes };
+
+// Runs the prepared hand-written statement; reads every cell, typed or only its length.
+// Returns the rows (as serverRows gives them) when asked.
+int64_t runHand(PGconn* c, const char* name, Reading reading, Rows* rows, int64_t* sink) {
     const std::string company = std::to_string(static_cast<int64_t>(kCompany));
     const char* values[2] = {company.c_str(), kStreet};
     pg::Result r(PQexecPrepared(c, name, 2, values, nullptr, nullptr, 0));
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
         throw std::runtime_error(PQresultErrorMessage(r.get()));
     const int n = PQntuples(r.get()), cols = PQnfields(r.get());
-    for (int t = 0; t < n; ++t)
-        for (int col = 0; col < cols; ++col) *sink += PQgetlength(r.get(), t, col);
+    if (reading == Reading::Bytes) {
+        for (int t = 0; t < n; ++t)
+            for (int col = 0; col < cols; ++col) *sink += PQgetlength(r.get(), t, col);
+    } else {
+        enum Kind { Number, Timestamp, Other };
+        std::vector<Kind> kinds;
+        for (int col = 0; col < cols; ++col) {
+            const Oid type = PQftype(r.get(), col);
+            kinds.push_back(type == 1114                                              ? Timestamp
+                            : type == 1700 || type == 20 || type == 23 || type == 701 ? Number
+                                                                                      : Other);
+        }
+        double total = 0;
+        for (int t = 0; t < n; ++t)
+            for (int col = 0; col < cols; ++col) {
+                if (PQgetisnull(r.get(), t, col)) continue;
+                const char* v = PQgetvalue(r.get(), t, col);
+                const int length = PQgetlength(r.get(), t, col);
+                switch (kinds[static_cast<size_t>(col)]) {
+                    case Number:
+                        total += std::strtod(v, nullptr);
+                        break;
+                    case Timestamp:
+                        total += plainTimestamp(v, length);
+                        break;
+                    default:
+                        *sink += length + static_cast<unsigned char>(v[0]);
+                }
+            }
+        *sink += static_cast<int64_t>(total) & 0xff;
+    }
     if (rows) *rows = serverRows(r.get());
     return n;
 }
@@ -591,7 +642,8 @@ struct ServerMeasured {
     std::unique_ptr<platform::db::Query> query;
     std::string statement;  // prepared statement name of the hand-written one
     int64_t rows = 0;
-    std::vector<double> ms[2];  // wall: component, hand-written
+    std::vector<double> ms[3];   // wall: component, hand-written, bytes only
+    std::vector<double> cpu[3];  // this thread's processor time, the same three
     bool sameRows = true;
 };
 
@@ -649,19 +701,28 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
                                       m.query->param(j).dataType(), m.query->param(j).value()});
                 const auto& step =
                     pgc.translation(m.query->sqlText().toStdString(), params).steps.front();
+                // Typed as the backend prepares them: a NULL of unknown type plans otherwise.
                 std::vector<std::string> values;
+                std::vector<Oid> emittedTypes;
                 for (const auto& name : step.params)
-                    for (const auto& pv : params)
-                        if (pv.name == name) values.push_back(pv.value.toString().toStdString());
+                    for (const auto& pv : params) {
+                        if (pv.name != name) continue;
+                        values.push_back(pv.value.toString().toStdString());
+                        using platform::db::FieldType;
+                        emittedTypes.push_back(
+                            pv.type == FieldType::Float || pv.type == FieldType::Integer ? 1700
+                            : pv.type == FieldType::DateTime                             ? 1114
+                                                                                         : 25);
+                    }
                 std::printf(
                     "%s\n  emitted: %s%s\n  hand-written:%s\n", what.c_str(), step.sql.c_str(),
-                    explainAnalyze(pgc.handle(), step.sql, values).c_str(),
+                    explainAnalyze(pgc.handle(), step.sql, values, emittedTypes.data()).c_str(),
                     explainAnalyze(raw, sql,
                                    {std::to_string(static_cast<int64_t>(kCompany)), kStreet}, types)
                         .c_str());
             }
             Rows hand;
-            runHand(raw, m.statement.c_str(), &hand, &sink);
+            runHand(raw, m.statement.c_str(), Reading::Typed, &hand, &sink);
             const std::string diff = differences(componentRows(*m.query), hand);
             if (!diff.empty()) {
                 m.sameRows = false;
@@ -683,8 +744,9 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
             if (db.connected()) db.close();
             db.adoptHandle(m.handle);
             PGconn* raw = raws[static_cast<size_t>(&*m.plant - plants.data())].get();
-            for (int k = 0; k < 2; ++k) {
-                const int which = (k + r) % 2;
+            // Rotate the order of the three so none always runs with a warmer cache.
+            for (int k = 0; k < 3; ++k) {
+                const int which = (k + r) % 3;
                 Time t;
                 if (which == 0) {
                     t = timed([&] { m.query->open(); });
@@ -692,25 +754,31 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
                         throw std::runtime_error("component row count changed");
                     m.query->close();
                 } else {
+                    const Reading reading = which == 1 ? Reading::Typed : Reading::Bytes;
                     int64_t n = 0;
-                    t = timed([&] { n = runHand(raw, m.statement.c_str(), nullptr, &sink); });
+                    t = timed(
+                        [&] { n = runHand(raw, m.statement.c_str(), reading, nullptr, &sink); });
                     if (n != m.rows) throw std::runtime_error("hand-written row count changed");
                 }
                 m.ms[which].push_back(t.wall);
+                m.cpu[which].push_back(t.cpu);
             }
         }
     }
-    std::printf(
-        "\nserver (PostgreSQL), medians of wall time (bytes read %lld)\n%-8s %-26s %7s %11s %11s "
-        "%9s  %s\n",
-        static_cast<long long>(sink % 1000), "pallets", "case", "rows", "component", "hand",
-        "comp/hand", "rows");
-    for (const ServerMeasured& m : all) {
-        const double comp = median(m.ms[0]), hand = median(m.ms[1]);
-        std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %9.2f  %s\n", m.plant->pallets, m.c->name,
-                    static_cast<long long>(m.rows), comp, hand, comp / hand,
-                    m.sameRows ? "same" : "DIFFER");
-    }
+    auto table = [&](const char* title, std::vector<double>(ServerMeasured::*times)[3]) {
+        std::printf("\n%s (bytes read %lld)\n%-8s %-26s %7s %11s %11s %11s %9s %10s  %s\n", title,
+                    static_cast<long long>(sink % 1000), "pallets", "case", "rows", "component",
+                    "hand", "bytes only", "comp/hand", "comp/bytes", "rows");
+        for (const ServerMeasured& m : all) {
+            const double comp = median((m.*times)[0]), hand = median((m.*times)[1]),
+                         bytes = median((m.*times)[2]);
+            std::printf("%-8d %-26s %7lld %8.1f ms %8.1f ms %8.1f ms %9.2f %10.2f  %s\n",
+                        m.plant->pallets, m.c->name, static_cast<long long>(m.rows), comp, hand,
+                        bytes, comp / hand, comp / bytes, m.sameRows ? "same" : "DIFFER");
+        }
+    };
+    table("server (PostgreSQL), medians of the client's processor time", &ServerMeasured::cpu);
+    table("server (PostgreSQL), medians of wall time", &ServerMeasured::ms);
     if (database().connected()) database().close();
     return std::all_of(all.begin(), all.end(), [](const ServerMeasured& m) { return m.sameRows; })
                ? 0

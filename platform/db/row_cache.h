@@ -22,6 +22,8 @@ class RowCache {
 
     // Appends a row of NULLs and returns its index.
     int appendRow();
+    // Room for this many rows in all, so appending them allocates once.
+    void reserveRows(int rows) { cells_.reserve(static_cast<size_t>(rows) * columns_); }
 
     void setNull(int row, int col) { cell(row, col) = Cell{}; }
     void setInteger(int row, int col, int64_t v);

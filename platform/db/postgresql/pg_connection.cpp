@@ -76,20 +76,69 @@ std::optional<double> dayNumberOfText(const char* s) {
     return ora::fromParts(p);
 }
 
-// A number as the embedded backend gives it: whole numbers of up to 18 digits as integers,
-// others as doubles, and those of more than 15 significant digits with their exact text.
-void storeNumber(const char* s, int length, RowCache& rows, int row, int col) {
-    bool integral = length <= 18 && std::strpbrk(s, ".eE") == nullptr;
-    if (integral) return rows.setInteger(row, col, std::strtoll(s, nullptr, 10));
-    auto d = sqlite::Decimal::parse(s);
-    if (!d) return rows.setText(row, col, s);
-    if (auto i = d->toInt64()) return rows.setInteger(row, col, *i);
-    if (d->digitCount() > 15) return rows.setRealExact(row, col, d->toDouble(), d->text());
-    rows.setReal(row, col, std::strtod(s, nullptr));
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal as the server prints NUMERIC ("-12", "0.125", "1500.00") read without the
+// decimal library: its digits without leading zeros or the fraction's trailing ones as an
+// integer and the number of them after the point. False for anything else (an exponent, NaN,
+// Infinity, blanks) and for more than 18 digits.
+bool plainDecimal(std::string_view s, bool& negative, uint64_t& digits, int& scale) {
+    size_t i = 0;
+    negative = !s.empty() && s[0] == '-';
+    if (negative) ++i;
+    digits = 0;
+    scale = 0;
+    int significant = 0;
+    bool point = false, any = false;
+    for (; i < s.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(s[i]) - '0';
+        if (d > 9) {
+            if (s[i] != '.' || point) return false;
+            point = true;
+            continue;
+        }
+        any = true;
+        if (point) ++scale;
+        if (digits == 0 && d == 0) continue;
+        if (++significant > 18) return false;
+        digits = digits * 10 + d;
+    }
+    if (!any) return false;
+    while (scale > 0 && digits % 10 == 0 && digits != 0) {
+        digits /= 10;
+        --scale;
+    }
+    if (digits == 0) scale = 0;
+    return true;
 }
 
-void storeDate(const char* s, RowCache& rows, int row, int col) {
-    auto day = dayNumberOfText(s);
+void storeDate(const char* s, int length, RowCache& rows, int row, int col) {
+    // The server's usual "YYYY-MM-DD HH:MM:SS" (or a plain date) read field by field; the rest
+    // ("... BC", fractions of a second, zones) through the general reader.
+    std::optional<double> day;
+    auto field = [&](int at, int n) {
+        int v = 0;
+        for (int k = at; k < at + n; ++k) {
+            const unsigned d = static_cast<unsigned char>(s[k]) - '0';
+            if (d > 9) return -1;
+            v = v * 10 + static_cast<int>(d);
+        }
+        return v;
+    };
+    const bool time = length == 19 && s[10] == ' ' && s[13] == ':' && s[16] == ':';
+    if ((length == 10 || time) && s[4] == '-' && s[7] == '-') {
+        const ora::DateParts p{field(0, 4),
+                               field(5, 2),
+                               field(8, 2),
+                               time ? field(11, 2) : 0,
+                               time ? field(14, 2) : 0,
+                               time ? field(17, 2) : 0};
+        if (p.year > 0 && p.month > 0 && p.day > 0 && p.hour >= 0 && p.minute >= 0 && p.second >= 0)
+            day = ora::fromParts(p);
+    }
+    if (!day) day = dayNumberOfText(s);
     if (!day) return rows.setText(row, col, s);
     if (*day == static_cast<double>(static_cast<int64_t>(*day)))
         rows.setInteger(row, col, static_cast<int64_t>(*day));
@@ -112,11 +161,11 @@ void storeCell(const PGresult* r, int tuple, int col, SqlType type, RowCache& ro
                 auto d = sqlite::Decimal::parse(s);
                 return rows.setText(row, col, d ? d->text() : std::string(s));
             }
-            return storeNumber(s, length, rows, row, col);
+            return storeNumber(std::string_view(s, static_cast<size_t>(length)), rows, row, col);
         case kTimestamp:
         case 1184:
         case 1082:  // timestamptz date
-            return storeDate(s, rows, row, col);
+            return storeDate(s, length, rows, row, col);
         case kBytea: {
             size_t n = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
@@ -204,6 +253,30 @@ bool deallocate(PGconn* conn, std::string& name) {
 }
 
 }  // namespace
+
+void storeNumber(std::string_view s, RowCache& rows, int row, int col) {
+    bool negative;
+    uint64_t digits;
+    int scale;
+    if (plainDecimal(s, negative, digits, scale)) {
+        // Up to 18 digits fit an int64; up to 15 (below 2^53) over an exact power of ten give
+        // the correctly rounded double, as strtod would.
+        if (scale == 0) {
+            const int64_t v = static_cast<int64_t>(digits);
+            return rows.setInteger(row, col, negative ? -v : v);
+        }
+        if (digits < 1000000000000000ULL && scale <= 22) {
+            const double v = static_cast<double>(digits) / kExactPow10[scale];
+            return rows.setReal(row, col, negative ? -v : v);
+        }
+    }
+    const std::string text(s);
+    auto d = sqlite::Decimal::parse(text);
+    if (!d) return rows.setText(row, col, text);
+    if (auto i = d->toInt64()) return rows.setInteger(row, col, *i);
+    if (d->digitCount() > 15) return rows.setRealExact(row, col, d->toDouble(), d->text());
+    rows.setReal(row, col, std::strtod(text.c_str(), nullptr));
+}
 
 bool isServerUri(const std::string& server) {
     return server.rfind("postgresql://", 0) == 0 || server.rfind("postgres://", 0) == 0 ||
@@ -457,6 +530,7 @@ void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& para
         const int ncols = static_cast<int>(columns->size());
         rows->reset(ncols);
         const int tuples = PQntuples(r);
+        rows->reserveRows(tuples);
         for (int t = 0; t < tuples; ++t) {
             int row = rows->appendRow();
             for (int c = 0; c < ncols && c < PQnfields(r); ++c)

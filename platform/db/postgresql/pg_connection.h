@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/db/connection.h"
 #include "platform/db/postgresql/pg_catalog.h"
@@ -30,6 +31,12 @@ using sqlite::Translation;
 
 // True when a server value names a PostgreSQL server rather than a database file.
 bool isServerUri(const std::string& server);
+
+// The server's text of a number (NUMERIC, integer or float output) into a cell as the embedded
+// backend holds it: whole numbers that fit 64 bits as integers, others as doubles, and those of
+// more than 15 significant digits with their exact text beside. Text that is no number stays
+// text.
+void storeNumber(std::string_view text, RowCache& rows, int row, int col);
 
 class PgConnection : public Connection {
   public:

@@ -10,8 +10,14 @@ std::string PgTarget::placeholder(size_t index) const { return "$" + std::to_str
 std::string PgTarget::convert(const std::string& value, SqlType from, SqlType to) const {
     if (to == SqlType::Number) return "ora_support.to_number(" + value + ")";
     if (to == SqlType::Date) return "ora_support.to_date(" + value + ")";
-    return (from == SqlType::Number ? "ora_support.num_text(" : "ora_support.date_text(") + value +
-           ")";
+    std::string text =
+        (from == SqlType::Number ? "ora_support.num_text(" : "ora_support.date_text(") + value +
+        ")";
+    // A bound value prints the same on every row: as a scalar subquery the server prints it once
+    // a run (printed on every row, the report's company column took a fifth of the server's time).
+    const bool bound = value.size() > 1 && value[0] == '$' &&
+                       value.find_first_not_of("0123456789", 1) == std::string::npos;
+    return bound ? "(SELECT " + text + ")" : text;
 }
 
 // A literal beyond NUMBER's range is refused as the embedded backend refuses it (ORA-01426).
