@@ -166,6 +166,12 @@ TEST_F(Cli, CreatesAndUpgradesAPlantOnAServerWithoutShowingSecrets) {
     const std::string uri = address->substr(0, at) + ":hunter-secret-9@/" + database + "?" +
                             address->substr(at + maintenance.size());
     const QString target = QString::fromStdString(uri);
+    // A plant user of this process's own: server roles are shared by the suites running beside
+    // it, which reset the passwords of the users they build plants for.
+    QFile config(configPath);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(("[database]\ndefault_user=CLI_" + std::to_string(::getpid()) + "\n").c_str());
+    config.close();
 
     const Result created = run({"create", target, "--pallets", "3", "--lots-per-pallet", "2"});
     EXPECT_EQ(created.exitCode, 0) << created.output;
