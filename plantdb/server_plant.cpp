@@ -125,7 +125,10 @@ GenerationSummary buildPlant(PGconn* conn, const std::string& database,
     pg::exec(conn, "ALTER DATABASE " + pg::identifier(conn, database) +
                        " SET search_path = \"DRAXO\", public");
     pg::exec(conn, "COMMIT");
-    pg::exec(conn, "ANALYZE");
+    // After the bulk load: statistics for the planner, and every page marked visible to all
+    // with its rows' commit status recorded, so that the first reports (and the server's own
+    // background vacuum) do not pay for the load.
+    pg::exec(conn, "VACUUM (ANALYZE)");
     return summary;
 }
 

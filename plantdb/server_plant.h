@@ -22,7 +22,7 @@ namespace plantdb {
 // Creates the database the address names (through the maintenance database "postgres", same
 // logon) when it is missing, then builds the plant in it in one transaction: extensions orafce
 // and pgcrypto, then `installDialectSupport` (may be empty), schema, rows by COPY, keys and
-// indexes, routines, grants, the database's search_path; then ANALYZE. Plant roles are
+// indexes, routines, grants, the database's search_path; then VACUUM (ANALYZE). Plant roles are
 // created, or get their password reset, before. Throws std::runtime_error: for a database that
 // already holds a plant, an address without a database of its own, a user name that is a
 // superuser of the server, or the server's refusal. A failure drops the database when this

@@ -196,6 +196,9 @@ TEST_F(Cli, CreatesAndUpgradesAPlantOnAServerWithoutShowingSecrets) {
     EXPECT_TRUE(contains(upgraded, ":***@/" + database)) << upgraded.output;
     const Result current = run({"sql", target, "select count(*) from dual"});
     EXPECT_EQ(current.exitCode, 0) << current.output;
+    // A block that only calls a routine processes no rows, as on a file.
+    const Result block = run({"sql", target, "begin draxo.pkg_draxo.set_empresa(1); end;"});
+    EXPECT_TRUE(contains(block, "0 row(s) processed")) << block.output;
     const Result notServer = run({"upgrade", dbPath});
     EXPECT_EQ(notServer.exitCode, 2);
     EXPECT_TRUE(contains(notServer, "only a plant on a server")) << notServer.output;

@@ -537,7 +537,9 @@ void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& para
                 storeCell(r, t, c, (*columns)[static_cast<size_t>(c)].type, *rows, row);
         }
     }
-    if (step.writes) result.rowsAffected += std::atoll(PQcmdTuples(r));
+    // A routine called from a block runs as a SELECT of one row: it processes none of its own.
+    if (step.writes && std::strncmp(PQcmdStatus(r), "SELECT", 6) != 0)
+        result.rowsAffected += std::atoll(PQcmdTuples(r));
 }
 
 ExecResult PgConnection::execute(const std::string& sql, const std::vector<ParamValue>& params,
