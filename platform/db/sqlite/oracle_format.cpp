@@ -103,8 +103,10 @@ std::string caseLike(const std::string& element, const std::string& name) {
     return out;
 }
 
-// English words of 0..9999 ("TWENTY-SIX"), for the SP suffix and YEAR.
+// English words of 0..9999 ("TWENTY-SIX"), for the SP suffix and YEAR; a year before Christ
+// is spelled by its magnitude.
 std::string spell(int n) {
+    if (n < 0) return spell(-n);
     static const char* ones[] = {"ZERO",    "ONE",     "TWO",       "THREE",    "FOUR",
                                  "FIVE",    "SIX",     "SEVEN",     "EIGHT",    "NINE",
                                  "TEN",     "ELEVEN",  "TWELVE",    "THIRTEEN", "FOURTEEN",
