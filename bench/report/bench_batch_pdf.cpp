@@ -151,18 +151,7 @@ QVariant dayTime(sqlite3_stmt* st, int col) {
 FloorTimes runFloor(sqlite3* db, char mode, const QString& path) {
     FloorTimes t;
     CpuClock clock;
-    auto rows = std::make_unique<MemoryPipeline>(
-        std::vector<MemoryPipeline::Field>{{"CHAMBER_CODE", FieldKind::Number},
-                                           {"CHAMBER_NAME", FieldKind::Text},
-                                           {"PALLET", FieldKind::Number},
-                                           {"ADDRESS", FieldKind::Text},
-                                           {"PRODUCT_CODE", FieldKind::Number},
-                                           {"PRODUCT_NAME", FieldKind::Text},
-                                           {"QUANTITY", FieldKind::Number},
-                                           {"GROSS_WEIGHT", FieldKind::Number},
-                                           {"PRODUCED", FieldKind::DateTime},
-                                           {"EXPIRES", FieldKind::DateTime},
-                                           {"STATUS", FieldKind::Text}});
+    auto rows = std::make_unique<MemoryPipeline>(bench_report::palletFields());
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, floorStatement(mode).c_str(), -1, &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "floor statement: %s\n", sqlite3_errmsg(db));

@@ -16,19 +16,18 @@ namespace bench_report {
 
 using namespace platform::report;
 
+// The fields of a pallet row, in the order the report's bands read them.
+inline std::vector<MemoryPipeline::Field> palletFields() {
+    return {{"CHAMBER_CODE", FieldKind::Number}, {"CHAMBER_NAME", FieldKind::Text},
+            {"PALLET", FieldKind::Number},       {"ADDRESS", FieldKind::Text},
+            {"PRODUCT_CODE", FieldKind::Number}, {"PRODUCT_NAME", FieldKind::Text},
+            {"QUANTITY", FieldKind::Number},     {"GROSS_WEIGHT", FieldKind::Number},
+            {"PRODUCED", FieldKind::DateTime},   {"EXPIRES", FieldKind::DateTime},
+            {"STATUS", FieldKind::Text}};
+}
+
 inline std::unique_ptr<MemoryPipeline> palletRows(int count) {
-    auto rows = std::make_unique<MemoryPipeline>(
-        std::vector<MemoryPipeline::Field>{{"CHAMBER_CODE", FieldKind::Number},
-                                           {"CHAMBER_NAME", FieldKind::Text},
-                                           {"PALLET", FieldKind::Number},
-                                           {"ADDRESS", FieldKind::Text},
-                                           {"PRODUCT_CODE", FieldKind::Number},
-                                           {"PRODUCT_NAME", FieldKind::Text},
-                                           {"QUANTITY", FieldKind::Number},
-                                           {"GROSS_WEIGHT", FieldKind::Number},
-                                           {"PRODUCED", FieldKind::DateTime},
-                                           {"EXPIRES", FieldKind::DateTime},
-                                           {"STATUS", FieldKind::Text}});
+    auto rows = std::make_unique<MemoryPipeline>(palletFields());
     rows->reserveRows(count);
     const int chambers = 12;
     std::vector<QString> chamberNames;

@@ -2,10 +2,8 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
-#include <algorithm>
 
 #include "platform/ui/application.h"
-#include "platform/ui/language.h"
 
 namespace {
 
@@ -22,10 +20,8 @@ QString texto(Texto qual) {
         {"Página %1 de %2", "Página %1 de %2", "Page %1 of %2"},
         {"Linha %1 de %2", "Línea %1 de %2", "Row %1 of %2"},
     };
-    const platform::ui::LanguageDispatcher* idiomas = platform::ui::activeLanguages();
-    const int idioma =
-        idiomas ? idiomas->activeLanguage() : platform::ui::LanguageDispatcher::Portuguese;
-    return QString::fromUtf8(kTextos[static_cast<int>(qual)][std::clamp(idioma, 1, 3) - 1]);
+    return platform::ui::activeLanguageText(kTextos[static_cast<int>(qual)],
+                                            platform::ui::LanguageDispatcher::Portuguese);
 }
 
 }  // namespace

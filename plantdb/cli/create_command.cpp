@@ -65,6 +65,27 @@ extern "C" void removePartialAndExit(int signal) {
     ::_exit(128 + signal);
 }
 
+// `handler` on SIGINT, SIGTERM and SIGHUP while it lives; the handlers before are restored.
+class SignalScope {
+  public:
+    SignalScope(void (*handler)(int), int flags) {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        action.sa_flags = flags;
+        sigemptyset(&action.sa_mask);
+        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &action, &previous_[k]);
+    }
+    ~SignalScope() {
+        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &previous_[k], nullptr);
+    }
+    SignalScope(const SignalScope&) = delete;
+    SignalScope& operator=(const SignalScope&) = delete;
+
+  private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous_[3] = {};
+};
+
 // Removes the partial files on SIGINT, SIGTERM and SIGHUP while it lives.
 class InterruptCleanup {
   public:
@@ -78,21 +99,17 @@ class InterruptCleanup {
             partialFiles.paths[k][path.size()] = '\0';
         }
         partialFiles.armed = 1;
-        struct sigaction action = {};
-        action.sa_handler = removePartialAndExit;
-        sigemptyset(&action.sa_mask);
-        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &action, &previous_[k]);
+        signals_.emplace(removePartialAndExit, 0);
     }
     ~InterruptCleanup() {
-        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &previous_[k], nullptr);
+        signals_.reset();
         partialFiles.armed = 0;
     }
     InterruptCleanup(const InterruptCleanup&) = delete;
     InterruptCleanup& operator=(const InterruptCleanup&) = delete;
 
   private:
-    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous_[3] = {};
+    std::optional<SignalScope> signals_;  // armed once the paths are in place
 };
 
 // The backend's dialect support (functions its SQL emitter needs), installed into every plant
@@ -159,22 +176,10 @@ extern "C" void interruptServerBuild(int signal) {
 // second signal ends the process as it would have without this.
 class ServerInterrupt {
   public:
-    ServerInterrupt() {
-        struct sigaction action = {};
-        action.sa_handler = interruptServerBuild;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &action, &previous_[k]);
-    }
-    ~ServerInterrupt() {
-        for (int k = 0; k < 3; ++k) sigaction(kSignals[k], &previous_[k], nullptr);
-    }
-    ServerInterrupt(const ServerInterrupt&) = delete;
-    ServerInterrupt& operator=(const ServerInterrupt&) = delete;
+    ServerInterrupt() : signals_(interruptServerBuild, SA_RESETHAND) {}
 
   private:
-    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous_[3] = {};
+    SignalScope signals_;
 };
 
 int createOnServer(const CreateRequest& request, GeneratorOptions options,

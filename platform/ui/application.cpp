@@ -105,4 +105,10 @@ void reportException(QObject* sender, std::exception_ptr error) noexcept {
 
 const LanguageDispatcher* activeLanguages() { return current ? &current->languages() : nullptr; }
 
+QString activeLanguageText(const char* const (&texts)[3], int fallback) {
+    const LanguageDispatcher* languages = activeLanguages();
+    const int language = languages ? languages->activeLanguage() : fallback;
+    return QString::fromUtf8(texts[std::clamp(language, 1, 3) - 1]);
+}
+
 }  // namespace platform::ui

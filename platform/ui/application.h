@@ -88,4 +88,9 @@ void reportException(QObject* sender, std::exception_ptr error) noexcept;
 // The dispatcher of the current application object, or nullptr when there is none.
 const LanguageDispatcher* activeLanguages();
 
+// The one of `texts` (Portuguese, Spanish, English: the dispatcher's order, UTF-8) in the
+// current application object's language; in language `fallback` when there is no such object.
+// For texts of windows without a translation table of their own (status lines, progress).
+QString activeLanguageText(const char* const (&texts)[3], int fallback);
+
 }  // namespace platform::ui

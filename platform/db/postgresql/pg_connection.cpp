@@ -67,7 +67,29 @@ std::string timestampText(double day) {
 }
 
 // The server's timestamp text ("2024-01-05 10:00:00", "0044-03-15 00:00:00 BC") as a day number.
-std::optional<double> dayNumberOfText(const char* s) {
+// The usual "YYYY-MM-DD HH:MM:SS" (or a plain date) is read field by field, as it comes for every
+// date cell of a result; the rest ("... BC", fractions of a second, zones) through sscanf.
+std::optional<double> dayNumberOfText(const char* s, size_t length) {
+    auto field = [s](int at, int n) {
+        int v = 0;
+        for (int k = at; k < at + n; ++k) {
+            const unsigned d = static_cast<unsigned char>(s[k]) - '0';
+            if (d > 9) return -1;
+            v = v * 10 + static_cast<int>(d);
+        }
+        return v;
+    };
+    const bool time = length == 19 && s[10] == ' ' && s[13] == ':' && s[16] == ':';
+    if ((length == 10 || time) && s[4] == '-' && s[7] == '-') {
+        const ora::DateParts p{field(0, 4),
+                               field(5, 2),
+                               field(8, 2),
+                               time ? field(11, 2) : 0,
+                               time ? field(14, 2) : 0,
+                               time ? field(17, 2) : 0};
+        if (p.year > 0 && p.month > 0 && p.day > 0 && p.hour >= 0 && p.minute >= 0 && p.second >= 0)
+            return ora::fromParts(p);
+    }
     ora::DateParts p;
     int n = 0;
     if (std::sscanf(s, "%d-%d-%d%n", &p.year, &p.month, &p.day, &n) < 3) return std::nullopt;
@@ -115,30 +137,7 @@ bool plainDecimal(std::string_view s, bool& negative, uint64_t& digits, int& sca
 }
 
 void storeDate(const char* s, int length, RowCache& rows, int row, int col) {
-    // The server's usual "YYYY-MM-DD HH:MM:SS" (or a plain date) read field by field; the rest
-    // ("... BC", fractions of a second, zones) through the general reader.
-    std::optional<double> day;
-    auto field = [&](int at, int n) {
-        int v = 0;
-        for (int k = at; k < at + n; ++k) {
-            const unsigned d = static_cast<unsigned char>(s[k]) - '0';
-            if (d > 9) return -1;
-            v = v * 10 + static_cast<int>(d);
-        }
-        return v;
-    };
-    const bool time = length == 19 && s[10] == ' ' && s[13] == ':' && s[16] == ':';
-    if ((length == 10 || time) && s[4] == '-' && s[7] == '-') {
-        const ora::DateParts p{field(0, 4),
-                               field(5, 2),
-                               field(8, 2),
-                               time ? field(11, 2) : 0,
-                               time ? field(14, 2) : 0,
-                               time ? field(17, 2) : 0};
-        if (p.year > 0 && p.month > 0 && p.day > 0 && p.hour >= 0 && p.minute >= 0 && p.second >= 0)
-            day = ora::fromParts(p);
-    }
-    if (!day) day = dayNumberOfText(s);
+    const std::optional<double> day = dayNumberOfText(s, static_cast<size_t>(length));
     if (!day) return rows.setText(row, col, s);
     if (*day == static_cast<double>(static_cast<int64_t>(*day)))
         rows.setInteger(row, col, static_cast<int64_t>(*day));

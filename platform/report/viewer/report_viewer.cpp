@@ -39,9 +39,8 @@ QString localStatus(Status status) {
          "Generation failed after %1 pages"},
         {"Página %1 de %2", "Página %1 de %2", "Page %1 of %2"},
     };
-    const ui::LanguageDispatcher* languages = ui::activeLanguages();
-    const int language = languages ? languages->activeLanguage() : ui::LanguageDispatcher::English;
-    return QString::fromUtf8(kTexts[static_cast<int>(status)][std::clamp(language, 1, 3) - 1]);
+    return ui::activeLanguageText(kTexts[static_cast<int>(status)],
+                                  ui::LanguageDispatcher::English);
 }
 }  // namespace
 
