@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, only when missing.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config
+pkgs=(build-essential cmake ninja-build pkg-config ccache
       qt6-base-dev libgl-dev libsqlite3-dev libxlsxwriter-dev
       libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libmpfr-dev libssl-dev
       fonts-liberation poppler-utils unzip qt6-translations-l10n

@@ -21,4 +21,4 @@ if [ "${PALLET_PG:-on}" != off ] && [ -z "${PALLET_PG_URI:-}" ]; then
   PALLET_PG_URI=$("$root/scripts/pg-cluster.sh" start "$pgdir")
   export PALLET_PG_URI
 fi
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"${JOBS:-$(nproc)}"
