@@ -129,7 +129,7 @@ int writeReport(ModuleLoader& module, const host::CheckedOptions& checked,
         return fail(130, pdfWritten ? "interrupted." + written : "interrupted; no file written.");
     if (rc != RELACAO_PALLETS_OK)
         return fail(rc == RELACAO_PALLETS_PEDIDO_INVALIDO ? 2 : 1,
-                    QString::fromUtf8(error) + written);
+                    QString::fromUtf8(error) + (written.isEmpty() ? "" : ".") + written);
     if (!pdf.isEmpty())
         say("General pallet list written to " + QFileInfo(pdf).absoluteFilePath() + ".");
     if (!xlsx.isEmpty())
