@@ -28,6 +28,18 @@ QStringList HostSession::handOverNames() const {
     return {"SERVER NAME", "USER NAME", "LANGUAGE", "DEFAULT COMPANY"};
 }
 
+QStringList HostSession::handOverValues() const {
+    const QStringList values = {options_.database, options_.user,
+                                QString::number(options_.language),
+                                QString::number(options_.company)};
+    const QStringList names = handOverNames();
+    QStringList lines;
+    for (int i = 0; i < names.size(); ++i) lines << names[i] + u'=' + values[i];
+    return lines;
+}
+
+void HostSession::endHandOver() { connection_->commit(); }
+
 void HostSession::writeHandOver() {
     const QStringList values = {options_.database, options_.user,
                                 QString::number(options_.language),

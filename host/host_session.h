@@ -27,8 +27,14 @@ class HostSession {
 
     // Writes the hand-over rows (no password among them) without committing.
     void writeHandOver();
+    // Ends the hand-over transaction once the module has read (and deleted) the rows: nothing is
+    // committed, and the session no longer holds the plant's write lock, so that other sessions
+    // can write beside the host's window. The session stays the module's.
+    void endHandOver();
     // The parameter names written by writeHandOver(), in order.
     QStringList handOverNames() const;
+    // The same values as "NAME=value" lines, for a module that takes them without the rows.
+    QStringList handOverValues() const;
 
   private:
     HostOptions options_;

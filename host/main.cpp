@@ -2,10 +2,12 @@
 // the user open the general pallet list. With --batch (or without a display) it runs the same
 // hand-over once, without windows of its own, and says what it did.
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +45,25 @@ int fail(int code, const QString& message) {
 
 QString handleText(platform::db::Handle h) { return "0x" + QString::number(h, 16); }
 
+// Qt's own notes that mean nothing to a run without windows: the offscreen platform cannot
+// raise a window, and a runtime folder Qt looks for and does without. Everything else passes.
+QtMessageHandler qtHandler = nullptr;
+void quietWithoutWindows(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text == QLatin1String("This plugin does not support raise()") ||
+        text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+        text.startsWith(QLatin1String("QStandardPaths: runtime directory")))
+        return;
+    if (qtHandler) qtHandler(type, context, text);
+}
+
+// The file at `path` as it is now (device and inode; zero when there is none): an output that
+// was written has been renamed over the path, a new file.
+std::pair<dev_t, ino_t> fileIdentity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
 // Ctrl+C or a TERM signal during the batch report stops it at the next page: the module then
 // leaves no file behind.
 volatile std::sig_atomic_t interrupted = 0;
@@ -68,11 +89,15 @@ int showProgress(void* terminal, int stage, int done, int total) {
 }
 
 // The general pallet list to files through the module's batch export; the exit code.
-int writeReport(ModuleLoader& module, const host::CheckedOptions& checked, const QString& pdf,
-                const QString& xlsx) {
+// The session's values go with the filters, so that the host writes nothing into the plant: the
+// report runs on a plant or a session that may only be read.
+int writeReport(ModuleLoader& module, const host::CheckedOptions& checked,
+                const QStringList& sessionValues, const QString& pdf, const QString& xlsx) {
     if (!module.RelacaoGeralPalletsLote)
         return fail(1, "the module has no batch export (" RELACAO_PALLETS_LOTE_V1 ")");
     std::vector<QByteArray> texts;
+    for (const QString& line : sessionValues)
+        texts.push_back((QStringLiteral(RELACAO_PALLETS_SESSAO) + line).toUtf8());
     for (const auto& [name, value] : checked.filters)
         texts.push_back((name + u'=' + value).toUtf8());
     std::vector<const char*> filters;
@@ -81,6 +106,7 @@ int writeReport(ModuleLoader& module, const host::CheckedOptions& checked, const
     const QByteArray xlsxPath = xlsx.toUtf8();
     char error[2048] = {};
     bool terminal = ::isatty(STDERR_FILENO) != 0;
+    const auto pdfBefore = fileIdentity(pdf);
     std::signal(SIGINT, interrupt);
     std::signal(SIGTERM, interrupt);
     const int rc = module.RelacaoGeralPalletsLote(filters.data(), static_cast<int>(filters.size()),
@@ -90,9 +116,20 @@ int writeReport(ModuleLoader& module, const host::CheckedOptions& checked, const
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (terminal) std::fprintf(stderr, "\n");
-    if (rc == RELACAO_PALLETS_CANCELADO) return fail(130, "interrupted; no file written.");
+    // The PDF is written before the workbook: a workbook that fails or is stopped may leave it
+    // written, and the user must know which file is new.
+    const bool pdfWritten =
+        !pdf.isEmpty() && rc != RELACAO_PALLETS_OK && rc != RELACAO_PALLETS_PEDIDO_INVALIDO &&
+        fileIdentity(pdf) != std::pair<dev_t, ino_t>{0, 0} && fileIdentity(pdf) != pdfBefore;
+    const QString pdfShown = QFileInfo(pdf).absoluteFilePath();
+    const QString written = pdfWritten ? " The PDF was written to " + pdfShown + "; the workbook " +
+                                             QFileInfo(xlsx).absoluteFilePath() + " was not."
+                                       : QString();
+    if (rc == RELACAO_PALLETS_CANCELADO)
+        return fail(130, pdfWritten ? "interrupted." + written : "interrupted; no file written.");
     if (rc != RELACAO_PALLETS_OK)
-        return fail(rc == RELACAO_PALLETS_PEDIDO_INVALIDO ? 2 : 1, QString::fromUtf8(error));
+        return fail(rc == RELACAO_PALLETS_PEDIDO_INVALIDO ? 2 : 1,
+                    QString::fromUtf8(error) + (written.isEmpty() ? "" : ".") + written);
     if (!pdf.isEmpty())
         say("General pallet list written to " + QFileInfo(pdf).absoluteFilePath() + ".");
     if (!xlsx.isEmpty())
@@ -112,6 +149,7 @@ int main(int argc, char** argv) {
     // Help, version and the runs without windows never depend on a display, not even a stale one.
     const bool windowless = host::needsNoDisplay(arguments);
     if (headless || windowless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (windowless || headless) qtHandler = qInstallMessageHandler(quietWithoutWindows);
     QApplication qapp(argc, argv);
     QCoreApplication::setApplicationName("palletreport-host");
     QCoreApplication::setApplicationVersion(PALLETREPORT_VERSION);
@@ -180,17 +218,21 @@ int main(int argc, char** argv) {
             QString::fromStdString(plantdb::displayedAddress(options.database.toStdString())) +
             " as " + options.user.toUpper() + "; session handle " + handleText(session.handle()) +
             ".");
-        session.writeHandOver();
-        say("Hand-over rows written (not committed): " + session.handOverNames().join(", ") + ".");
-        module->DBSync(0, session.handle(), 0);
-        say("Module loaded from " + modulePath + " and synchronised with the host's session.");
-
         if (report) {
-            const int rc = writeReport(*module, checked, pdf, xlsx);
+            // The report only reads: the session's values go to the batch export itself.
+            module->DBSync(0, session.handle(), 0);
+            say("Module loaded from " + modulePath + " and synchronised with the host's session.");
+            const int rc = writeReport(*module, checked, session.handOverValues(), pdf, xlsx);
             module->LibExit();
             module.reset();
             return rc;
         }
+        session.writeHandOver();
+        say("Hand-over rows written (not committed): " + session.handOverNames().join(", ") + ".");
+        module->DBSync(0, session.handle(), 0);
+        session.endHandOver();
+        say("Module loaded from " + modulePath +
+            " and synchronised with the host's session; hand-over transaction ended.");
         if (batch) {
             module->Ex_F_RRelacaoGeralPallets(0, 0);
             say("General pallet list window opened without a display (non-modal).");

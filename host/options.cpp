@@ -15,6 +15,25 @@ bool isCodeFilter(const QString& name) {
            name == QLatin1String("camara");
 }
 
+// The values a filter of fixed choices takes (as the module reads them: trimmed, any case);
+// empty for the others.
+QStringList choicesOf(const QString& name) {
+    if (name == QLatin1String("status")) return {"COMPLETO", "INCOMPLETO", "VAGO", "TODOS"};
+    if (name == QLatin1String("opcao")) return {"D", "F"};
+    if (name == QLatin1String("enderecos")) return {"A", "T"};
+    if (name == QLatin1String("ativas")) return {"0", "1"};
+    return {};
+}
+
+// The path a file is reached by: the file's own when it is there (links resolved), else its
+// folder's and its name.
+QString resolvedPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
 }  // namespace
 
 const std::vector<FilterOption>& filterOptions() {
@@ -166,6 +185,12 @@ CheckedOptions checkOptions(const QCommandLineParser& parser) {
                                 .arg(kMaxCode);
             return checked;
         }
+        const QStringList choices = choicesOf(name);
+        if (!choices.isEmpty() && !choices.contains(values.first().trimmed().toUpper())) {
+            checked.error = QStringLiteral("--%1: \"%2\" is none of %3.")
+                                .arg(name, values.first(), choices.join(QStringLiteral(", ")));
+            return checked;
+        }
         checked.filters.emplace_back(name, values.first());
     }
     for (const char* output : {"pdf", "xlsx"}) {
@@ -175,6 +200,11 @@ CheckedOptions checkOptions(const QCommandLineParser& parser) {
             return checked;
         }
     }
+    const QString pdf = parser.value(QStringLiteral("pdf"));
+    const QString xlsx = parser.value(QStringLiteral("xlsx"));
+    if (!pdf.isEmpty() && !xlsx.isEmpty() && resolvedPath(pdf) == resolvedPath(xlsx))
+        checked.error =
+            QStringLiteral("--pdf and --xlsx name the same file (%1); give two files.").arg(pdf);
     return checked;
 }
 

@@ -54,8 +54,10 @@ struct CheckedOptions {
     std::vector<std::pair<QString, QString>> filters;  // name, value as given
 };
 
-// Checks the values of a parsed command line: --language 1 to 3, --company 0 to 999999999,
-// the code filters whole numbers from 0 to 999999999, the filters only with --pdf or --xlsx.
+// Checks the values of a parsed command line, before anything touches the database: --language
+// 1 to 3, --company 0 to 999999999, the code filters whole numbers from 0 to 999999999, the
+// filters of fixed choices (--status, --opcao, --enderecos, --ativas) one of theirs, the filters
+// only with --pdf or --xlsx, and --pdf and --xlsx two different files (their resolved paths).
 CheckedOptions checkOptions(const QCommandLineParser& parser);
 
 }  // namespace host

@@ -32,9 +32,11 @@ using platform::core::logonSettingsPath;
 bool isValidRolePassword(std::string_view password);
 
 // Reads the settings. A missing value is created (random passwords; the user DEMO) and written
-// back, the file readable and writable by its owner only, in folders it creates for its owner
-// only. Throws std::runtime_error naming the file and key (never the value) when a stored value
-// is invalid or the file cannot be written.
+// into the file's [database] section, every other line (comments included) kept, the file
+// readable and writable by its owner only, in folders it creates for its owner only. Throws
+// std::runtime_error naming the file and key (never the value) when a stored value is invalid or
+// the file cannot be written, and naming the cause when a file that is there cannot be read as
+// INI text or other users may change it: such a file is never rewritten.
 LogonSettings loadOrCreateLogonSettings(const QString& path);
 
 // The values a reader cannot do without: all three, or only the login of a connection (a host
@@ -42,8 +44,9 @@ LogonSettings loadOrCreateLogonSettings(const QString& path);
 enum class NeededValues { All, Login };
 
 // Reads the settings and changes nothing. Throws std::runtime_error naming the file and saying
-// how to make one when the file is missing, unreadable, garbled or lacks a needed value, and
-// naming the key (never the value) when a value is invalid.
+// how to make one when the file is missing, unreadable, not INI text or lacks a needed value,
+// naming the key (never the value) when a value is invalid, and giving the `chmod` that fixes a
+// file other users may change.
 LogonSettings loadLogonSettings(const QString& path, NeededValues needed = NeededValues::All);
 
 // A warning to show when users other than the owner may read the settings file; empty if not.

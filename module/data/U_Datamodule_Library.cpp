@@ -69,6 +69,7 @@ platform::ui::LanguageDispatcher& TDataModule_Library::siLangDispatcher_Main() {
 
 QString TDataModule_Library::LeParametrosSessao() {
     QString result;
+    bool found = false;
     {
         platform::db::Query q{module::kDataBaseAlias};
         q.setSql({"select * from draxo.draxo_session where name like '*BDE*%' order by n_value"});
@@ -76,8 +77,11 @@ QString TDataModule_Library::LeParametrosSessao() {
         for (q.first(); !q.eof(); q.next()) {
             QString name = SubstituiTexto(q.fieldByName("name").asString(), "*BDE*", "");
             result += name + "=" + q.fieldByName("c_value").asString() + "\r\n";
+            found = true;
         }
     }
+    // A host that wrote no rows (a session that may only read the plant) has nothing to delete.
+    if (!found) return result;
     platform::db::Query del{module::kDataBaseAlias};
     del.setSql({"delete draxo.draxo_session where name like '*BDE*%'"});
     del.execSql();

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -104,6 +105,19 @@ void Planilha::dataHora(lxw_worksheet* f, int linha, int coluna, double diaNumer
     verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha),
                                     static_cast<lxw_col_t>(coluna), diaNumero,
                                     comHora ? dataHora_ : data_));
+}
+
+void Planilha::dia(lxw_worksheet* f, int linha, int coluna, double diaNumero) {
+    verifica(worksheet_write_number(f, static_cast<lxw_row_t>(linha),
+                                    static_cast<lxw_col_t>(coluna), std::floor(diaNumero), data_));
+}
+
+void Planilha::propriedades(const QString& titulo, const QString& autor) {
+    QByteArray t = titulo.toUtf8(), a = autor.toUtf8();
+    lxw_doc_properties p = {};
+    p.title = t.data();
+    p.author = a.data();
+    verifica(workbook_set_properties(wb_, &p));  // the writer keeps copies
 }
 
 void Planilha::titulo(lxw_worksheet* f, int linha, int coluna, const QString& valor) {

@@ -44,6 +44,10 @@ class Planilha {
     static void numero(lxw_worksheet* f, int linha, int coluna, double valor);
     // A date-time as the spreadsheet's day number, shown with its time when it has one.
     void dataHora(lxw_worksheet* f, int linha, int coluna, double diaNumero);
+    // The day of a date-time (its time of day dropped), shown dd/mm/yyyy.
+    void dia(lxw_worksheet* f, int linha, int coluna, double diaNumero);
+    // The document's title and author (its creator), as a PDF of the same report carries them.
+    void propriedades(const QString& titulo, const QString& autor);
     // A bold cell, for header rows.
     void titulo(lxw_worksheet* f, int linha, int coluna, const QString& valor);
     static void largura(lxw_worksheet* f, int coluna, double caracteres);

@@ -41,13 +41,18 @@ extern "C" __attribute__((visibility("default"))) int Ex_RelacaoGeralPalletsLote
     using platform::report::ProgressStep;
     try {
         OpcoesLote opcoes;
+        QStringList sessao;  // "*BDE*NAME=value": the session's values, as hand-over rows
         for (int i = 0; i < quantidade; ++i) {
             const QString filtro = QString::fromUtf8(filtros[i]);
             const qsizetype igual = filtro.indexOf(u'=');
             if (igual <= 0)
                 throw ErroLote(QString::fromUtf8("Filtro sem nome=valor: %1").arg(filtro));
-            opcoes.emplace_back(filtro.left(igual), filtro.mid(igual + 1));
+            if (filtro.startsWith(QLatin1String(RELACAO_PALLETS_SESSAO)))
+                sessao << filtro.mid(static_cast<qsizetype>(std::strlen(RELACAO_PALLETS_SESSAO)));
+            else
+                opcoes.emplace_back(filtro.left(igual), filtro.mid(igual + 1));
         }
+        if (!sessao.isEmpty()) module::useSessionValues(sessao);
         platform::report::Progress passo;
         if (progresso) {
             passo = [progresso, contexto](const ProgressStep& p) {

@@ -32,6 +32,7 @@ namespace {
 // windows it owns must not be destroyed any more (see shutdown()).
 platform::ui::Application* app = nullptr;
 bool started = false;
+std::uintptr_t syncedHandle = 0;  // the host's session of the last DBSync
 
 // Releases one module-wide instance: the reference is cleared before the object goes.
 template <class T>
@@ -80,14 +81,22 @@ void dbSync(std::uintptr_t handle) {
     db.adoptHandle(handle);
     // 5. Read (and delete) the hand-over rows through it.
     QString params = DataModule_Library->LeParametrosSessao();
+    QStringList lines = params.split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    syncedHandle = handle;
+    useSessionValues(lines);
+}
+
+void useSessionValues(const QStringList& lines) {
+    if (!DataModule_Library || !syncedHandle)
+        throw std::runtime_error("The module is not synchronised with a session (DBSync)");
+    platform::db::Database& db = DataModule_Library->Database1;
     // 6. Release: the parameters cannot change while connected.
     db.releaseHandle();
     // 7. The hand-over lines replace the whole parameter list.
-    QStringList lines = params.split("\r\n");
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     db.setParams(lines);
     // 8. Adopt again.
-    db.adoptHandle(handle);
+    db.adoptHandle(syncedHandle);
     // 9. Language: LANGUAGE as an integer, 1 when missing or not an integer.
     bool ok = false;
     int language = db.paramValue("LANGUAGE").trimmed().toInt(&ok);
@@ -146,6 +155,7 @@ void libExit() {
     DataModule_Library = nullptr;
     delete dm;
     started = false;
+    syncedHandle = 0;
 }
 
 void shutdown() {

@@ -5,6 +5,7 @@
 // UI thread only; start-up needs the host's QApplication.
 
 #include <QPointer>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -40,6 +41,11 @@ bool startup();
 
 // Takes over the host's session: error handler, adoption, hand-over rows, parameters, language.
 void dbSync(std::uintptr_t handle);
+
+// The session's parameters ("NAME=value" lines, as the hand-over rows give them) from a host that
+// wrote none, as the batch export receives them: they replace the parameter list and set the
+// language, as DBSync does with the rows. Needs a DBSync before.
+void useSessionValues(const QStringList& lines);
 
 // Opens a new pallet report window, modally or not.
 void openPalletReport(bool modal);

@@ -23,6 +23,9 @@ extern "C" {
 
 #define RELACAO_PALLETS_LOTE_V1 "Ex_RelacaoGeralPalletsLote_v1"
 
+/* The prefix of the session's values among the filters (see below). */
+#define RELACAO_PALLETS_SESSAO "*BDE*"
+
 /* Stages told to the progress function. */
 enum {
     RELACAO_PALLETS_PAGINAS_CONTADAS =
@@ -46,7 +49,10 @@ enum {
 
 /* filtros: `quantidade` UTF-8 texts "name=value" with the names empresa, produto, camara, status,
  *   producao, validade, rua, estante, nivel, opcao, enderecos, ativas (see the host's --help);
- *   a name left out keeps the window's default.
+ *   a name left out keeps the window's default. A host that writes no hand-over rows (its
+ *   session may only read the plant) gives the session's values here instead, under the rows'
+ *   names: "*BDE*SERVER NAME=...", "*BDE*USER NAME=...", "*BDE*LANGUAGE=2",
+ *   "*BDE*DEFAULT COMPANY=1"; given, they replace the parameters DBSync read, as the rows would.
  * pdf, xlsx: UTF-8 paths of the outputs, NULL or empty for none; at least one is needed.
  * progresso: NULL for none; contexto is handed to it unchanged.
  * erro: receives the message of a failure (UTF-8, cut to tamanhoErro - 1 bytes, always

@@ -2,9 +2,11 @@
 // come from the logon settings file, which gets any missing value; no secret is ever printed.
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -112,6 +114,53 @@ class InterruptCleanup {
     std::optional<SignalScope> signals_;  // armed once the paths are in place
 };
 
+// What is at `file` and keeps it from being replaced (a device, a FIFO, a symbolic link, a
+// folder); empty for a regular file or nothing.
+std::string notReplaceable(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    switch (fs::symlink_status(file, error).type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::symlink:
+            return "a symbolic link";
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::character:
+        case fs::file_type::block:
+            return "a device";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        default:
+            return error ? error.message() : "not a regular file";
+    }
+}
+
+// Removes what a `create` of `file` that was killed left behind: FILE.partial-PID and its
+// journals, for a PID no process has any more. Another run's files, while it lives, stay.
+void removeStaleLeftovers(const std::string& file) {
+    namespace fs = std::filesystem;
+    const fs::path target(file);
+    const std::string prefix = target.filename().string() + ".partial-";
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::string rest = name.substr(prefix.size());
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            if (rest.size() > std::strlen(suffix) &&
+                rest.compare(rest.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
+                rest.resize(rest.size() - std::strlen(suffix));
+        const auto pid = parseNumber<long>(rest, 1, 4194304);
+        if (!pid || *pid == ::getpid() || ::kill(static_cast<pid_t>(*pid), 0) == 0 ||
+            errno != ESRCH)
+            continue;
+        fs::remove(entry.path(), error);
+    }
+}
+
 // The backend's dialect support (functions its SQL emitter needs), installed into every plant
 // built on a server after the extension orafce.
 std::function<void(PGconn*)> dialectSupport() {
@@ -216,6 +265,13 @@ int runCreate(const Arguments& args) {
     }
     const std::string& file = request->file;
     const bool onServer = isServerAddress(file);
+    if (const std::string what = onServer ? std::string() : notReplaceable(file); !what.empty()) {
+        std::fprintf(stderr,
+                     "plantdb create: %s is %s, not a plant file; it is never replaced (give "
+                     "the path of a regular file)\n",
+                     file.c_str(), what.c_str());
+        return 1;
+    }
     if (!onServer && std::filesystem::exists(file) && !request->force) {
         std::fprintf(stderr, "plantdb create: %s already exists; use --force to replace it\n",
                      file.c_str());
@@ -231,7 +287,8 @@ int runCreate(const Arguments& args) {
         if (onServer) return createOnServer(*request, request->options, settingsPath);
 
         // Written beside the target under a name of this process and renamed over it only
-        // when complete; an interruption or a failure removes it.
+        // when complete; an interruption or a failure removes it, a kill the next run.
+        removeStaleLeftovers(file);
         const std::string partial = file + ".partial-" + std::to_string(::getpid());
         InterruptCleanup cleanup(partial);
         const GenerationSummary summary = createDatabase(partial, request->options);

@@ -1,12 +1,14 @@
 #include "platform/report/replacing_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +27,25 @@ namespace {
 
 QString systemCause(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// Removes the temporaries of `target` (".NAME.PID.XXXXXX") that a killed run left: those of a
+// PID no process has any more. A live run's temporary stays.
+void removeStaleTemporaries(const QFileInfo& target) {
+    const QDir folder = target.absoluteDir();
+    const QRegularExpression name(QStringLiteral("^\\.") +
+                                  QRegularExpression::escape(target.fileName()) +
+                                  QStringLiteral("\\.([0-9]{1,9})\\.[A-Za-z0-9]{6}$"));
+    const QStringList entries =
+        folder.entryList({QStringLiteral(".") + target.fileName() + QStringLiteral(".*")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch()) continue;
+        const pid_t pid = static_cast<pid_t>(m.captured(1).toLong());
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QFile::remove(folder.filePath(entry));
+    }
+}
+
 }  // namespace
 
 void checkReplaceableTarget(const QString& target) {
@@ -40,8 +61,10 @@ void checkReplaceableTarget(const QString& target) {
 ReplacingFile::ReplacingFile(const QString& target) : target_(target) {
     checkReplaceableTarget(target);
     const QFileInfo info(target);
-    QTemporaryFile reserve(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() +
-                                                       QStringLiteral(".XXXXXX")));
+    removeStaleTemporaries(info);
+    // The process's id in the name tells a killed run's temporary from a running one's.
+    QTemporaryFile reserve(info.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.XXXXXX").arg(info.fileName()).arg(::getpid())));
     if (!reserve.open()) throw ReportError(writeFailure("the file", target, reserve.errorString()));
     reserve.setAutoRemove(false);
     temporary_ = reserve.fileName();

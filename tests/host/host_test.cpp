@@ -8,8 +8,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include "host/host_session.h"
 #include "host/module_loader.h"
@@ -63,9 +70,19 @@ class Host : public ::testing::Test {
     std::pair<int, QString> run(const QStringList& arguments, bool staleDisplay = false,
                                 const QString& workDir = QString()) {
         QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        start(p, arguments, staleDisplay, workDir);
+        return finish(p);
+    }
+
+    // The host started as run() starts it (under `runAs`, setpriv's arguments, when set), with
+    // its channels apart.
+    void start(QProcess& p, const QStringList& arguments, bool staleDisplay = false,
+               const QString& workDir = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PALLETREPORT_CONFIG", config);
         env.insert("LC_ALL", "C");
+        env.remove("XDG_RUNTIME_DIR");  // as outside a login session
         if (staleDisplay) {
             env.insert("DISPLAY", ":97");
             env.remove("QT_QPA_PLATFORM");
@@ -74,13 +91,21 @@ class Host : public ::testing::Test {
             env.insert("QT_QPA_PLATFORM", "offscreen");
         }
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
         if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
-        p.start(HOST_PROGRAM, arguments);
+        if (runAs.isEmpty())
+            p.start(HOST_PROGRAM, arguments);
+        else
+            p.start(QStandardPaths::findExecutable("setpriv"),
+                    runAs + QStringList{HOST_PROGRAM} + arguments);
+    }
+
+    static std::pair<int, QString> finish(QProcess& p) {
         p.waitForFinished(300000);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAll())};
     }
+
+    QStringList runAs;
 
     QStringList filesInDir() const {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
@@ -122,7 +147,138 @@ TEST_F(Host, ModuleExportsLoadWithDlopen) {
     session.connection().execute("select count(*) from draxo.draxo_session", {}, &rows);
     EXPECT_EQ(rows.integer(0, 0), 0)
         << "the module read and deleted the rows through the host's connection";
+    // The hand-over transaction ends: a second session writes beside the host's window.
+    session.endHandOver();
+    EXPECT_FALSE(session.connection().inTransaction());
+    auto other = platform::db::openConnection({"ORACLE", db.toStdString(), kUser, kPassword});
+    const auto started = std::chrono::steady_clock::now();
+    other->execute("update draxo.draxo_session set c_value = c_value where 1 = 0", {}, nullptr);
+    other->commit();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
+        << "no wait for the host's lock";
     module.LibExit();
+}
+
+// Another session holding the plant's write lock: the report, which only reads, runs beside
+// it; the hand-over rows of a window wait for the lock as any statement does, instead of
+// failing at once.
+TEST_F(Host, BesideAWriterTheReportReadsAndTheHandOverWaits) {
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &holder), SQLITE_OK);
+    auto hold = [&] {
+        return sqlite3_exec(holder, "BEGIN IMMEDIATE; DELETE FROM LOTE_ENTRADA WHERE 1 = 0",
+                            nullptr, nullptr, nullptr);
+    };
+    ASSERT_EQ(hold(), SQLITE_OK);
+    auto [code, output] =
+        run({"--db", db, "--module", MODULE_LIBRARY, "--pdf", dir.filePath("beside.pdf")});
+    EXPECT_EQ(code, 0) << qPrintable(output);
+
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    std::tie(code, output) = runHost();
+    release.join();
+    EXPECT_EQ(code, 0) << qPrintable(output);
+    sqlite3_close(holder);
+}
+
+// The report reads the plant and writes nothing into it: it runs on a plant file this user may
+// only read (in a folder it may write, and in one it may not), the plant left as it was and no
+// journal files beside it. The window's hand-over needs to write.
+TEST_F(Host, TheReportRunsOnAPlantItMayOnlyRead) {
+    namespace fs = std::filesystem;
+    if (::geteuid() == 0) {  // the superuser writes everywhere: the unprivileged user runs it
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            GTEST_SKIP() << "running as the superuser without setpriv";
+        runAs = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    fs::permissions(out.toStdString(), fs::perms::all);
+    fs::permissions(config.toStdString(), fs::perms::others_read, fs::perm_options::add);
+    const QByteArray plant = [&] {
+        QFile f(db);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto searchable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const struct {
+        const char* name;
+        fs::perms folder;
+    } cases[] = {
+        {"a read-only file in a folder anyone may write", fs::perms::all},
+        {"a read-only file in a read-only folder", readOnly | searchable},
+    };
+    fs::permissions(db.toStdString(), readOnly);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = out + "/" + QString::number(&c - cases) + ".pdf";
+        fs::permissions(dir.path().toStdString(), c.folder);
+        auto [code, output] = run({"--db", db, "--module", MODULE_LIBRARY, "--pdf", pdf, "--xlsx",
+                                   pdf.chopped(3) + "xlsx"});
+        auto [window, windowOutput] = runHost();
+        fs::permissions(dir.path().toStdString(), fs::perms::owner_all);
+        EXPECT_EQ(code, 0) << qPrintable(output);
+        EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+        EXPECT_EQ(window, 1) << qPrintable(windowOutput);
+        EXPECT_TRUE(windowOutput.contains("ORA-16000")) << qPrintable(windowOutput);
+        EXPECT_EQ(filesInDir(), QStringList({"palletreport.ini", "plant.db"}));
+        QFile f(db);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == plant) << "the plant unchanged";
+    }
+}
+
+// A value the report cannot take, or outputs naming one file, is refused before the host logs
+// on: a wrong password never shows, nothing is written.
+TEST_F(Host, OptionValuesAreCheckedBeforeLoggingOn) {
+    writeConfig("wrong-password");
+    const QString pdf = dir.filePath("um.pdf");  // the report of yesterday, and a link to it
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    ASSERT_TRUE(QFile::link(pdf, dir.filePath("link.xlsx")));
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--status", "ATIVO"}, "--status: \"ATIVO\" is none of COMPLETO, INCOMPLETO, VAGO, TODOS"},
+        {{"--opcao", "X"}, "--opcao: \"X\" is none of D, F"},
+        {{"--enderecos", "Z"}, "--enderecos"},
+        {{"--ativas", "2"}, "--ativas"},
+        {{"--xlsx", pdf}, "name the same file"},
+        {{"--xlsx", dir.path() + "/../" + QFileInfo(dir.path()).fileName() + "/./um.pdf"},
+         "name the same file"},
+        {{"--xlsx", dir.filePath("link.xlsx")}, "name the same file"},
+    };
+    const QStringList before = filesInDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        auto [code, output] =
+            run(QStringList{"--db", db, "--module", MODULE_LIBRARY, "--pdf", pdf} + c.arguments);
+        EXPECT_EQ(code, 2);
+        EXPECT_TRUE(output.contains(c.message)) << qPrintable(output);
+        EXPECT_FALSE(output.contains("ORA-")) << qPrintable(output);
+        EXPECT_EQ(filesInDir(), before);
+    }
+    auto [code, output] = run({"--db", db, "--module", MODULE_LIBRARY, "--pdf", pdf, "--status",
+                               " completo ", "--opcao", "d"});
+    EXPECT_TRUE(output.contains("ORA-01017")) << "accepted as the module reads them";
+}
+
+// The runs without windows print on standard error only what is theirs, also where Qt would
+// tell of its own (no runtime folder, a platform that cannot raise a window).
+TEST_F(Host, RunsWithoutWindowsKeepQtsNotesOffStandardError) {
+    for (const QStringList& mode :
+         {QStringList{"--batch"}, QStringList{"--pdf", dir.filePath("q.pdf")}}) {
+        SCOPED_TRACE(mode.join(' ').toStdString());
+        QProcess p;
+        start(p, QStringList{"--db", db, "--module", MODULE_LIBRARY} + mode);
+        p.waitForFinished(300000);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString());
+    }
 }
 
 TEST_F(Host, BatchRunEndToEnd) {
@@ -266,11 +422,30 @@ TEST_F(Host, BatchPdfAndWorkbookOfTheReport) {
     EXPECT_FALSE(cell("B2").captured(1).contains("t=")) << "pallet as a number";
     EXPECT_GT(cell("B2").captured(2).toDouble(), 0);
     EXPECT_FALSE(cell("F2").captured(1).contains("t=")) << "quantity as a number";
-    EXPECT_TRUE(cell("H2").captured(1).contains("s=")) << "a date: a number with a date style";
-    EXPECT_GT(cell("H2").captured(2).toDouble(), 40000) << "a day number";
+    // The report's dates are days: whole day numbers in a dd/mm/yyyy style.
+    const QString styles = tool("unzip", {"-p", xlsx, "xl/styles.xml"});
+    const QString style =
+        QRegularExpression("s=\"(\\d+)\"").match(cell("H2").captured(1)).captured(1);
+    ASSERT_FALSE(style.isEmpty()) << "a date: a number with a date style";
+    const QStringList formats =
+        QRegularExpression("<cellXfs[^>]*>(.*?)</cellXfs>").match(styles).captured(1).split("<xf ");
+    const QString format = QRegularExpression("numFmtId=\"(\\d+)\"")
+                               .match(formats.value(style.toInt() + 1))
+                               .captured(1);
+    EXPECT_TRUE(styles.contains("<numFmt numFmtId=\"" + format + "\" formatCode=\"dd/mm/yyyy\"/>"))
+        << qPrintable(styles);
+    for (const char* ref : {"H2", "I2", "H3", "I3"}) {
+        const double day = cell(ref).captured(2).toDouble();
+        EXPECT_GT(day, 40000) << ref << ": a day number";
+        EXPECT_EQ(day, std::floor(day)) << ref << ": no time of day";
+    }
     EXPECT_TRUE(cell("J2").captured(1).contains("t=\"s\"")) << "status as text";
     const int linhas = static_cast<int>(sheet.count("<row "));
     EXPECT_EQ(linhas, pallets + 1) << "one row per pallet under one header row";
+    const QString core = tool("unzip", {"-p", xlsx, "docProps/core.xml"});
+    EXPECT_TRUE(core.contains("<dc:creator>" + company + "</dc:creator>")) << qPrintable(core);
+    EXPECT_TRUE(core.contains(QString::fromUtf8("<dc:title>Relação Geral de Pallets</dc:title>")))
+        << qPrintable(core);
 }
 
 TEST_F(Host, BadOptionsFailWithAMessageAndWriteNothing) {

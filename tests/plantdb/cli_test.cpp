@@ -1,9 +1,13 @@
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -281,7 +285,7 @@ TEST_F(Cli, SqlNeverWritesTheSettingsFile) {
     } cases[] = {
         {"missing file", {}, "not found"},
         {"no values", "[database]\n", "database/default_password"},
-        {"garbage", QByteArray("\x00\x01\xff[[[=\n", 8), "lacks"},
+        {"garbage", QByteArray("\x00\x01\xff[[[=\n", 8), "not UTF-8"},
         {"a value missing", "[database]\ndefault_user=DEMO\ndefault_password=x\n",
          "database/role_password"},
     };
@@ -313,6 +317,120 @@ TEST_F(Cli, SqlNeverWritesTheSettingsFile) {
     EXPECT_EQ(exposed.exitCode, 0) << exposed.output;
     EXPECT_TRUE(contains(exposed, "warning")) << exposed.output;
     EXPECT_TRUE(contains(exposed, "chmod 600")) << exposed.output;
+    // Writable by others: anyone could change the logon, so the file is refused.
+    fs::permissions(configPath.toStdString(), fs::perms::others_write, fs::perm_options::add);
+    const Result writable = run({"sql", dbPath, query});
+    EXPECT_EQ(writable.exitCode, 1) << writable.output;
+    EXPECT_TRUE(contains(writable, "chmod 600 " + configPath.toStdString())) << writable.output;
+}
+
+// A settings file that is there but is not INI text, or that others may change, is the user's
+// to mend: `create` refuses it with the cause and leaves it byte for byte. A valid one gets the
+// missing values and keeps its comments.
+TEST_F(Cli, CreateNeverRewritesASettingsFileItCannotRead) {
+    QByteArray utf16("\xff\xfe", 2);
+    for (char c : std::string("[database]\r\ndefault_user=JOAO\r\n"))
+        utf16 += QByteArray(1, c) + '\0';
+    const struct {
+        const char* name;
+        QByteArray content;
+        fs::perms mode;
+        const char* mentions;
+    } cases[] = {
+        {"saved as UTF-16", utf16, fs::perms::owner_read | fs::perms::owner_write, "UTF-16"},
+        {"garbage", QByteArray("\x89PNG\r\n\x1a\n\x00\x00", 10),
+         fs::perms::owner_read | fs::perms::owner_write, "not UTF-8"},
+        {"a note, not settings", "remember to ask Ana for the password\n",
+         fs::perms::owner_read | fs::perms::owner_write, "line 1"},
+        {"writable by others", "[database]\ndefault_user=JOAO\n",
+         fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec,
+         "chmod 600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(configPath);
+        QFile file(configPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        fs::permissions(configPath.toStdString(), c.mode);
+        const Result r = run({"create", dbPath, "--pallets", "1", "--lots-per-pallet", "1"});
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(contains(r, configPath.toStdString())) << r.output;
+        EXPECT_TRUE(contains(r, c.mentions)) << r.output;
+        EXPECT_EQ(fileBytes(configPath), c.content) << "left as it was";
+        EXPECT_EQ(fs::status(configPath.toStdString()).permissions(), c.mode);
+        EXPECT_FALSE(fs::exists(dbPath.toStdString()));
+    }
+
+    QFile::remove(configPath);
+    QFile file(configPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "; the plant of the second shift\n[database]\n# the clerk's login\ndefault_user=JOAO\n"
+        "\n[printing]\ncopies=2\n");
+    file.close();
+    fs::permissions(configPath.toStdString(), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(run({"create", dbPath, "--pallets", "1", "--lots-per-pallet", "1"}).exitCode, 0);
+    const QByteArray kept = fileBytes(configPath);
+    for (const char* line : {"; the plant of the second shift\n", "# the clerk's login\n",
+                             "default_user=JOAO\n", "[printing]\ncopies=2\n"})
+        EXPECT_TRUE(kept.contains(line)) << line << " in " << kept.toStdString();
+    const LogonSettings logon = loadLogonSettings(configPath);
+    EXPECT_EQ(logon.defaultUser, "JOAO");
+    EXPECT_TRUE(isValidRolePassword(logon.rolePassword));
+    EXPECT_EQ(QSettings(configPath, QSettings::IniFormat).value("printing/copies").toInt(), 2)
+        << "the new values went into [database]";
+    EXPECT_TRUE(ownerOnly(configPath));
+}
+
+// Whatever is at the path and is not a regular file is never replaced, --force or not.
+TEST_F(Cli, CreateNeverReplacesWhatIsNotARegularFile) {
+    const QString plant = dir.filePath("other.db");
+    ASSERT_EQ(run({"create", plant, "--pallets", "1", "--lots-per-pallet", "1"}).exitCode, 0);
+    const QByteArray plantBytes = fileBytes(plant);
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+        fs::file_type type;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         fs::file_type::fifo, "is a FIFO"},
+        {"a symbolic link to a plant",
+         [&](const std::string& p) {
+             return ::symlink(plant.toStdString().c_str(), p.c_str()) == 0;
+         },
+         fs::file_type::symlink, "is a symbolic link"},
+        {"a dangling symbolic link",
+         [](const std::string& p) { return ::symlink("/nonexistent/plant.db", p.c_str()) == 0; },
+         fs::file_type::symlink, "is a symbolic link"},
+        {"a folder", [](const std::string& p) { return fs::create_directory(p); },
+         fs::file_type::directory, "is a folder"},
+    };
+    if (::geteuid() == 0)  // the superuser may make a device: the null device's numbers
+        cases.push_back({"a character device",
+                         [](const std::string& p) {
+                             return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+                         },
+                         fs::file_type::character, "is a device"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir.filePath("target").toStdString();
+        fs::remove_all(target);
+        ASSERT_TRUE(c.make(target));
+        for (const QStringList& extra : {QStringList{"--force"}, QStringList{}}) {
+            const Result r = run(QStringList{"create", QString::fromStdString(target), "--pallets",
+                                             "1", "--lots-per-pallet", "1"} +
+                                 extra);
+            EXPECT_EQ(r.exitCode, 1) << r.output;
+            EXPECT_TRUE(contains(r, c.says) && contains(r, "never replaced")) << r.output;
+            EXPECT_EQ(fs::symlink_status(target).type(), c.type);
+        }
+        fs::remove_all(target);
+    }
+    EXPECT_EQ(fileBytes(plant), plantBytes) << "the link's target is untouched";
 }
 
 TEST_F(Cli, SessionsCannotReadThePasswordHashes) {
@@ -399,6 +517,88 @@ TEST_F(Cli, InterruptedCreateLeavesNothingBehind) {
                 << entry.path();
         EXPECT_EQ(fileBytes(dbPath), old) << "the old plant is kept";
     }
+}
+
+// A `create` killed outright cannot clean up: the next `create` of the same file removes what it
+// left (the partial file and its journals, password hashes in them), but never the files of a
+// run that is still alive.
+TEST_F(Cli, TheNextCreateRemovesAKilledRunsLeftoversOnly) {
+    QProcess process;
+    start(process, {"create", dbPath, "--pallets", "1000000"});
+    ASSERT_TRUE(process.waitForStarted());
+    auto partials = [&] {
+        QStringList names;
+        for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
+            if (entry.path().filename().string().find(".partial-") != std::string::npos)
+                names << QString::fromStdString(entry.path().filename().string());
+        names.sort();
+        return names;
+    };
+    for (int k = 0; k < 400 && partials().size() < 2; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_GE(partials().size(), 2) << "the partial file and its journal";
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_FALSE(partials().isEmpty());
+    // A run that lives (this process stands for it) keeps its files.
+    const QString live = "plant.db.partial-" + QString::number(::getpid());
+    for (const QString& suffix : {"", "-wal"}) {
+        QFile file(dir.filePath(live + suffix));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    const Result again = run({"create", dbPath, "--pallets", "1", "--lots-per-pallet", "1"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(partials(), QStringList({live, live + "-wal"}));
+}
+
+// Opening a file that is no plant refuses it and leaves nothing beside it; a plant that may
+// only be read is read without journal files of this process left beside it.
+TEST_F(Cli, OpeningLeavesNoJournalFilesBehind) {
+    ASSERT_EQ(run({"create", dbPath, "--pallets", "2", "--lots-per-pallet", "1"}).exitCode, 0);
+    auto names = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    const struct {
+        const char* name;
+        QByteArray content;
+    } notPlants[] = {
+        {"garbage", QByteArray("\x13\x37garbage header\x00\xff", 18)},
+        {"empty", {}},
+        {"text", "Pallets of the night shift\n"},
+    };
+    for (const auto& c : notPlants) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString(c.name) + ".db");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        const QStringList before = names();
+        const Result r = run({"sql", path, "select 1 from dual"});
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(contains(r, "not a plant database file")) << r.output;
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(fileBytes(path), c.content);
+    }
+
+    // Another user's plant, readable but not writable, in a folder everyone may write.
+    QString program = PLANTDB_CLI;
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        program = QStandardPaths::findExecutable("setpriv");
+        if (program.isEmpty()) GTEST_SKIP() << "running as the superuser without setpriv";
+        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", PLANTDB_CLI};
+        fs::permissions(configPath.toStdString(), fs::perms::others_read, fs::perm_options::add);
+    }
+    fs::permissions(dbPath.toStdString(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path().toStdString(), fs::perms::all);
+    const QStringList before = names();
+    const Result read =
+        run(prefix + QStringList{"sql", dbPath, "select count(*) from pallet"}, program);
+    fs::permissions(dir.path().toStdString(), fs::perms::owner_all);
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_TRUE(contains(read, "\n2\n")) << read.output;
+    EXPECT_EQ(names(), before) << "no -wal or -shm of the reader";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "module/reports/pallets/LoteRelacaoPallets.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include "module/data/DataBaseAlias.h"
 #include "module/data/U_DRAXO.h"
@@ -81,6 +82,18 @@ QString autor(double codigoEmpresa) {
 
 }  // namespace
 
+bool mesmoArquivo(const QString& a, const QString& b) {
+    // The file itself when it is there (links resolved), else its folder's resolved path and
+    // its name.
+    auto resolvido = [](const QString& caminho) {
+        const QFileInfo info(caminho);
+        if (info.exists()) return info.canonicalFilePath();
+        const QString pasta = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return (pasta.isEmpty() ? info.absolutePath() : pasta) + u'/' + info.fileName();
+    };
+    return resolvido(a) == resolvido(b);
+}
+
 PedidoRelacaoPallets pedidoDasOpcoes(const OpcoesLote& opcoes, double empresaDaSessao) {
     PedidoRelacaoPallets p;
     p.empresa = empresaDaSessao;
@@ -118,7 +131,8 @@ PedidoRelacaoPallets pedidoDasOpcoes(const OpcoesLote& opcoes, double empresaDaS
 }
 
 void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValidade,
-                               const QString& caminho, const rpt::Progress& progresso) {
+                               const QString& caminho, const rpt::Progress& progresso,
+                               const QString& autor) {
     struct Coluna {
         const char* titulo;
         const char* campo;
@@ -147,6 +161,7 @@ void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValida
     }
 
     Planilha pasta(caminho);
+    pasta.propriedades(QString::fromUtf8("Relação Geral de Pallets"), autor);
     lxw_worksheet* folha = pasta.folha(QString::fromUtf8("Relação Geral de Pallets"));
     for (size_t c = 0; c < colunas.size(); ++c) {
         pasta.titulo(folha, 0, static_cast<int>(c), QString::fromUtf8(colunas[c].titulo));
@@ -162,9 +177,9 @@ void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValida
                 case rpt::FieldKind::Number:
                     Planilha::numero(folha, linha + 1, coluna, valor.toDouble());
                     break;
-                case rpt::FieldKind::DateTime:
-                    pasta.dataHora(folha, linha + 1, coluna,
-                                   platform::core::toDayNumber(valor.toDateTime()));
+                case rpt::FieldKind::DateTime:  // the report shows the day only
+                    pasta.dia(folha, linha + 1, coluna,
+                              platform::core::toDayNumber(valor.toDateTime()));
                     break;
                 default:
                     Planilha::texto(folha, linha + 1, coluna, valor.toString());
@@ -225,7 +240,8 @@ void LoteRelacaoPallets::escrevePdf(const QString& caminho, const rpt::Progress&
 }
 
 void LoteRelacaoPallets::escreveXlsx(const QString& caminho, const rpt::Progress& progresso) {
-    escreveXlsxRelacaoPallets(estado_->linhas, estado_->mapa.faixaValidade, caminho, progresso);
+    escreveXlsxRelacaoPallets(estado_->linhas, estado_->mapa.faixaValidade, caminho, progresso,
+                              estado_->report.author());
 }
 
 int LoteRelacaoPallets::linhas() const { return estado_->linhas.rowCount(); }
@@ -241,6 +257,10 @@ void executaLote(const OpcoesLote& opcoes, const QString& pdf, const QString& xl
     QStringList saidas;
     for (const QString& saida : {pdf, xlsx})
         if (!saida.isEmpty()) saidas << saida;
+    if (saidas.size() == 2 && mesmoArquivo(pdf, xlsx))
+        throw ErroLote(QString::fromUtf8("O PDF e a planilha são o mesmo arquivo (%1): dê dois "
+                                         "arquivos.")
+                           .arg(pdf));
     LoteRelacaoPallets lote(opcoes, saidas);
     lote.consulta();
     if (!pdf.isEmpty()) lote.escrevePdf(pdf, progresso);

@@ -67,16 +67,23 @@ class LoteRelacaoPallets {
     std::unique_ptr<Estado> estado_;
 };
 
+// Whether two paths name the same file: their resolved paths (links and "..", a file that is
+// not there yet by its folder's) are equal.
+bool mesmoArquivo(const QString& a, const QString& b);
+
 // Runs the report for `opcoes` and writes the PDF (`pdf` not empty) and the workbook (`xlsx` not
 // empty), each replacing its file only when complete. ErroLote for a request to correct (nothing
-// written); ReportError or std::runtime_error with the cause for an output that cannot be
-// written; Cancelled when `progresso` stopped the run (nothing written).
+// written), two outputs naming one file among them; ReportError or std::runtime_error with the
+// cause for an output that cannot be written; Cancelled when `progresso` stopped the run. The
+// PDF is written first: a failure of the workbook leaves the PDF written.
 void executaLote(const OpcoesLote& opcoes, const QString& pdf, const QString& xlsx,
                  const platform::report::Progress& progresso = {});
 
 // The rows of a run of the report (its pipeline, in the column mode `faixaValidade`) as a typed
 // workbook: one header row with the report's headings, numbers as numbers, dates as dates.
-// `progresso` hears of every 1,000 rows (Rows, rows so far, row count).
+// `progresso` hears of every 1,000 rows (Rows, rows so far, row count). The report's dates are
+// days, written as dates dd/mm/yyyy; the workbook's title is the report's, its author `autor`.
 void escreveXlsxRelacaoPallets(const platform::report::DataPipeline& linhas, bool faixaValidade,
                                const QString& caminho,
-                               const platform::report::Progress& progresso = {});
+                               const platform::report::Progress& progresso = {},
+                               const QString& autor = QString());

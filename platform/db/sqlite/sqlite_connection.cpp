@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDateTime>
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
@@ -190,18 +193,40 @@ static bool finalizeIdle(sqlite3_stmt*& st) {
     return true;
 }
 
+// The first bytes of a database file: its header. Throws for a file that is there but is no
+// database (empty, text, anything else), before the engine opens it: opened, such a file would
+// get journal files beside it. nullopt when the file cannot be read here (the engine says why).
+static std::optional<std::array<unsigned char, 100>> databaseHeader(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::array<unsigned char, 100> header{};
+    const ssize_t got = ::read(fd, header.data(), header.size());
+    ::close(fd);
+    if (got != static_cast<ssize_t>(header.size()) ||
+        std::memcmp(header.data(), "SQLite format 3", 16) != 0)
+        throw DbError::oracle(12154, "TNS:could not resolve the connect identifier specified (" +
+                                         path + " is not a plant database file)");
+    return header;
+}
+
 // How to open a database file this process may not be able to write. A file it cannot write is
 // opened for reading; in a folder it cannot write (a read-only medium, another user's folder)
 // no one can keep a WAL journal beside the file, so it is also read as immutable, without the
 // shared-memory file SQLite would otherwise fail to create ("attempt to write a readonly
-// database").
+// database"). So is a WAL file it cannot write that no session has open (no journal files
+// beside it): a reader would otherwise leave journal files of its own there, which the file's
+// owner could then not use.
 static std::pair<std::string, int> openTarget(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const bool exists = ::access(path.c_str(), F_OK) == 0;
+    const auto header = exists ? databaseHeader(path) : std::nullopt;
     const bool folderWritable = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
     if (!exists || (folderWritable && ::access(path.c_str(), W_OK) == 0))
         return {path, SQLITE_OPEN_READWRITE};
-    if (folderWritable) return {path, SQLITE_OPEN_READONLY};
+    const bool wal = header && (*header)[18] == 2 && (*header)[19] == 2;
+    const bool journals = ::access((path + "-wal").c_str(), F_OK) == 0 ||
+                          ::access((path + "-shm").c_str(), F_OK) == 0;
+    if (folderWritable && (!wal || journals)) return {path, SQLITE_OPEN_READONLY};
     std::string uri = "file:";
     for (char c : path) {
         if (c == '%' || c == '?' || c == '#') {
@@ -341,6 +366,35 @@ sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, bool& owned) {
     return st;
 }
 
+// Whether a writing step changes rows (a DML statement), not only calls a routine.
+bool SqliteConnection::changesRows(const Step& step) {
+    if (step.kind != Step::Kind::Sql || !step.writes) return false;
+    bool owned = false;
+    sqlite3_stmt* st = prepare(step.sql, owned);
+    const bool changes = !sqlite3_stmt_readonly(st);
+    if (owned) sqlite3_finalize(st);
+    return changes;
+}
+
+// The transaction for a statement that writes. One that changes rows takes the write lock at
+// its start, waiting the busy timeout for it as every statement waits for a lock. The engine
+// never waits when a transaction that has already read asks for the lock (two such could wait
+// for each other), so such a transaction, which holds no change, is ended first: each statement
+// reads the committed rows anyway. A running block's savepoint, or a statement still running
+// (`running` aside), keeps the transaction as it is.
+void SqliteConnection::beginWrite(bool changes, sqlite3_stmt* running) {
+    const bool writable = sqlite3_db_readonly(db_, "main") == 0;
+    if (changes && writable && blockDepth_ == 0 &&
+        sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_READ) {
+        bool busy = false;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s && !busy;
+             s = sqlite3_next_stmt(db_, s))
+            busy = s != running && sqlite3_stmt_busy(s);
+        if (!busy) exec("COMMIT");
+    }
+    if (!inTransaction()) exec(changes && writable ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
 void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& params,
                                RowCache* rows, const std::vector<ColumnInfo>* columns,
                                ExecResult& result) {
@@ -361,7 +415,6 @@ void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& 
         case Step::Kind::Sql:
             break;
     }
-    if (step.writes && !inTransaction()) exec("BEGIN");
     bool owned = false;
     sqlite3_stmt* st = prepare(step.sql, owned);
     struct Finish {
@@ -374,6 +427,7 @@ void SqliteConnection::runStep(const Step& step, const std::vector<ParamValue>& 
                 sqlite3_reset(st);
         }
     } finish{st, owned};
+    if (step.writes) beginWrite(!sqlite3_stmt_readonly(st), st);
     for (size_t k = 0; k < step.params.size(); ++k) {
         const ParamValue* p = findParam(params, step.params[k]);
         if (!p) throw DbError::oracle(1008, "not all variables bound (" + step.params[k] + ")");
@@ -412,11 +466,19 @@ ExecResult SqliteConnection::execute(const std::string& sql, const std::vector<P
         return result;
     }
     // A block: a failing statement undoes what the block did before it.
-    bool writes = false;
-    for (const Step& s : t.steps) writes = writes || s.writes;
-    if (writes && !inTransaction()) exec("BEGIN");
+    bool writes = false, changes = false;
+    for (const Step& s : t.steps) {
+        writes = writes || s.writes;
+        changes = changes || changesRows(s);
+    }
+    if (writes) beginWrite(changes, nullptr);
     bool savepoint = inTransaction();
     if (savepoint) exec("SAVEPOINT plsql_block");
+    struct InBlock {
+        int& depth;
+        explicit InBlock(int& d) : depth(++d) {}
+        ~InBlock() { --depth; }
+    } inBlock(blockDepth_);
     try {
         for (const Step& s : t.steps) runStep(s, params, nullptr, nullptr, result);
     } catch (...) {

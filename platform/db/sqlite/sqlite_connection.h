@@ -59,8 +59,11 @@ class SqliteConnection : public Connection {
                  const std::vector<ColumnInfo>* columns, ExecResult& result);
     void exec(const char* sql);
     [[noreturn]] void fail(int rc);
+    bool changesRows(const Step& step);
+    void beginWrite(bool changesRows, sqlite3_stmt* running);
 
     sqlite3* db_ = nullptr;
+    int blockDepth_ = 0;  // blocks running: their savepoint must stay
     OracleSession ora_;
     std::unique_ptr<ServerSession> server_;
     std::unique_ptr<Catalog> catalog_;

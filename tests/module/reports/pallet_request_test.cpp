@@ -2,7 +2,10 @@
 // to blocks, parameters and header texts, the layout, and the batch options.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <map>
 
 #include "module/reports/pallets/LayoutRelacaoPallets.h"
@@ -326,6 +329,31 @@ TEST(PalletRequest, BatchOptionsTable) {
     const PedidoRelacaoPallets ruim = pedidoDasOpcoes({{"producao", "32/01/2024:01/02/2024"}}, 1);
     EXPECT_EQ(validaPedido(ruim, [](auto&&...) { return QVariant(); }).mensagem,
               QString::fromUtf8("Data de Produção inválida!"));
+}
+
+// The batch's two outputs name one file when their resolved paths are equal, whatever the
+// spelling: written one after the other, the second would replace the first.
+TEST(PalletRequest, TwoOutputsNamingOneFile) {
+    QTemporaryDir dir;
+    QFile old(dir.filePath("ontem.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_TRUE(QFile::link(dir.filePath("ontem.pdf"), dir.filePath("atalho.xlsx")));
+    const QString base = QFileInfo(dir.path()).fileName();
+    const struct {
+        QString a, b;
+        bool same;
+    } cases[] = {
+        {dir.filePath("r.out"), dir.filePath("r.out"), true},
+        {dir.filePath("r.out"), dir.path() + "/./../" + base + "/r.out", true},
+        {dir.filePath("ontem.pdf"), dir.filePath("atalho.xlsx"), true},
+        {dir.filePath("r.pdf"), dir.filePath("r.xlsx"), false},
+        {dir.filePath("r.out"), dir.filePath("sub/r.out"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.a + " " + c.b).toStdString());
+        EXPECT_EQ(mesmoArquivo(c.a, c.b), c.same);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -14,6 +15,7 @@
 
 #include "file_size_limit.h"
 #include "platform/report/document.h"
+#include "platform/report/replacing_file.h"
 #include "sample_report.h"
 
 using namespace report_test;
@@ -129,6 +131,37 @@ TEST(PdfOutput, FailedOrCancelledWriteKeepsTheOldFile) {
     EXPECT_EQ(steps.back().stage, ProgressStep::Stage::Writing);
     EXPECT_EQ(steps.back().page, 3);
     EXPECT_EQ(steps.back().pageCount, 3);
+}
+
+// A run killed outright leaves its temporary (".NAME.PID.XXXXXX"): the next write of the same
+// file removes it, but never the temporary of a run that is alive, nor files of other names.
+TEST(PdfOutput, TheNextWriteRemovesAKilledRunsTemporaryOnly) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.pdf");
+    QProcess ended;
+    ended.start("sleep", {"0.1"});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString dead = QString(".out.pdf.%1.AbC123").arg(endedPid);
+    const QString live = QString(".out.pdf.%1.XyZ789").arg(QCoreApplication::applicationPid());
+    const QStringList others = {".out.pdf.Qw3rTy", ".other.pdf.1.AbC123", "out.pdf.1.AbC123"};
+    for (const QString& name : QStringList{dead, live} + others) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    {
+        ReplacingFile file(target);
+        EXPECT_TRUE(
+            QFileInfo(file.temporaryPath())
+                .fileName()
+                .startsWith(QString(".out.pdf.%1.").arg(QCoreApplication::applicationPid())))
+            << file.temporaryPath().toStdString();
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList expected = QStringList{live} + others;
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace
