@@ -38,7 +38,8 @@ for elf in "$private"/*; do
   runpath=$("$objdump" -p "$elf" | awk '$1 == "RUNPATH" || $1 == "RPATH" { print $2 }')
   [ "$runpath" = '$ORIGIN' ] || fail "$name: RUNPATH '$runpath', expected \$ORIGIN only"
   for lib in $("$objdump" -p "$elf" | awk '$1 == "NEEDED" { print $2 }'); do
-    case $lib in ld-linux*) continue ;; esac
+    # The loader is glibc's; the sanitizers' run-time libraries are in sanitizer builds only.
+    case $lib in ld-linux* | libasan.* | libubsan.* | liblsan.* | libtsan.*) continue ;; esac
     [ -e "$private/$lib" ] && continue
     grep -qF "$lib" "$copyright" || fail "$name links $lib, which the copyright file does not name"
   done
