@@ -16,3 +16,19 @@ function(add_unittest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
+
+# add_x11_test(NAME SOURCES a.cpp LIBS lib1 lib2)
+# A program of the real windows on a real X server (x11_test_main.cpp starts its own Xvfb): the
+# real dialogs, modality, focus and fonts that the scripted services double cannot show. Its
+# test cases carry the label x11 (`ctest -L x11`); without Xvfb or xdotool they are skipped
+# saying why. Each test case is a process with a display of its own.
+function(add_x11_test name)
+  cmake_parse_arguments(UT "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${UT_SOURCES})
+  target_link_libraries(${name} PRIVATE ${UT_LIBS} platform_ui_x11_test_main GTest::gtest)
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS x11 TIMEOUT 300)
+endfunction()

@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache
       qt6-base-dev libgl-dev libsqlite3-dev libxlsxwriter-dev
       libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libmpfr-dev libssl-dev
       fonts-liberation poppler-utils unzip qt6-translations-l10n
-      xvfb xauth imagemagick  # screenshots of the windows (WINDOW_SHOTS, see README)
+      xvfb xauth xdotool imagemagick  # the x11 tests and screenshots of the windows (README)
       clang libclang-rt-14-dev  # libFuzzer and the sanitizers of scripts/fuzz.sh
       clang-format  # scripts/check-format.sh
       lintian desktop-file-utils help2man  # the packaging tests (tests/packaging)
