@@ -8,6 +8,7 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache
       xvfb xauth xdotool imagemagick  # the x11 tests and screenshots of the windows (README)
       clang libclang-rt-14-dev  # libFuzzer and the sanitizers of scripts/fuzz.sh
       clang-format  # scripts/check-format.sh
+      lintian desktop-file-utils  # the packaging tests (tests/packaging)
       postgresql postgresql-15-orafce libpq-dev)  # the server backend and its tests
 missing=()
 for p in "${pkgs[@]}"; do
