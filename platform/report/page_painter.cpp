@@ -32,12 +32,31 @@ class DeviceScale {
     double toDeviceY_;
 };
 
+// A clipped text line stays inside its box, widened to the device pixels the box touches: an
+// edge of the box falls anywhere inside a pixel, and a glyph that ends inside the box may still
+// darken the pixel it shares with the outside (smoothing, glyph positions on the pixel grid);
+// clipping that pixel in part would cut the glyph where the layout has it whole.
+QRectF deviceClip(const QRectF& box, const QPainter& painter) {
+    const QTransform& toDevice = painter.transform();
+    return toDevice.inverted().mapRect(QRectF(toDevice.mapRect(box).toAlignedRect()));
+}
+
 void paintText(const PageItem& item, const DeviceScale& scale, QPainter& painter) {
     painter.setPen(item.font.color);
-    const int flags = static_cast<int>(item.alignment) | Qt::AlignTop | Qt::TextSingleLine |
-                      (item.clip.isNull() ? Qt::TextDontClip : 0);
-    for (const TextLine& line : item.lines)
-        if (!line.text.isEmpty()) painter.drawText(scale.map(line.rect), flags, line.text);
+    const int flags =
+        static_cast<int>(item.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    for (const TextLine& line : item.lines) {
+        if (line.text.isEmpty()) continue;
+        const QRectF box = scale.map(line.rect);
+        if (item.clip.isNull()) {
+            painter.drawText(box, flags, line.text);
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(deviceClip(box, painter), Qt::IntersectClip);
+        painter.drawText(box, flags, line.text);
+        painter.restore();
+    }
 }
 
 QPen pen(const PageItem& item, const DeviceScale& scale) {

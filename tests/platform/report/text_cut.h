@@ -47,6 +47,7 @@ inline QImage paintAlone(const platform::report::PageItem& item, const QSizeF& p
 // Whether some pixel of `a` is lighter or darker than in `b` by more than a fifth of black.
 inline bool differVisibly(const QImage& a, const QImage& b) {
     constexpr int kVisible = 255 / 5;
+    if (a == b) return false;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > kVisible) return true;

@@ -20,11 +20,12 @@ Font font(double points, bool bold = false, bool italic = false) {
     return f;
 }
 
-// The resolutions of the preview's zoom list on a 96 dpi screen (10% to 150%), and those
-// that fitting the page width or the whole page gives on screens and windows of other sizes.
+// Every resolution from the preview's 10% on a 96 dpi screen to its 150% on a 160 dpi one:
+// the list's percentages and what fitting the page width or the whole page gives on screens
+// and windows of any size.
 std::vector<int> screenResolutions() {
-    std::vector<int> dpis = {10, 24, 48, 72, 96, 144};
-    for (int dpi = 97; dpi <= 220; dpi += 3) dpis.push_back(dpi);
+    std::vector<int> dpis;
+    for (int dpi = 10; dpi <= 240; ++dpi) dpis.push_back(dpi);
     return dpis;
 }
 
@@ -68,11 +69,16 @@ TEST(TextPainting, TextsTheReferenceLayoutFitsAreNotCutOnAScreenAtAnyZoom) {
         if (c.widthFactor < 1) tooWide.append(name + u':' + text);
         top += 2 * metrics.lineHeight(c.font);
     }
-    // The pallet list's status cell.
-    auto& status = report.header().add<Label>("status", {178.598, top, 18.517, 3.704});
-    status.setAutoSize(false);
-    status.setCaption("INCOMPLETO");
-    status.setFont(font(8));
+    // The pallet list's status cell, its text a little wider than the box (the last letter's
+    // side bearing is not), moved by fractions of a pixel of the lower resolutions.
+    for (int i = 0; i < 8; ++i) {
+        auto& status = report.header().add<Label>(QStringLiteral("status%1").arg(i),
+                                                  {178.598 + i * 0.0617, top, 18.517, 3.704});
+        status.setAutoSize(false);
+        status.setCaption("INCOMPLETO");
+        status.setFont(font(8));
+        top += 4.13;
+    }
 
     MemoryPipeline oneRow({{"X", FieldKind::Text}});  // a report without rows prints nothing
     oneRow.appendRow({QStringLiteral("x")});
