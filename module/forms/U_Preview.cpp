@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPalette>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "module/forms/ModuleWindows.h"
@@ -58,6 +60,14 @@ constexpr ZoomEntry kZoomEntries[] = {
     {"100%", ReportViewer::ZoomMode::Percentage, 100},
     {"150%", ReportViewer::ZoomMode::Percentage, 150},
 };
+
+// Whether the zoom entry stands for the viewer's zoom as it is.
+bool entryMeans(const ZoomEntry& entry, const ReportViewer& viewer) {
+    if (entry.percentage > 0)
+        return viewer.zoomMode() == ReportViewer::ZoomMode::Percentage &&
+               viewer.zoomPercentage() == entry.percentage;
+    return viewer.zoomMode() == entry.mode;
+}
 
 // The page number the box holds. The box takes no decimal separator, but pasted text can still
 // carry a fraction; that is an error of the user's input, not a page.
@@ -187,6 +197,8 @@ TF_Preview::TF_Preview(QWidget* owner) : QDialog(owner) {
                    [this] { ppViewer1PageChange(ppViewer1); });
     guardedConnect(ppViewer1, &ReportViewer::statusChanged, this,
                    [this] { ppViewer1StatusChange(ppViewer1); });
+    guardedConnect(ppViewer1, &ReportViewer::zoomChanged, this,
+                   [this] { ppViewer1ZoomChange(ppViewer1); });
     guardedConnect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
     guardedConnect(Irparapgina1, &QAction::triggered, this,
                    [this] { Irparapgina1Click(Irparapgina1); });
@@ -268,6 +280,11 @@ void TF_Preview::buildToolBar() {
     AdrockComboBox1->setAccessibleName(QStringLiteral("Zoom"));
     AdrockComboBox1->setEditable(false);
     AdrockComboBox1->setFixedWidth(124);
+    // A zoom that is no entry of the list (Ctrl with the wheel) shows as its placeholder text,
+    // drawn like an entry.
+    QPalette entryLook = AdrockComboBox1->palette();
+    entryLook.setColor(QPalette::PlaceholderText, entryLook.color(QPalette::ButtonText));
+    AdrockComboBox1->setPalette(entryLook);
     for (const ZoomEntry& entry : kZoomEntries)
         AdrockComboBox1->addItem(QString::fromUtf8(entry.text));
     // The panel keeps its 7-pixel margins around a list widened to its longest entry.
@@ -424,6 +441,18 @@ void TF_Preview::NumEdit1KeyDown(QObject*, int key, Qt::KeyboardModifiers shift)
 void TF_Preview::ppViewer1PageChange(QObject*) { NumEdit1->setValue(ppViewer1->pageNumber()); }
 
 void TF_Preview::ppViewer1StatusChange(QObject*) { L_Status->setText(ppViewer1->statusText()); }
+
+void TF_Preview::ppViewer1ZoomChange(QObject*) {
+    const int current = AdrockComboBox1->currentIndex();
+    if (current >= 0 && entryMeans(kZoomEntries[current], *ppViewer1)) return;
+    for (int i = 0; i < static_cast<int>(std::size(kZoomEntries)); ++i) {
+        if (!entryMeans(kZoomEntries[i], *ppViewer1)) continue;
+        AdrockComboBox1->setCurrentIndex(i);
+        return;
+    }
+    AdrockComboBox1->setPlaceholderText(QStringLiteral("%1%").arg(ppViewer1->zoomPercentage()));
+    AdrockComboBox1->setCurrentIndex(-1);
+}
 
 void TF_Preview::AdrockComboBox1Change(QObject*) {
     const QString chosen = AdrockComboBox1->currentText();

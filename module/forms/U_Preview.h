@@ -91,6 +91,10 @@ class TF_Preview : public QDialog {
     void NumEdit1KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
     void ppViewer1PageChange(QObject* sender);
     void ppViewer1StatusChange(QObject* sender);
+    // The zoom list follows the viewer's zoom, Ctrl with the wheel included: the entry that
+    // means the zoom in effect (the one selected when it already does), or else the percentage
+    // as the list's text with no entry selected.
+    void ppViewer1ZoomChange(QObject* sender);
     void AdrockComboBox1Change(QObject* sender);
     void Imprime1Click(QObject* sender);
     void Irparapgina1Click(QObject* sender);

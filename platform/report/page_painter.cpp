@@ -8,32 +8,55 @@ namespace platform::report {
 
 namespace {
 
-// Millimetres to the painter's device units.
+// Millimetres to reference pixels (text_metrics.h), the units the page is painted in; the
+// painter is scaled from them to its device, so that text keeps the size and the advances it
+// was laid out with at every resolution.
 class DeviceScale {
   public:
     explicit DeviceScale(const QPaintDevice& device)
-        : x_(device.logicalDpiX() / 25.4),
-          y_(device.logicalDpiY() / 25.4),
-          pointsToUnits_(device.logicalDpiY() / 72.0) {}
+        : toDeviceX_(device.logicalDpiX() / double(kTextReferenceDpi)),
+          toDeviceY_(device.logicalDpiY() / double(kTextReferenceDpi)) {}
+
+    // Applies the scale from reference pixels to the device.
+    void apply(QPainter& painter) const { painter.scale(toDeviceX_, toDeviceY_); }
 
     QRectF map(const QRectF& mm) const {
-        return QRectF(mm.x() * x_, mm.y() * y_, mm.width() * x_, mm.height() * y_);
+        return QRectF(map(mm.topLeft()), QSizeF(mm.width() * kUnits, mm.height() * kUnits));
     }
-    QPointF map(const QPointF& mm) const { return QPointF(mm.x() * x_, mm.y() * y_); }
-    double points(double pt) const { return pt * pointsToUnits_; }
+    QPointF map(const QPointF& mm) const { return QPointF(mm.x() * kUnits, mm.y() * kUnits); }
+    double points(double pt) const { return pt * kTextReferenceDpi / 72.0; }
 
   private:
-    double x_;
-    double y_;
-    double pointsToUnits_;
+    static constexpr double kUnits = kTextReferenceDpi / 25.4;  // reference pixels per mm
+    double toDeviceX_;
+    double toDeviceY_;
 };
+
+// A clipped text line stays inside its box, widened to the device pixels the box touches: an
+// edge of the box falls anywhere inside a pixel, and a glyph that ends inside the box may still
+// darken the pixel it shares with the outside (smoothing, glyph positions on the pixel grid);
+// clipping that pixel in part would cut the glyph where the layout has it whole.
+QRectF deviceClip(const QRectF& box, const QPainter& painter) {
+    const QTransform& toDevice = painter.transform();
+    return toDevice.inverted().mapRect(QRectF(toDevice.mapRect(box).toAlignedRect()));
+}
 
 void paintText(const PageItem& item, const DeviceScale& scale, QPainter& painter) {
     painter.setPen(item.font.color);
-    const int flags = static_cast<int>(item.alignment) | Qt::AlignTop | Qt::TextSingleLine |
-                      (item.clip.isNull() ? Qt::TextDontClip : 0);
-    for (const TextLine& line : item.lines)
-        if (!line.text.isEmpty()) painter.drawText(scale.map(line.rect), flags, line.text);
+    const int flags =
+        static_cast<int>(item.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    for (const TextLine& line : item.lines) {
+        if (line.text.isEmpty()) continue;
+        const QRectF box = scale.map(line.rect);
+        if (item.clip.isNull()) {
+            painter.drawText(box, flags, line.text);
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(deviceClip(box, painter), Qt::IntersectClip);
+        painter.drawText(box, flags, line.text);
+        painter.restore();
+    }
 }
 
 QPen pen(const PageItem& item, const DeviceScale& scale) {
@@ -63,6 +86,7 @@ void paintCheckBox(const PageItem& item, const DeviceScale& scale, QPainter& pai
 void paintPageModel(const PageModel& page, QPainter& painter) {
     const DeviceScale scale(*painter.device());
     painter.save();
+    scale.apply(painter);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     const Font* currentFont = nullptr;

@@ -2,13 +2,15 @@
 
 #include <QImage>
 #include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace platform::report {
 
 namespace {
 
-constexpr int kReferenceDpi = 1200;
+constexpr int kReferenceDpi = kTextReferenceDpi;
 constexpr double kMmPerReferencePixel = 25.4 / kReferenceDpi;
 
 const QPaintDevice& referenceDevice() {
@@ -37,7 +39,9 @@ void installFontSubstitutions() {
 QFont toQFont(const Font& font) {
     installFontSubstitutions();
     QFont qfont(font.family);
-    qfont.setPointSizeF(font.pointSize);
+    // Whole pixels, as Qt rounds a point size on a device of this resolution.
+    qfont.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(font.pointSize * kReferenceDpi / 72.0))));
     qfont.setBold(font.bold);
     qfont.setItalic(font.italic);
     qfont.setUnderline(font.underline);

@@ -2,7 +2,10 @@
 // Text measurement in millimetres that does not depend on the output: fonts are measured
 // unhinted at a fixed reference resolution (1200 dpi, that of the PDF output). Layout decides
 // widths and line breaks with these figures once; every device then draws the same lines in
-// the same boxes. Needs a QGuiApplication. UI thread only.
+// the same boxes, with the same font at the same reference size, scaled to the device (a font
+// sized for the device itself would be rounded to the device's whole pixels: at screen
+// resolutions that makes text several percent wider or narrower than its box). Needs a
+// QGuiApplication. UI thread only.
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -19,7 +22,13 @@ namespace platform::report {
 // Idempotent; called by the engine before it measures or paints.
 void installFontSubstitutions();
 
-// The QFont that draws `font` on a device: point size, style, no hinting.
+// Dots per inch of the reference resolution: text is measured in its pixels, and painted in
+// them under a scale to the device.
+inline constexpr int kTextReferenceDpi = 1200;
+
+// The QFont that measures and draws `font`: its size in pixels of the reference resolution
+// (the point size at kTextReferenceDpi, as Qt rounds it), style, no hinting. It is the same
+// on every device; a painter draws it in reference pixels, scaled to the device.
 QFont toQFont(const Font& font);
 
 class TextMetrics {

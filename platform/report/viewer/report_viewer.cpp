@@ -139,15 +139,20 @@ void ReportViewer::nextPage() { showPage(pageIndex_ + 1); }
 void ReportViewer::lastPage() { showPage(pageCount() - 1); }
 void ReportViewer::goToPage(int number) { showPage(number - 1); }
 
-void ReportViewer::setZoomMode(ZoomMode mode) {
-    zoomMode_ = mode;
-    updateScrollBars();
-    viewport()->update();
-}
+void ReportViewer::setZoomMode(ZoomMode mode) { setZoom(mode, zoomPercentage_); }
 
 void ReportViewer::setZoomPercentage(int percent) {
-    zoomPercentage_ = std::max(1, percent);
-    setZoomMode(ZoomMode::Percentage);
+    setZoom(ZoomMode::Percentage, std::max(1, percent));
+}
+
+void ReportViewer::setZoom(ZoomMode mode, int percent) {
+    const bool changed =
+        mode != zoomMode_ || (mode == ZoomMode::Percentage && percent != zoomPercentage_);
+    zoomMode_ = mode;
+    zoomPercentage_ = percent;
+    updateScrollBars();
+    viewport()->update();
+    if (changed) emit zoomChanged();
 }
 
 void ReportViewer::setPageSpacing(int pixels) {

@@ -69,6 +69,8 @@ class ReportViewer : public QAbstractScrollArea {
     void setZoomPercentage(int percent);
     // The zoom in effect, 1.0 for 100%, whatever the mode.
     double zoomFactor() const;
+    // Dots per inch the page shown is drawn at: the zoom in effect on the screen's resolution.
+    int renderDpi() const;
 
     // Pixels of background around the page.
     int pageSpacing() const { return spacing_; }
@@ -83,6 +85,8 @@ class ReportViewer : public QAbstractScrollArea {
   signals:
     void pageChanged(int pageNumber);
     void statusChanged(const QString& text);
+    // The zoom mode or percentage changed (from code, or by Ctrl with the wheel).
+    void zoomChanged();
     // All pages are counted.
     void generated();
 
@@ -96,12 +100,12 @@ class ReportViewer : public QAbstractScrollArea {
 
   private:
     void paginateSlice();
+    void setZoom(ZoomMode mode, int percent);
     void setStatus(const QString& text);
     void showPage(int index);
     void updateScrollBars();
     QSizeF pageSizeMm() const;
     QSize pagePixels() const;
-    int renderDpi() const;
     const QImage& pageImage();
 
     Report* report_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <functional>
+#include <string>
 
 #include "module/forms/U_Preview.h"
 #include "module/lookup/NumEdit.h"
@@ -237,15 +238,32 @@ TEST_F(PreviewTest, TheWheelTurnsPagesAtThePageEdgesAndZoomsWithCtrl) {
         EXPECT_EQ(viewer.pageNumber(), kPages) << "nothing after the last page";
         EXPECT_EQ(preview.NumEdit1->Value(), kPages);
 
+        // The zoom list follows: the entry of the zoom, or else the percentage as its text.
+        QComboBox& list = *preview.AdrockComboBox1;
+        auto listText = [&] {
+            return (list.currentIndex() < 0 ? list.placeholderText() : list.currentText())
+                .toStdString();
+        };
+        EXPECT_EQ(listText(), "Largura da Página");
+        wheel(120, Qt::ControlModifier);
+        const int fromWidth = viewer.zoomPercentage();
+        EXPECT_EQ(listText(), fromWidth == 100 ? std::string("Tamanho Normal")
+                                               : std::to_string(fromWidth) + "%")
+            << "from page width to a percentage";
         viewer.setZoomPercentage(100);
+        EXPECT_EQ(listText(), "Tamanho Normal");
         wheel(120, Qt::ControlModifier);
         EXPECT_EQ(viewer.zoomPercentage(), 110);
+        EXPECT_EQ(listText(), "110%");
+        EXPECT_EQ(list.currentIndex(), -1) << "no entry of the list stands for 110%";
         wheel(-120, Qt::ControlModifier);
         wheel(-120, Qt::ControlModifier);
         EXPECT_EQ(viewer.zoomPercentage(), 90);
+        EXPECT_EQ(listText(), "90%");
         EXPECT_EQ(viewer.pageNumber(), kPages) << "zooming turns no page";
         for (int i = 0; i < 20; ++i) wheel(-120, Qt::ControlModifier);
         EXPECT_EQ(viewer.zoomPercentage(), 10) << "down to 10%";
+        EXPECT_EQ(list.currentText().toStdString(), "10%") << "an entry of the list";
     });
 }
 
