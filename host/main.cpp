@@ -156,7 +156,15 @@ int main(int argc, char** argv) {
 
     QCommandLineParser cli;
     host::declareOptions(cli);
-    cli.process(qapp);  // --help, --version and unknown options end here
+    // A usage mistake (an unknown option, an option without its value) exits 2 as every other
+    // refused option does; --help and --version print and exit 0.
+    if (!cli.parse(QCoreApplication::arguments())) {
+        QString mistake = cli.errorText();
+        if (mistake.endsWith(u'.')) mistake.chop(1);
+        return fail(2, mistake + " (see --help).");
+    }
+    if (cli.isSet("help")) cli.showHelp(0);
+    if (cli.isSet("version")) cli.showVersion();
     // One plant may also be given without --db, as a file manager or the desktop entry passes it.
     const QStringList positional = cli.positionalArguments();
     if (positional.size() > 1 || (!positional.isEmpty() && cli.isSet("db")))

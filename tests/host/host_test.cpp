@@ -251,6 +251,8 @@ TEST_F(Host, OptionValuesAreCheckedBeforeLoggingOn) {
         {{"--xlsx", dir.path() + "/../" + QFileInfo(dir.path()).fileName() + "/./um.pdf"},
          "name the same file"},
         {{"--xlsx", dir.filePath("link.xlsx")}, "name the same file"},
+        {{"--bogus"}, "Unknown option 'bogus'"},
+        {{"--xlsx"}, "Missing value after '--xlsx'"},
     };
     const QStringList before = filesInDir();
     for (const auto& c : cases) {
