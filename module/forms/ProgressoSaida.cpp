@@ -89,8 +89,8 @@ platform::report::Progress ProgressoSaida::funcao() {
             case Stage::Counting:
                 return mostra(texto(Texto::Calculando).arg(passo.page), 0, 0);
             case Stage::Writing:
-                return mostra(texto(Texto::Pagina).arg(passo.page).arg(passo.pageCount),
-                              passo.page, passo.pageCount);
+                return mostra(texto(Texto::Pagina).arg(passo.page).arg(passo.pageCount), passo.page,
+                              passo.pageCount);
             case Stage::Asking:
                 afasta();
                 break;

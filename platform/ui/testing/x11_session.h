@@ -45,9 +45,7 @@ inline bool xdotool(const QStringList& args) {
 }
 
 // Types `text` into the focused window, as typed on the keyboard.
-inline bool type(const QString& text) {
-    return xdotool({"type", "--delay", "30", "--", text});
-}
+inline bool type(const QString& text) { return xdotool({"type", "--delay", "30", "--", text}); }
 // Presses key combinations ("Tab", "shift+Tab", "ctrl+p", "Return"), one after the other.
 inline bool keys(const QStringList& combos) {
     return xdotool(QStringList{"key", "--delay", "40", "--"} + combos);

@@ -31,8 +31,7 @@ QString run(const QString& program, const QStringList& arguments) {
 QString metadata(const QString& path) {
     QStringList lines;
     for (const QString& line : run("pdfinfo", {path}).split(u'\n'))
-        if (line.startsWith("Title:") || line.startsWith("Author:") ||
-            line.startsWith("Creator:"))
+        if (line.startsWith("Title:") || line.startsWith("Author:") || line.startsWith("Creator:"))
             lines << line;
     return lines.join(u'\n') + u'\n' + run("pdfinfo", {"-meta", path});
 }
