@@ -1,6 +1,6 @@
 #include "module/forms/ProgressoSaida.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QProgressDialog>
 #include <utility>
 
@@ -35,7 +35,15 @@ ProgressoSaida::ProgressoSaida(QWidget* parent, Tarefa tarefa) : parent_(parent)
     desde_.start();
 }
 
-ProgressoSaida::~ProgressoSaida() = default;
+ProgressoSaida::~ProgressoSaida() { fecha(); }
+
+void ProgressoSaida::fecha() {
+    if (!dialogo_) return;
+    // The window it covered takes the keys again, also where no window manager hands them back.
+    const bool ativa = dialogo_->isActiveWindow();
+    dialogo_.reset();
+    if (ativa && parent_ && parent_->isVisible()) parent_->window()->activateWindow();
+}
 
 bool ProgressoSaida::visivel() const { return dialogo_ && dialogo_->isVisible(); }
 
@@ -57,7 +65,7 @@ void ProgressoSaida::abre() {
 }
 
 void ProgressoSaida::afasta() {
-    dialogo_.reset();
+    fecha();
     relogio_.invalidate();
     desde_.start();
 }

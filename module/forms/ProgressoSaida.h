@@ -50,6 +50,7 @@ class ProgressoSaida {
   private:
     bool mostra(const QString& texto, int valor, int maximo);
     void abre();
+    void fecha();
 
     platform::ui::WaitCursor espera_{platform::ui::WaitCursor::Kind::Hourglass};
     QPointer<QWidget> parent_;
