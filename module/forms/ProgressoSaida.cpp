@@ -45,8 +45,6 @@ void ProgressoSaida::fecha() {
     if (ativa && parent_ && parent_->isVisible()) parent_->window()->activateWindow();
 }
 
-bool ProgressoSaida::visivel() const { return dialogo_ && dialogo_->isVisible(); }
-
 void ProgressoSaida::abre() {
     // QProgressDialog's own delay runs on a timer, which would open the window from whatever
     // event loop is current, a dialog's included: the window opens here, shown at once.

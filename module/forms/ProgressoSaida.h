@@ -40,8 +40,6 @@ class ProgressoSaida {
     // Closes the window while the run waits for the user; the next step opens it again once
     // the run has lasted the delay since then.
     void afasta();
-    // Whether the window is on the screen now.
-    bool visivel() const;
 
     // How long a run lasts before its window opens: 500 ms; tests of the window set 0. Returns
     // the delay before.
