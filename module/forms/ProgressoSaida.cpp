@@ -1,7 +1,8 @@
 #include "module/forms/ProgressoSaida.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QProgressDialog>
+#include <utility>
 
 #include "platform/ui/application.h"
 
@@ -24,42 +25,83 @@ QString texto(Texto qual) {
                                             platform::ui::LanguageDispatcher::Portuguese);
 }
 
+int atraso = 500;
+
 }  // namespace
 
-ProgressoSaida::ProgressoSaida(QWidget* parent, Tarefa tarefa)
-    : dialogo_(std::make_unique<QProgressDialog>(parent)) {
+int ProgressoSaida::defineAtraso(int ms) { return std::exchange(atraso, ms); }
+
+ProgressoSaida::ProgressoSaida(QWidget* parent, Tarefa tarefa) : parent_(parent), tarefa_(tarefa) {
+    desde_.start();
+}
+
+ProgressoSaida::~ProgressoSaida() { fecha(); }
+
+void ProgressoSaida::fecha() {
+    if (!dialogo_) return;
+    // The window it covered takes the keys again, also where no window manager hands them back.
+    const bool ativa = dialogo_->isActiveWindow();
+    dialogo_.reset();
+    if (ativa && parent_ && parent_->isVisible()) parent_->window()->activateWindow();
+}
+
+void ProgressoSaida::abre() {
+    // QProgressDialog's own delay runs on a timer, which would open the window from whatever
+    // event loop is current, a dialog's included: the window opens here, shown at once.
+    dialogo_ = std::make_unique<QProgressDialog>(parent_.data());
     dialogo_->setWindowTitle(
-        texto(tarefa == Tarefa::Imprimindo ? Texto::Imprimindo : Texto::Exportando));
+        texto(tarefa_ == Tarefa::Imprimindo ? Texto::Imprimindo : Texto::Exportando));
     dialogo_->setCancelButtonText(texto(Texto::Cancelar));
     dialogo_->setWindowModality(Qt::WindowModal);
-    dialogo_->setMinimumDuration(500);
+    dialogo_->setMinimumDuration(0);
     dialogo_->setAutoClose(false);
     dialogo_->setAutoReset(false);
     dialogo_->setRange(0, 0);
+    QObject::connect(dialogo_.get(), &QProgressDialog::canceled, dialogo_.get(),
+                     [this] { cancelado_ = true; });
+    dialogo_->show();
 }
 
-ProgressoSaida::~ProgressoSaida() = default;
+void ProgressoSaida::afasta() {
+    fecha();
+    relogio_.invalidate();
+    desde_.start();
+}
 
 bool ProgressoSaida::mostra(const QString& texto, int valor, int maximo) {
-    // A tenth of a second between updates: a run of many rows is not slowed by its progress.
-    if (relogio_.isValid() && relogio_.elapsed() < 100 && valor != maximo)
-        return !dialogo_->wasCanceled();
+    if (cancelado_) return false;
+    if (!dialogo_) {
+        if (desde_.elapsed() < atraso) return true;
+        abre();
+    } else if (relogio_.isValid() && relogio_.elapsed() < 100 && valor != maximo) {
+        // A tenth of a second between updates: a run of many rows is not slowed by its progress.
+        return true;
+    }
     relogio_.start();
     dialogo_->setLabelText(texto);
     dialogo_->setMaximum(maximo);
-    dialogo_->setValue(valor);  // processes the events of a modal progress window
+    dialogo_->setValue(valor);
+    // The window's painting and its cancel button.
     QCoreApplication::processEvents();
-    return !dialogo_->wasCanceled();
+    return !cancelado_;
 }
 
 platform::report::Progress ProgressoSaida::funcao() {
+    using Stage = platform::report::ProgressStep::Stage;
     return [this](const platform::report::ProgressStep& passo) {
-        if (passo.stage == platform::report::ProgressStep::Stage::Rows)
-            return linhas(passo.page, passo.pageCount);
-        if (passo.stage == platform::report::ProgressStep::Stage::Counting)
-            return mostra(texto(Texto::Calculando).arg(passo.page), 0, 0);
-        return mostra(texto(Texto::Pagina).arg(passo.page).arg(passo.pageCount), passo.page,
-                      passo.pageCount);
+        switch (passo.stage) {
+            case Stage::Rows:
+                return linhas(passo.page, passo.pageCount);
+            case Stage::Counting:
+                return mostra(texto(Texto::Calculando).arg(passo.page), 0, 0);
+            case Stage::Writing:
+                return mostra(texto(Texto::Pagina).arg(passo.page).arg(passo.pageCount), passo.page,
+                              passo.pageCount);
+            case Stage::Asking:
+                afasta();
+                break;
+        }
+        return !cancelado_;
     };
 }
 

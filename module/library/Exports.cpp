@@ -56,6 +56,7 @@ extern "C" __attribute__((visibility("default"))) int Ex_RelacaoGeralPalletsLote
         platform::report::Progress passo;
         if (progresso) {
             passo = [progresso, contexto](const ProgressStep& p) {
+                if (p.stage == ProgressStep::Stage::Asking) return true;  // no dialog here
                 const int etapa =
                     p.stage == ProgressStep::Stage::Counting  ? RELACAO_PALLETS_PAGINAS_CONTADAS
                     : p.stage == ProgressStep::Stage::Writing ? RELACAO_PALLETS_PAGINAS_ESCRITAS

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/report/document.h"
 #include "platform/report/replacing_file.h"
@@ -48,11 +49,29 @@ void paginate(Document& document, const Progress& progress) {
                    document.pageCount());
 }
 
+QPageLayout reportPageLayout(const Report& report) {
+    const PageSetup& setup = report.page();
+    return QPageLayout(QPageSize(setup.paperSize, QPageSize::Millimeter),
+                       setup.orientation == PageSetup::Orientation::Portrait
+                           ? QPageLayout::Portrait
+                           : QPageLayout::Landscape,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
 void writePdf(Document& document, const QString& fileName, int first, int last,
               const Progress& progress) {
     paginate(document, progress);
+    first = std::max(first, 0);
+    if (last < 0 || last >= document.pageCount()) last = document.pageCount() - 1;
+    std::vector<int> pages;
+    for (int index = first; index <= last; ++index) pages.push_back(index);
+    writePdfPages(document, fileName, pages, reportPageLayout(document.report()), progress);
+}
+
+void writePdfPages(Document& document, const QString& fileName, const std::vector<int>& pages,
+                   const QPageLayout& layout, const Progress& progress) {
+    paginate(document, progress);
     const Report& report = document.report();
-    const PageSetup& setup = report.page();
 
     checkReplaceableTarget(fileName);
     QSaveFile file(fileName);
@@ -65,27 +84,20 @@ void writePdf(Document& document, const QString& fileName, int first, int last,
         writer.setTitle(title);
         writer.setCreator(report.author());
         writer.setDocumentXmpMetadata(xmpMetadata(title, report.author()));
-        const QPageLayout layout(QPageSize(setup.paperSize, QPageSize::Millimeter),
-                                 setup.orientation == PageSetup::Orientation::Portrait
-                                     ? QPageLayout::Portrait
-                                     : QPageLayout::Landscape,
-                                 QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setPageLayout(layout);
 
         QPainter painter;
         if (!painter.begin(&writer))
             throw ReportError(writeFailure("the PDF file", fileName, file.errorString()));
-        first = std::max(first, 0);
-        if (last < 0 || last >= document.pageCount()) last = document.pageCount() - 1;
-        for (int index = first; index <= last; ++index) {
-            if (index > first) writer.newPage();
-            document.paintPage(index, painter);
+        const int total = static_cast<int>(pages.size());
+        for (int i = 0; i < total; ++i) {
+            if (i > 0) writer.newPage();
+            document.paintPage(pages[static_cast<size_t>(i)], painter);
             if (file.error() != QFileDevice::NoError) {
                 writeError = errno;  // as the failed write left it; reported below
                 break;
             }
-            reportProgress(progress, ProgressStep::Stage::Writing, index - first + 1,
-                           last - first + 1);
+            reportProgress(progress, ProgressStep::Stage::Writing, i + 1, total);
         }
         if (!painter.end() && file.error() == QFileDevice::NoError)
             throw ReportError(writeFailure("the PDF file", fileName,

@@ -8,8 +8,11 @@
 // document name when it has none), its creator the report's author.
 
 #include <QString>
+#include <vector>
 
 #include "platform/report/progress.h"
+
+class QPageLayout;
 
 namespace platform::report {
 
@@ -21,6 +24,15 @@ class Report;
 // `progress` stopped the run.
 void writePdf(Document& document, const QString& fileName, int first = 0, int last = -1,
               const Progress& progress = {});
+
+// Writes the pages of a run at the indexes `pages` (0-based, in that order, repeats allowed:
+// copies) on paper of `layout`, paginating the run first; otherwise as above. The print dialog's
+// printing to a file writes through here, so that its file is the same as a direct one.
+void writePdfPages(Document& document, const QString& fileName, const std::vector<int>& pages,
+                   const QPageLayout& layout, const Progress& progress = {});
+
+// The report's paper and orientation, painted from the paper's corner.
+QPageLayout reportPageLayout(const Report& report);
 
 // Starts a run of `report` (BeforePrint) and writes all its pages to `fileName`.
 void writePdf(Report& report, const QString& fileName, const Progress& progress = {});

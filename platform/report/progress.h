@@ -16,8 +16,10 @@ namespace platform::report {
 
 struct ProgressStep {
     // Counting pages, writing pages, writing the rows of a row output (page: rows so far,
-    // pageCount: the row count).
-    enum class Stage { Counting, Writing, Rows };
+    // pageCount: the row count); Asking: the run is about to wait for the user in a dialog (the
+    // print dialog; page: the pages counted), and a progress window steps aside until the next
+    // step, so that it never covers the dialog.
+    enum class Stage { Counting, Writing, Rows, Asking };
     Stage stage = Stage::Counting;
     int page = 0;       // pages counted or written so far
     int pageCount = 0;  // 0 while counting

@@ -73,6 +73,21 @@ class HideWatcher : public QObject {
     QEventLoop& loop_;
 };
 
+// Gives the keys back to the window that was active before a dialog or modal window, once it is
+// gone: without a window manager nothing else does, and the next key would reach no window.
+class GivesActivationBack {
+  public:
+    GivesActivationBack() : before_(QApplication::activeWindow()) {}
+    ~GivesActivationBack() {
+        QWidget* now = QApplication::activeWindow();
+        if (before_ && before_->isVisible() && (!now || !now->isVisible()))
+            before_->activateWindow();
+    }
+
+  private:
+    QPointer<QWidget> before_;
+};
+
 }  // namespace
 
 MsgButton closedAnswer(MsgButtons buttons) {
@@ -95,6 +110,7 @@ MsgButton QtServices::messageBox(const MessageBoxRequest& request) {
     for (const auto& [widget, button] : shown) {
         if (button == onClose) box.setEscapeButton(widget);
     }
+    const GivesActivationBack activation;
     box.exec();
     for (const auto& [widget, button] : shown) {
         if (box.clickedButton() == widget) return button;
@@ -104,6 +120,7 @@ MsgButton QtServices::messageBox(const MessageBoxRequest& request) {
 
 int QtServices::runModal(QWidget& window) {
     resetModalResult(window);
+    const GivesActivationBack activation;
     if (auto* dialog = qobject_cast<QDialog*>(&window)) return dialog->exec();
 
     QPointer<QWidget> guarded(&window);
@@ -125,6 +142,7 @@ QString QtServices::saveFileName(QWidget* parent, const QString& caption, const 
                                  const QString& filter) {
     // The caller asks its own question before replacing a file; a second one here would ask
     // twice, or contradict it.
+    const GivesActivationBack activation;
     return QFileDialog::getSaveFileName(parent, caption, directory, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
@@ -136,6 +154,7 @@ bool QtServices::printDialog(QPrinter& printer, const PrintDialogOptions& option
     dialog.setOption(QAbstractPrintDialog::PrintToFile, options.allowPrintToFile);
     if (options.allowPageRange) dialog.setMinMax(options.minPage, options.maxPage);
     // With PrintToFile the dialog lists "print to file", which writes PDF.
+    const GivesActivationBack activation;
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -71,15 +71,6 @@ QString textoDaEmpresa(double codigoEmpresa) {
             .arg(static_cast<long long>(codigoEmpresa)));
 }
 
-// The name of the report's company for the PDF's author; the session's company for "<Todas>".
-QString autor(double codigoEmpresa) {
-    const double empresa = codigoEmpresa > 0 ? codigoEmpresa : GetEmpresa().toDouble();
-    const QVariant nome =
-        GetValorCampo(QStringLiteral("DRAXO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                      QStringLiteral("CODIGO_EMPRESA"), empresa);
-    return nome.toString();
-}
-
 }  // namespace
 
 bool mesmoArquivo(const QString& a, const QString& b) {
@@ -216,7 +207,7 @@ LoteRelacaoPallets::LoteRelacaoPallets(const OpcoesLote& opcoes, const QStringLi
     e.relatorio.setSql(Q_RelatorioStoredText());
     constroiRelacaoPallets(e.report);
     e.report.setPipeline(&e.linhas);
-    e.report.setAuthor(autor(e.pedido.empresa));
+    e.report.setAuthor(autorDoRelatorio(e.pedido.empresa));
     e.report.setBeforePrint([&e] { inicioDaImpressao(e.report, e.logoCarregado); });
     e.mapa = mapeiaPedido(e.pedido, e.validacao.descricoes);
     aplicaMapa(e.mapa, e.relatorio, e.report);

@@ -29,6 +29,13 @@ QString codigoEDescricao(double codigo, const QString& descricao) {
 
 }  // namespace
 
+QString autorDoRelatorio(double codigoEmpresa) {
+    const double empresa = codigoEmpresa > 0 ? codigoEmpresa : GetEmpresa().toDouble();
+    return GetValorCampo(QStringLiteral("DRAXO_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                         QStringLiteral("CODIGO_EMPRESA"), empresa)
+        .toString();
+}
+
 MapaRelacaoPallets mapeiaPedido(const PedidoRelacaoPallets& p, const Descricoes& descricoes) {
     MapaRelacaoPallets m;
     m.faixaValidade = p.opcao == QLatin1String("F");

@@ -42,3 +42,7 @@ MapaRelacaoPallets mapeiaPedido(const PedidoRelacaoPallets& pedido, const Descri
 // must be closed.
 void aplicaMapa(const MapaRelacaoPallets& mapa, platform::db::Query& query,
                 platform::report::Report& report);
+
+// The name of the company `codigoEmpresa` (the session's for 0, all companies): the author of
+// the report's files, set by the window and the batch alike. Asks Data_Base.
+QString autorDoRelatorio(double codigoEmpresa);

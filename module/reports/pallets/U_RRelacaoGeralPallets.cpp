@@ -430,6 +430,8 @@ void TF_RRelacaoGeralPallets::B_VisualizaClick(QObject* sender) {
 
     Q_Relatorio.close();
     aplicaMapa(mapeiaPedido(p, validacao.descricoes), Q_Relatorio, ppReport1);
+    // The files printed from the window name their author as the batch's do.
+    ppReport1.setAuthor(autorDoRelatorio(p.empresa));
 
     // Printing: the print dialog offers printing to a file; the query stays open. The wait
     // cursor covers the query and the pages, and a progress window with a cancel button shows

@@ -11,7 +11,6 @@
 
 #include "platform/report/document.h"
 #include "platform/report/pdf_output.h"
-#include "platform/report/replacing_file.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer/report_viewer.h"
 #include "platform/ui/ui_services.h"
@@ -24,12 +23,7 @@ void setUpPrinter(const Report& report, QPrinter& printer) {
         printer.setPrinterName(report.printerName());
     printer.setDocName(report.documentName());
     printer.setFullPage(true);
-    const PageSetup& setup = report.page();
-    printer.setPageLayout(QPageLayout(QPageSize(setup.paperSize, QPageSize::Millimeter),
-                                      setup.orientation == PageSetup::Orientation::Portrait
-                                          ? QPageLayout::Portrait
-                                          : QPageLayout::Landscape,
-                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setPageLayout(reportPageLayout(report));
 }
 
 namespace {
@@ -87,20 +81,12 @@ void printDocument(Document& document, QPrinter& printer, const Progress& progre
         paintSequence(document, printer, progress);
         return;
     }
-    // Printing to a file: the printer writes a temporary that replaces the file when complete.
-    // The file carries the report's title and author, as a PDF written directly does.
-    const Report& report = document.report();
-    if (!report.title().isEmpty()) printer.setDocName(report.title());
-    if (!report.author().isEmpty()) printer.setCreator(report.author());
-    ReplacingFile file(target);
-    printer.setOutputFileName(file.temporaryPath());
-    struct Restore {
-        QPrinter& printer;
-        QString name;
-        ~Restore() { printer.setOutputFileName(name); }
-    } restore{printer, target};
-    paintSequence(document, printer, progress);
-    file.commit();
+    // Printing to a file writes the PDF a direct export writes (title, author, XMP), of the
+    // chosen pages and copies on the chosen paper, and replaces the file only when complete.
+    const QPageLayout chosen = printer.pageLayout();
+    writePdfPages(document, target, pageSequence(document, printer),
+                  QPageLayout(chosen.pageSize(), chosen.orientation(), QMarginsF(0, 0, 0, 0)),
+                  progress);
 }
 
 namespace {
@@ -127,7 +113,11 @@ bool printThrough(Report& report, QPrinter& printer, QWidget* parent, const Prog
     setUpPrinter(report, printer);
     const std::unique_ptr<Document> run = report.start();
     paginate(*run, progress);
-    if (report.showPrintDialog() && !runDialog(*run, printer, parent)) return false;
+    if (report.showPrintDialog()) {
+        // No progress window over the dialog: it steps aside while the user chooses.
+        reportProgress(progress, ProgressStep::Stage::Asking, run->pageCount(), run->pageCount());
+        if (!runDialog(*run, printer, parent)) return false;
+    }
     printDocument(*run, printer, progress);
     return true;
 }

@@ -27,7 +27,9 @@ class Report;
 // - "Screen": a modal preview window with the viewer.
 // Returns false when the user cancelled the print dialog. Errors of the run (ReportError, the
 // pipeline's) propagate; so does a printer that cannot be opened (ReportError). `progress`
-// hears of every page counted and printed; when it stops the run, Cancelled propagates.
+// hears of every page counted and printed, and (Stage::Asking) of the print dialog about to
+// open, after the count and before any page is printed; when it stops the run, Cancelled
+// propagates.
 // A file (PDF device, or the dialog's print to file) replaces the old one only when complete.
 bool printReport(Report& report, QWidget* parent = nullptr, const Progress& progress = {});
 
@@ -40,9 +42,11 @@ bool printOnPrinter(Report& report, QPrinter& printer, QWidget* parent = nullptr
 
 // Prints a run on `printer`: all pages, or the printer's page range (1-based, clipped to the
 // run's pages), last page first when the printer asks for it, and the copies the printer does
-// not make itself (collated or not). Paginates the run first. Printing to a file writes a
-// temporary in the file's folder and renames it over the file when complete. ReportError with
-// the cause when the printer cannot be opened or the file not written.
+// not make itself (collated or not). Paginates the run first. Printing to a file (a PDF printer
+// with a file name) writes those pages with writePdfPages, on the printer's paper: the same
+// file, title, author and XMP as a direct PDF, written under a temporary name in the file's
+// folder and renamed over the file when complete. ReportError with the cause when the printer
+// cannot be opened or the file not written.
 void printDocument(Document& document, QPrinter& printer, const Progress& progress = {});
 
 // Sets `printer` to the report's paper, orientation, document name and printer name, painting

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QWidget>
 
 #include "platform/ui/application.h"
@@ -28,6 +29,17 @@ auto takeFront(Queue& queue) {
 
 }  // namespace
 
+void ScriptedServices::checkNoProgressWindow(const QString& dialog) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<QProgressDialog*>(window);
+        if (!progress || !progress->isVisible()) continue;
+        underProgress_.append(dialog);
+        ADD_FAILURE() << dialog.toStdString() << " asked while the progress window \""
+                      << progress->windowTitle().toStdString() << "\" is open over its window";
+        return;
+    }
+}
+
 void showActive(QWidget& window) {
     window.show();
     window.activateWindow();
@@ -46,6 +58,7 @@ ScriptedServices::~ScriptedServices() {
 }
 
 MsgButton ScriptedServices::messageBox(const MessageBoxRequest& request) {
+    checkNoProgressWindow(QStringLiteral("message box \"%1\"").arg(request.text));
     MsgButton answer = NoButton;
     if (!answers_.empty()) {
         answer = takeFront(answers_);
@@ -63,6 +76,7 @@ MsgButton ScriptedServices::messageBox(const MessageBoxRequest& request) {
 
 int ScriptedServices::runModal(QWidget& window) {
     const QString className = QString::fromLatin1(window.metaObject()->className());
+    checkNoProgressWindow(QStringLiteral("modal window %1").arg(className));
     if (modal_.empty()) {
         ADD_FAILURE() << "modal window " << className.toStdString() << " \""
                       << window.objectName().toStdString() << "\" shown without a script";
@@ -91,6 +105,7 @@ int ScriptedServices::runModal(QWidget& window) {
 
 QString ScriptedServices::saveFileName(QWidget*, const QString& caption, const QString& directory,
                                        const QString& filter) {
+    checkNoProgressWindow(QStringLiteral("save-file dialog"));
     saveRequests_.push_back({caption, directory, filter});
     if (savePaths_.empty()) {
         ADD_FAILURE() << "save-file dialog \"" << caption.toStdString() << "\" without a script";
@@ -100,6 +115,7 @@ QString ScriptedServices::saveFileName(QWidget*, const QString& caption, const Q
 }
 
 bool ScriptedServices::printDialog(QPrinter& printer, const PrintDialogOptions& options, QWidget*) {
+    checkNoProgressWindow(QStringLiteral("print dialog"));
     printOptions_.push_back(options);
     if (printAnswers_.empty()) {
         ADD_FAILURE() << "print dialog without a script";

@@ -11,7 +11,9 @@
 //   EXPECT_EQ(ui.messageBoxes().at(0).text, "...");
 //
 // Unscripted modal windows, save-file and print dialogs, a modal handler that leaves its window
-// open, and scripted answers still unused when the double is destroyed are test failures.
+// open, scripted answers still unused when the double is destroyed, and any of these asked
+// while a progress window (QProgressDialog) is open, which would cover it and take its input,
+// are test failures.
 // UI thread only.
 
 #include <QString>
@@ -76,6 +78,10 @@ class ScriptedServices : public UiServices {
 
     int beeps() const { return beeps_; }
 
+    // The requests asked while a progress window was open ("print dialog", "message box
+    // \"...\"", "save-file dialog", "modal window TF_..."); each is also a failure.
+    const QStringList& dialogsUnderProgress() const { return underProgress_; }
+
     MsgButton messageBox(const MessageBoxRequest& request) override;
     int runModal(QWidget& window) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& directory,
@@ -88,6 +94,8 @@ class ScriptedServices : public UiServices {
     void beep() override { ++beeps_; }
 
   private:
+    void checkNoProgressWindow(const QString& dialog);
+
     UiServices* previous_ = nullptr;
     std::deque<MsgButton> answers_;
     MsgButton defaultAnswer_ = NoButton;
@@ -102,6 +110,7 @@ class ScriptedServices : public UiServices {
     bool opens_ = true;
     QStringList opened_;
     int beeps_ = 0;
+    QStringList underProgress_;
 };
 
 // Shows `window` and makes it the active window at once, so that focus changes and key events

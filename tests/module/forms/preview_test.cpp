@@ -6,14 +6,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <functional>
 #include <string>
 
+#include "../support/progress_watch.h"
 #include "module/forms/U_Preview.h"
 #include "module/lookup/NumEdit.h"
 #include "platform/report/report.h"
@@ -378,6 +381,29 @@ TEST_F(PreviewTest, CtrlPPrintsThroughTheReportsPrintDialog) {
     execute([&] { press(Qt::Key_P, Qt::ControlModifier); });
     ASSERT_EQ(ui.printDialogs().size(), 1u);
     EXPECT_EQ(ui.printDialogs()[0].maxPage, kPages);
+}
+
+// The button and Ctrl+P print through the print dialog with no progress window over it (the
+// scripted services fail a dialog asked under one), though one shows before and after it.
+TEST_F(PreviewTest, PrintingShowsItsProgressBeforeAndAfterThePrintDialogNeverOverIt) {
+    QTemporaryDir dir;
+    for (const bool atalho : {true, false}) {
+        SCOPED_TRACE(atalho ? "Ctrl+P" : "button");
+        const QString arquivo = dir.filePath(atalho ? "atalho.pdf" : "botao.pdf");
+        ui.answerPrintDialog({true, 0, 0, arquivo});
+        moduletest::ProgressWatch progresso;
+        execute([&] {
+            if (atalho)
+                press(Qt::Key_P, Qt::ControlModifier);
+            else
+                QTest::mouseClick(preview.B_Imprime, Qt::LeftButton);
+            preview.close();  // the offscreen platform gives the focus back to no window
+        });
+        EXPECT_TRUE(QFileInfo::exists(arquivo));
+        EXPECT_GE(progresso.shown(), 2) << "counting before the dialog, printing after it";
+        EXPECT_TRUE(ui.dialogsUnderProgress().isEmpty())
+            << ui.dialogsUnderProgress().join(", ").toStdString();
+    }
 }
 
 TEST_F(PreviewTest, FailedGenerationIsReportedAndTheNextEntryTriesAgain) {

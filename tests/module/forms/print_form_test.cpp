@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -21,6 +23,7 @@
 
 #include "../../platform/report/file_size_limit.h"
 #include "../support/plant_session.h"
+#include "../support/progress_watch.h"
 #include "../support/xlsx_cells.h"
 #include "module/forms/C_Print_Form5.h"
 #include "module/forms/U_Preview.h"
@@ -386,6 +389,37 @@ QString pdfinfo(const QString& caminho) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Yes replaces the file; the progress window opens after the question and is gone before the
+// message of success.
+TEST_F(Exports, YesToTheOverwriteQuestionReplacesTheFileWithTheProgressBetweenTheQuestions) {
+    abre("select 1 N from dual");
+    platform::report::Report report;
+    report.header().setHeight(10);
+    report.header().add<platform::report::Label>("titulo", {0, 0, 50, 5}).setCaption("Pallets");
+    for (const char* nome : {"velho.xlsx", "velho.pdf"}) {
+        SCOPED_TRACE(nome);
+        const QString caminho = arquivo(nome);
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("velho");
+        f.close();
+        ui.clearMessageBoxes();
+        ui.answerNext(platform::ui::Yes);
+        ProgressWatch progresso;
+        if (caminho.endsWith(".pdf"))
+            janela.exportar_pdf(report, caminho);
+        else
+            janela.exportar_excel(query, caminho, 0);
+        EXPECT_GT(progresso.shown(), 0);
+        EXPECT_TRUE(ui.dialogsUnderProgress().isEmpty())
+            << ui.dialogsUnderProgress().join(", ").toStdString();
+        ASSERT_EQ(ui.messageBoxes().size(), 2u);
+        EXPECT_EQ(ui.messageBoxes()[0].text, kSobrescrever);
+        EXPECT_EQ(ui.messageBoxes()[1].text, kSucesso);
+        EXPECT_GT(QFileInfo(caminho).size(), 5);
+    }
+}
+
 TEST_F(Exports, PdfExportWritesTheFileWithoutAPrintDialog) {
     platform::report::Report report;
     report.header().setHeight(10);
@@ -425,6 +459,40 @@ TEST_F(Exports, TheConfiguredPrinterIsTheOneTheNextPrintUses) {
     EXPECT_TRUE(QFileInfo::exists(arquivo("configurada.pdf")))
         << "printed where the configuration said";
     EXPECT_EQ(ui.printDialogs().size(), 3u);
+}
+
+// ---- progress window ------------------------------------------------------------------------
+
+QProgressDialog* janelaDeProgresso(QWidget& dono) {
+    auto* janela = dono.findChild<QProgressDialog*>();
+    return janela && janela->isVisible() ? janela : nullptr;
+}
+
+// No timer opens the window from another window's event loop: it opens at a step of the run once
+// the run has lasted half a second, closes when the run is about to ask, and counts the half
+// second anew after the dialog. Its cancel button stops the run at the next step.
+TEST(ProgressWindow, OpensAtAStepOfALongRunOnlyAndStepsAsideForADialog) {
+    using Stage = platform::report::ProgressStep::Stage;
+    QWidget dono;
+    ProgressoSaida progresso(&dono, ProgressoSaida::Tarefa::Imprimindo);
+    const platform::report::Progress passo = progresso.funcao();
+    EXPECT_TRUE(passo({Stage::Counting, 1, 0}));
+    QTest::qWait(700);  // a dialog's event loop, say
+    EXPECT_EQ(janelaDeProgresso(dono), nullptr) << "opened by a timer";
+    EXPECT_TRUE(passo({Stage::Counting, 2, 0}));
+    ASSERT_NE(janelaDeProgresso(dono), nullptr) << "a run of half a second shows its progress";
+    EXPECT_EQ(janelaDeProgresso(dono)->labelText(), QString::fromUtf8("Calculando página 2"));
+
+    EXPECT_TRUE(passo({Stage::Asking, 2, 2}));
+    EXPECT_EQ(janelaDeProgresso(dono), nullptr) << "open while the dialog waits";
+    QTest::qWait(700);
+    EXPECT_EQ(janelaDeProgresso(dono), nullptr) << "opened by a timer during the dialog";
+    EXPECT_TRUE(passo({Stage::Writing, 1, 2}));
+    ASSERT_NE(janelaDeProgresso(dono), nullptr);
+    EXPECT_EQ(janelaDeProgresso(dono)->labelText(), QString::fromUtf8("Página 1 de 2"));
+
+    QTest::mouseClick(janelaDeProgresso(dono)->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_FALSE(passo({Stage::Writing, 2, 2})) << "cancelled";
 }
 
 // ---- export window --------------------------------------------------------------------------

@@ -74,8 +74,10 @@ void nextModal(ScriptedServices& ui, const Check& check) {
 // The progress window of an export, shown at its twelfth page of 148.
 void showProgress(const Check& check) {
     QWidget owner;
+    const int atraso = ProgressoSaida::defineAtraso(0);
     ProgressoSaida progresso(&owner, ProgressoSaida::Tarefa::Exportando);
     progresso.funcao()({platform::report::ProgressStep::Stage::Writing, 12, 148});
+    ProgressoSaida::defineAtraso(atraso);
     auto* dialog = owner.findChild<QProgressDialog*>();
     ASSERT_NE(dialog, nullptr);
     dialog->show();

@@ -1,9 +1,13 @@
 // The general pallet report's pages: running totals, chamber groups, the two column modes, a
 // report without rows, and the logo and user name of its start event.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QRadioButton>
 #include <memory>
 
+#include <QProcess>
+
+#include "../support/progress_watch.h"
 #include "module/data/U_Datamodule_Library.h"
 #include "pallet_window_fixture.h"
 #include "platform/report/display_format.h"
@@ -144,6 +148,34 @@ TEST_F(PalletReport, LogoOfTheSessionCompanyOncePerWindowUserNameOnEveryRun) {
     QTest::mouseClick(outra->B_Imprime, Qt::LeftButton);
     EXPECT_FALSE(outra->ppReport1.element<platform::report::Image>("ppImage1").image().isNull());
     EXPECT_TRUE(ui.messageBoxes().empty());
+}
+
+// "Imprime" counts the pages and prints with its progress window around the print dialog, never
+// over it; the file printed to through the dialog names the report's company as its author, in
+// the document information and the XMP packet, as the batch's file does.
+TEST_F(PalletReport, PrintingKeepsTheProgressOffTheDialogAndTheFileNamesTheCompany) {
+    QComboBox& empresas = *janela->DBLookupComboBox1;
+    empresas.setCurrentIndex(empresas.findData(1.0));
+    ASSERT_GE(empresas.currentIndex(), 0);
+    moduletest::ProgressWatch progresso;
+    imprime();
+    EXPECT_GE(progresso.shown(), 2);
+    EXPECT_TRUE(ui.dialogsUnderProgress().isEmpty())
+        << ui.dialogsUnderProgress().join(", ").toStdString();
+
+    const QString arquivo = plant.dir.filePath("impresso.pdf");
+    QProcess info;
+    info.start("pdfinfo", {arquivo});
+    if (!info.waitForFinished() || info.exitCode() != 0) GTEST_SKIP() << "pdfinfo is missing";
+    const QString empresa = QString::fromUtf8("Frigorífico Boa Esperança Ltda");
+    const QString texto = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("Title:           Relação Geral de Pallets")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Creator:         " + empresa)) << texto.toStdString();
+    info.start("pdfinfo", {"-meta", arquivo});
+    info.waitForFinished();
+    const QString xmp = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(xmp.contains("<dc:creator><rdf:Seq><rdf:li>" + empresa)) << xmp.toStdString();
 }
 
 }  // namespace
