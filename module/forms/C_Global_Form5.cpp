@@ -83,6 +83,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
     setObjectName(QStringLiteral("F_Global_Form5"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     setFixedSize(398, 210);
+    module::showFocusAlways(*this);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     setPalette(palette);

@@ -95,6 +95,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(481, 199);
+    module::showFocusAlways(*this);
 
     Panel_ToolBar = new QFrame(this);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));

@@ -1,5 +1,6 @@
 #include "module/forms/ModuleWindows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -20,6 +21,14 @@ void releaseWindow(QWidget* window, platform::ui::Application* app) {
         app->release(window);
     else
         delete window;
+}
+
+void showFocusAlways(QWidget& window) {
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+    QObject::connect(qApp, &QApplication::focusChanged, &window,
+                     [w = &window](QWidget*, QWidget* now) {
+                         if (now && now->window() == w) w->setAttribute(Qt::WA_KeyboardFocusChange);
+                     });
 }
 
 }  // namespace module

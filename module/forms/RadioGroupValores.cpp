@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QRadioButton>
+#include <algorithm>
 
 TRadioGroupValores::TRadioGroupValores(QWidget* parent, const QString& name, int columns,
                                        const std::vector<std::pair<QString, QString>>& items)
@@ -15,10 +16,21 @@ TRadioGroupValores::TRadioGroupValores(QWidget* parent, const QString& name, int
         auto* botao = new QRadioButton(caption, this);
         botao->setObjectName(name + QString::number(i));
         grade->addWidget(botao, i / columns, i % columns);
+        connect(botao, &QRadioButton::toggled, this, [this] { focoNoMarcado(); });
         buttons_.push_back(botao);
         values_ << value;
         ++i;
     }
+    focoNoMarcado();
+}
+
+// Tab reaches the group at its checked item only (the first when none is), as arrow keys move
+// between the items and check them: Space there never changes the choice by surprise.
+void TRadioGroupValores::focoNoMarcado() {
+    const int marcado = std::max(itemIndex(), 0);
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFocusPolicy(static_cast<int>(i) == marcado ? Qt::StrongFocus
+                                                                   : Qt::ClickFocus);
 }
 
 int TRadioGroupValores::itemIndex() const {

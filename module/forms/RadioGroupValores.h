@@ -1,6 +1,7 @@
 #pragma once
 // TRadioGroupValores: a radio group without a border whose items each carry a caption (shown to
-// the user) and a value (read by code), laid out in columns. Any window may use it.
+// the user) and a value (read by code), laid out in columns. Tab enters the group at its checked
+// item; the arrow keys move between items. Any window may use it.
 //
 //   auto* opcao = new TRadioGroupValores(this, "grbOpcao", 2, {{"por Data", "D"}, {"por Faixa",
 //   "F"}}); opcao->setItemIndex(1); if (opcao->value() == "F") ...
@@ -33,6 +34,8 @@ class TRadioGroupValores : public QWidget {
     int count() const { return static_cast<int>(buttons_.size()); }
 
   private:
+    void focoNoMarcado();
+
     std::vector<QRadioButton*> buttons_;
     QStringList values_;
 };

@@ -1,7 +1,10 @@
 #include "platform/ui/application.h"
 
+#include <QScreen>
 #include <QString>
+#include <QStyle>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/ui/ui_services.h"
@@ -84,9 +87,30 @@ int Application::showModal(QWidget& window) { return services().runModal(window)
 
 void Application::showNonModal(QWidget& window) {
     window.setAttribute(Qt::WA_QuitOnClose, false);
-    window.show();
+    window.show();  // a window may place itself as it is shown
+    cascade(window);
     window.raise();
     window.activateWindow();
+}
+
+// A second window of a kind already open opens a title bar's height lower and to the right of
+// the last one shown, so that it does not hide it exactly; back at the screen's corner when it
+// would leave the screen.
+void Application::cascade(QWidget& window) const {
+    const QWidget* last = nullptr;
+    for (const QPointer<QWidget>& w : windows_)
+        if (w && w != &window && w->isVisible() &&
+            std::strcmp(w->metaObject()->className(), window.metaObject()->className()) == 0)
+            last = w;
+    if (!last) return;
+    const int step = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight), 20);
+    QPoint at = last->frameGeometry().topLeft() + QPoint(step, step);
+    if (const QScreen* screen = last->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.contains(QRect(at, window.frameGeometry().size())))
+            at = area.topLeft() + QPoint(step, step);
+    }
+    window.move(at);
 }
 
 void Application::setExceptionHook(ExceptionHook hook) { hook_ = std::move(hook); }

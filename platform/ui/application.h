@@ -60,7 +60,7 @@ class Application : public QObject {
 
     // Runs `window` modally through the UI services; returns its result code.
     int showModal(QWidget& window);
-    // Shows `window` and returns at once.
+    // Shows `window` and returns at once; a second window of the same kind opens cascaded.
     void showNonModal(QWidget& window);
 
     // Receives every exception except Abort that escapes a guarded handler. Without a hook,
@@ -73,6 +73,8 @@ class Application : public QObject {
     const LanguageDispatcher& languages() const { return languages_; }
 
   private:
+    void cascade(QWidget& window) const;
+
     Application* previous_ = nullptr;
     std::vector<QPointer<QWidget>> windows_;
     ExceptionHook hook_;

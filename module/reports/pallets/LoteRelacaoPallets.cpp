@@ -5,6 +5,7 @@
 
 #include "module/data/DataBaseAlias.h"
 #include "module/data/U_DRAXO.h"
+#include "module/forms/DateField.h"
 #include "module/forms/Planilha.h"
 #include "module/forms/QueryPipeline.h"
 #include "module/reports/pallets/LayoutRelacaoPallets.h"
@@ -34,20 +35,13 @@ double codigo(const QString& nome, const QString& valor) {
     return static_cast<double>(n);
 }
 
-QDate dia(const QString& texto) {
-    for (const char* formato : {"dd/MM/yyyy", "d/M/yyyy"}) {
-        const QDate d = QDate::fromString(texto.trimmed(), QString::fromLatin1(formato));
-        if (d.isValid()) return d;
-    }
-    return {};  // validaPedido names the range
-}
-
 Intervalo intervalo(const QString& nome, const QString& valor) {
     const QStringList partes = valor.split(u':');
     if (partes.size() != 2)
         throw ErroLote(QString::fromUtf8("Valor inválido para %1: \"%2\" (DD/MM/AAAA:DD/MM/AAAA).")
                            .arg(nome, valor));
-    return Intervalo{dia(partes[0]), dia(partes[1])};
+    // An invalid day is named by validaPedido, as in the window.
+    return Intervalo{module::parseTypedDate(partes[0]), module::parseTypedDate(partes[1])};
 }
 
 QString umDe(const QString& nome, const QString& valor, const QStringList& valores) {

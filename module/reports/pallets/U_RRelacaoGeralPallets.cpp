@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,11 +122,9 @@ QCheckBox* caixa(QWidget* pai, const char* nome, const char* texto, int left, in
     return c;
 }
 
-QDateEdit* campoData(QWidget* pai, const char* nome, int left, int top) {
-    QDateEdit* d = controle<QDateEdit>(pai, nome, left, top, 101, 21);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    selectSectionOnClick(*d);
+module::DateField* campoData(QWidget* pai, const char* nome, const char* campo, int left, int top) {
+    auto* d = controle<module::DateField>(pai, nome, left, top, 101, 21);
+    d->setFieldName(QString::fromUtf8(campo));
     return d;
 }
 
@@ -200,10 +197,12 @@ void TF_RRelacaoGeralPallets::criaControles() {
     chkEstante = caixa(this, "chkEstante", "Estante", 72, 260, 97);
     chkNivel = caixa(this, "chkNivel", "Nível", 72, 287, 97);
 
-    edtDataProducaoInicial = campoData(this, "edtDataProducaoInicial", 168, 179);
-    edtDataProducaoFinal = campoData(this, "edtDataProducaoFinal", 275, 179);
-    edtDataValidadeFinal = campoData(this, "edtDataValidadeFinal", 275, 205);
-    edtDataValidadeInicial = campoData(this, "edtDataValidadeInicial", 168, 205);
+    edtDataProducaoInicial =
+        campoData(this, "edtDataProducaoInicial", "Data de Produção", 168, 179);
+    edtDataProducaoFinal = campoData(this, "edtDataProducaoFinal", "Data de Produção", 275, 179);
+    edtDataValidadeFinal = campoData(this, "edtDataValidadeFinal", "Data de Validade", 275, 205);
+    edtDataValidadeInicial =
+        campoData(this, "edtDataValidadeInicial", "Data de Validade", 168, 205);
     edtRua = textoMaiusculo(this, "edtRua", 232);
     edtEstante = textoMaiusculo(this, "edtEstante", 258);
     edtNivel = textoMaiusculo(this, "edtNivel", 285);
@@ -295,8 +294,8 @@ void TF_RRelacaoGeralPallets::FormCreate(QObject* sender) {
     DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(GetEmpresa().toDouble()));
     ComboBox1->setCurrentIndex(3);
     const QDate hoje = platform::core::fromDayNumber(module::localClock()).date();
-    for (QDateEdit* d : {edtDataProducaoInicial, edtDataProducaoFinal, edtDataValidadeFinal,
-                         edtDataValidadeInicial})
+    for (module::DateField* d : {edtDataProducaoInicial, edtDataProducaoFinal, edtDataValidadeFinal,
+                                 edtDataValidadeInicial})
         d->setDate(hoje);
 }
 
@@ -380,6 +379,8 @@ void TF_RRelacaoGeralPallets::validaCodigo(TNumEdit* campo, QLabel* rotulo, cons
             {QString(), mensagem, platform::ui::MsgIcon::Information, platform::ui::Ok, this});
         campo->setValue(0);
         rotulo->setText(todos);
+        // The clerk stays in the field being left, as after any refused leave.
+        if (campo->isVisible() && campo->isEnabled()) campo->setFocus(Qt::OtherFocusReason);
         platform::ui::silentAbort();
     }
     rotulo->setText(descricao.toString());

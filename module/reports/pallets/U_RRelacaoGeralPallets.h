@@ -26,7 +26,9 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+namespace module {
+class DateField;
+}
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -57,10 +59,10 @@ class TF_RRelacaoGeralPallets : public TF_Print_Form5 {
     QCheckBox* chkRua = nullptr;
     QCheckBox* chkEstante = nullptr;
     QCheckBox* chkNivel = nullptr;
-    QDateEdit* edtDataProducaoInicial = nullptr;
-    QDateEdit* edtDataProducaoFinal = nullptr;
-    QDateEdit* edtDataValidadeFinal = nullptr;
-    QDateEdit* edtDataValidadeInicial = nullptr;
+    module::DateField* edtDataProducaoInicial = nullptr;
+    module::DateField* edtDataProducaoFinal = nullptr;
+    module::DateField* edtDataValidadeFinal = nullptr;
+    module::DateField* edtDataValidadeInicial = nullptr;
     QLineEdit* edtRua = nullptr;
     QLineEdit* edtEstante = nullptr;
     QLineEdit* edtNivel = nullptr;

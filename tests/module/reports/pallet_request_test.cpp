@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "module/forms/DateField.h"
 #include "module/reports/pallets/LayoutRelacaoPallets.h"
 #include "module/reports/pallets/LoteRelacaoPallets.h"
 #include "module/reports/pallets/MapaRelacaoPallets.h"
@@ -329,6 +330,28 @@ TEST(PalletRequest, BatchOptionsTable) {
     const PedidoRelacaoPallets ruim = pedidoDasOpcoes({{"producao", "32/01/2024:01/02/2024"}}, 1);
     EXPECT_EQ(validaPedido(ruim, [](auto&&...) { return QVariant(); }).mensagem,
               QString::fromUtf8("Data de Produção inválida!"));
+}
+
+// The window's date boxes and the batch read a typed day by one rule.
+TEST(PalletRequest, TypedDays) {
+    const std::pair<const char*, QDate> cases[] = {
+        {"01/11/2026", QDate(2026, 11, 1)},
+        {"1/11/2026", QDate(2026, 11, 1)},
+        {"01112026", QDate(2026, 11, 1)},
+        {" 1.2.2024 ", QDate(2024, 2, 1)},
+        {"29-02-2024", QDate(2024, 2, 29)},
+        {"31/02/2025", QDate()},  // a day its month does not have
+        {"29/02/2025", QDate()},
+        {"00/01/2025", QDate()},
+        {"01/13/2025", QDate()},
+        {"01/01/0000", QDate()},
+        {"1/1/25", QDate()},  // the batch takes four-digit years
+        {"2025-01-01", QDate()},
+        {"1112026", QDate()},
+        {"", QDate()},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(module::parseTypedDate(QString::fromUtf8(text)), want) << text;
 }
 
 // The batch's two outputs name one file when their resolved paths are equal, whatever the

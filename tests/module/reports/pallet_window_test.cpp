@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 
 #include "module/data/U_DRAXO.h"
 #include "module/data/U_Datamodule_Library.h"
+#include "module/forms/DateField.h"
 #include "module/forms/U_Preview.h"
 #include "module/lookup/C_PesquisaGlobal5Report.h"
 #include "module/lookup/NumEdit.h"
@@ -63,8 +63,8 @@ TEST_F(PalletWindow, FreshWindowShowsTheDefaults) {
                   .toDouble(),
               0.0);
     EXPECT_EQ(janela->ComboBox1->currentText(), "TODOS");
-    for (QDateEdit* d : {janela->edtDataProducaoInicial, janela->edtDataProducaoFinal,
-                         janela->edtDataValidadeInicial, janela->edtDataValidadeFinal}) {
+    for (module::DateField* d : {janela->edtDataProducaoInicial, janela->edtDataProducaoFinal,
+                                 janela->edtDataValidadeInicial, janela->edtDataValidadeFinal}) {
         SCOPED_TRACE(d->objectName().toStdString());
         EXPECT_EQ(d->date(), QDate(2024, 12, 25));
         EXPECT_FALSE(d->isEnabled());
@@ -81,36 +81,24 @@ TEST_F(PalletWindow, FreshWindowShowsTheDefaults) {
     EXPECT_EQ(janela->lblCamara->text(), "<Todas>");
     EXPECT_FALSE(janela->B_Exportar->isVisibleTo(janela));
 
-    // Tab order of the filter controls.
+    // Tab order of the filter controls; a radio group is entered at its checked item.
     QStringList cadeia;
     QWidget* w = janela->DBLookupComboBox1;
-    while (cadeia.size() < 21) {
+    while (cadeia.size() < 19) {
         cadeia << w->objectName();
         do w = w->nextInFocusChain();
         while (!((w->parentWidget() == janela || qobject_cast<QRadioButton*>(w)) &&
                  (w->focusPolicy() & Qt::TabFocus)));
     }
-    EXPECT_EQ(cadeia, QStringList({"DBLookupComboBox1",
-                                   "edtProduto",
-                                   "edtCamara",
-                                   "ComboBox1",
-                                   "chkProducao",
-                                   "chkValidade",
-                                   "chkRua",
-                                   "chkEstante",
-                                   "chkNivel",
-                                   "edtDataProducaoInicial",
-                                   "edtDataProducaoFinal",
-                                   "edtDataValidadeFinal",
-                                   "edtDataValidadeInicial",
-                                   "edtRua",
-                                   "edtEstante",
-                                   "edtNivel",
-                                   "grbOpcao0",
-                                   "grbOpcao1",
-                                   "rdgEnderecos0",
-                                   "rdgEnderecos1",
-                                   "chkEtiquetasAtivas"}));
+    EXPECT_EQ(cadeia,
+              QStringList({"DBLookupComboBox1", "edtProduto", "edtCamara", "ComboBox1",
+                           "chkProducao", "chkValidade", "chkRua", "chkEstante", "chkNivel",
+                           "edtDataProducaoInicial", "edtDataProducaoFinal", "edtDataValidadeFinal",
+                           "edtDataValidadeInicial", "edtRua", "edtEstante", "edtNivel",
+                           "grbOpcao1", "rdgEnderecos0", "chkEtiquetasAtivas"}));
+    janela->grbOpcao->setItemIndex(0);
+    EXPECT_TRUE(janela->grbOpcao->button(0)->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(janela->grbOpcao->button(1)->focusPolicy() & Qt::TabFocus);
 }
 
 TEST_F(PalletWindow, CheckBoxesEnableTheirEditsAndTakeTheCursorThere) {
@@ -137,34 +125,77 @@ TEST_F(PalletWindow, CheckBoxesEnableTheirEditsAndTakeTheCursorThere) {
     EXPECT_TRUE(janela->chkEtiquetasAtivas->hasFocus());
 }
 
-TEST_F(PalletWindow, DateFieldsTakeTypedDigitsAfterASingleClick) {
+TEST_F(PalletWindow, DatesAreWhatTheClerkTypedAndOneTabLeavesTheField) {
     moduletest::clica(janela->chkValidade);
-    QDateEdit* campo = janela->edtDataValidadeInicial;
-    QLineEdit* texto = campo->findChild<QLineEdit*>();
-    ASSERT_NE(texto, nullptr);
+    module::DateField* campo = janela->edtDataValidadeInicial;
     struct Case {
-        const char* section;
-        int inside;  // a caret position inside the section of "25/12/2024"
         const char* typed;
         QDate want;
     } cases[] = {
-        {"day", 1, "01", QDate(2024, 12, 1)},
-        {"month", 4, "06", QDate(2024, 6, 25)},
-        {"year", 8, "2023", QDate(2023, 12, 25)},
+        {"01/11/2026", QDate(2026, 11, 1)},  // the separator after a full day moves nothing
+        {"01112026", QDate(2026, 11, 1)},
+        {"1/11/2026", QDate(2026, 11, 1)},
+        {"5/3/2026", QDate(2026, 3, 5)},  // a day from 4 is whole at its first digit
+        {"31.12.2025", QDate(2025, 12, 31)},
+        {"7-2-26", QDate(2026, 2, 7)},  // a two-digit year in the 2000s
+        {"29/02/2024", QDate(2024, 2, 29)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.section);
+        SCOPED_TRACE(c.typed);
         campo->setDate(QDate(2024, 12, 25));
-        janela->edtRua->setFocus();  // the click brings the focus, as a clerk's would
-        int x = 0;
-        while (x < texto->width() &&
-               texto->cursorPositionAt(QPoint(x, texto->height() / 2)) < c.inside)
-            ++x;
-        QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(x, texto->height() / 2));
-        QCoreApplication::processEvents();
-        QTest::keyClicks(texto, c.typed);
+        campo->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(campo, c.typed);
+        QTest::keyClick(campo, Qt::Key_Tab);
+        EXPECT_FALSE(campo->hasFocus()) << "one Tab leaves the field";
         EXPECT_EQ(campo->date(), c.want);
+        EXPECT_EQ(campo->text(), c.want.toString("dd/MM/yyyy"));
     }
+    EXPECT_TRUE(ui.messageBoxes().empty());
+
+    // Shift+Tab comes back to the day; arrows and separators move between sections.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(campo->hasFocus());
+    EXPECT_EQ(campo->currentSection(), 0);
+    QTest::keyClicks(campo, "15");
+    QTest::keyClick(campo, Qt::Key_Right);
+    QTest::keyClicks(campo, "2028");
+    QTest::keyClick(campo, Qt::Key_Left);
+    QTest::keyClick(campo, Qt::Key_Left);
+    QTest::keyClicks(campo, "16/6");
+    QTest::keyClick(campo, Qt::Key_Tab);
+    EXPECT_EQ(campo->date(), QDate(2028, 6, 16));
+}
+
+TEST_F(PalletWindow, AnImpossibleDateIsRefusedAndTheFieldKeepsTheFocus) {
+    moduletest::clica(janela->chkValidade);
+    module::DateField* campo = janela->edtDataValidadeInicial;
+    campo->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(campo, "31/02/2025");
+    QTest::keyClick(campo, Qt::Key_Tab);
+    EXPECT_TRUE(campo->hasFocus()) << "the focus never rests on the next control";
+    QCoreApplication::processEvents();  // the refusal follows the focus change
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.messageBoxes()[0].text, QString::fromUtf8("Data de Validade inválida!"));
+    EXPECT_TRUE(campo->hasFocus());
+    EXPECT_EQ(campo->text(), "31/02/2025") << "the typed text stays to be corrected";
+    EXPECT_FALSE(campo->date().isValid());
+
+    // Typing again starts at the day: no digit spills into the year.
+    QTest::keyClicks(campo, "28022025");
+    QTest::keyClick(campo, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(campo->date(), QDate(2025, 2, 28));
+    EXPECT_EQ(ui.messageBoxes().size(), 1u);
+
+    // A report request with an impossible date in the focused field says so once and stops.
+    ui.clearMessageBoxes();
+    moduletest::clica(janela->chkProducao);
+    janela->edtDataProducaoFinal->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(janela->edtDataProducaoFinal, "30022025");
+    QTest::mouseClick(janela->B_Visualiza, Qt::LeftButton);
+    ASSERT_EQ(ui.messageBoxes().size(), 1u);
+    EXPECT_EQ(ui.messageBoxes()[0].text, QString::fromUtf8("Data de Produção inválida!"));
+    EXPECT_TRUE(ui.modalRuns().empty()) << "no preview";
 }
 
 TEST_F(PalletWindow, CodesOfZeroOrLessNeedNoDatabase) {
@@ -216,6 +247,7 @@ TEST_F(PalletWindow, UnknownCodesAreRefusedAndTheFieldReset) {
         EXPECT_EQ(ui.messageBoxes()[0].icon, MsgIcon::Information);
         EXPECT_EQ(ui.messageBoxes()[0].buttons, platform::ui::Ok);
         EXPECT_EQ(campo->Value(), 0.0);
+        EXPECT_TRUE(campo->hasFocus()) << "the clerk stays in the field being left";
         if (c.produto) {
             EXPECT_EQ(janela->lblProduto->text(), "<Todos>");
             EXPECT_EQ(janela->edtCamara->Value(), 1.0) << "the other code is untouched";

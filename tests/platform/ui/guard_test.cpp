@@ -1,6 +1,7 @@
 // Exception fences and the application object: what reaches the hook, what the default error
 // box shows, and that nothing crosses Qt's event loop.
 #include <gtest/gtest.h>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -190,6 +191,25 @@ TEST(ApplicationTest, OwnsItsWindowsAndNeverLetsThemEndTheHostLoop) {
     EXPECT_TRUE(kept.isNull());
     EXPECT_EQ(lastClosed.count(), 0);
     ASSERT_EQ(ui.modalRuns().size(), 1u);
+}
+
+TEST(ApplicationTest, ASecondWindowOfAKindOpensCascaded) {
+    Application app;
+    auto* first = app.create<QWidget>();
+    first->resize(300, 200);
+    first->move(100, 100);
+    app.showNonModal(*first);
+    auto* second = app.create<QWidget>();
+    second->resize(300, 200);
+    app.showNonModal(*second);
+    auto* other = app.create<QLabel>();  // another kind keeps its own place
+    other->move(5, 5);
+    app.showNonModal(*other);
+
+    const QPoint step = second->pos() - first->pos();
+    EXPECT_GT(step.x(), 0);
+    EXPECT_EQ(step.x(), step.y());
+    EXPECT_EQ(other->pos(), QPoint(5, 5));
 }
 
 }  // namespace
