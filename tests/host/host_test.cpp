@@ -616,7 +616,7 @@ TEST_F(Host, BatchReportFromTheServerIsTheFilePlants) {
     // either order (as on the production server): the texts are compared as sorted lines, the
     // workbooks as sorted rows with their shared strings resolved. Emission times differ too.
     auto lines = [](QString text) {
-        text.replace(QRegularExpression(R"(\d\d:\d\d(:\d\d)?)"), "hh:mm");
+        text.replace(QRegularExpression(R"(\d?\d:\d\d(:\d\d)?)"), "hh:mm");  // 4:54 too
         QStringList l = text.split('\n');
         l.sort();
         return l;
