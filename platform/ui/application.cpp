@@ -104,13 +104,13 @@ void Application::cascade(QWidget& window) const {
             last = w;
     if (!last) return;
     const int step = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight), 20);
-    QPoint at = last->frameGeometry().topLeft() + QPoint(step, step);
+    // Client areas, not frames: a window just shown has no frame from the window manager yet.
+    QPoint at = last->geometry().topLeft() + QPoint(step, step);
     if (const QScreen* screen = last->screen()) {
         const QRect area = screen->availableGeometry();
-        if (!area.contains(QRect(at, window.frameGeometry().size())))
-            at = area.topLeft() + QPoint(step, step);
+        if (!area.contains(QRect(at, window.size()))) at = area.topLeft() + QPoint(step, step);
     }
-    window.move(at);
+    window.setGeometry(QRect(at, window.size()));
 }
 
 void Application::setExceptionHook(ExceptionHook hook) { hook_ = std::move(hook); }
