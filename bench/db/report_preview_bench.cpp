@@ -11,8 +11,8 @@
 // into plain structs, the pages counted ("Page 1 of N" needs their number) and page 1 drawn with
 // plain QPainter calls on an image of the page at the screen's 96 dpi. The statement is the
 // lots-first form, the fastest of those tried (see bench_batch_pdf.cpp). The ratio is of
-// processor times, preview / floor. Memory at the end, in MB: resident and private separately
-// (resident includes the pages of the plant that the database maps).
+// processor times, preview / floor. Memory at the end, in MB: resident and private (anonymous)
+// separately (resident includes the pages of the plant that the database maps).
 //
 // Run: bench_report_preview [--runs N] [--pallets N] [--company N]      (offscreen unless
 // QT_QPA_PLATFORM is set)
@@ -163,7 +163,7 @@ int run(int argc, char** argv) {
     double resident = bench::statusMb("VmRSS:"), privateMb = 0;
     std::ifstream rollup("/proc/self/smaps_rollup");
     for (std::string line; std::getline(rollup, line);)
-        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+        if (line.rfind("Anonymous:", 0) == 0)
             privateMb += std::stod(line.substr(line.find(':') + 1)) / 1024.0;
     std::printf("memory at the end: %.0f MB resident, %.0f MB private (peak resident %.0f MB)\n",
                 resident, privateMb, bench::statusMb("VmHWM:"));

@@ -18,18 +18,22 @@
 // Times are process CPU seconds. Runs are interleaved (batch, floor, batch, ...) and the medians
 // of PALLET_BENCH_RUNS runs (default 5) are printed with the ratio batch / floor. Memory of one
 // whole run of each, measured in a child process of its own, in MB: peak resident (VmHWM), and at
-// the end of the run resident (VmRSS) and private (private clean and dirty pages of
-// /proc/self/smaps_rollup). Resident counts the pages of the plant that the database maps; private
-// only what the process holds of its own.
+// the end of the run resident (VmRSS) and private (the anonymous memory of
+// /proc/self/smaps_rollup: what the process holds of its own). Resident also counts the pages of
+// the plant that the database maps, which are the system's file cache; smaps' "Private_Clean"
+// would count those too whenever no other process maps them, so it is not used.
 //
 // Both connections map the plant as the embedded connection does (PRAGMA mmap_size 1 GiB);
-// PALLET_BENCH_MMAP=N sets another size on both, to measure what the map is worth.
+// PALLET_BENCH_MMAP=N sets another size on both. `--mmap-sweep [PALLETS ...]` measures what the
+// map is worth to the report query alone: 0, 64 MiB, 256 MiB and 1 GiB, interleaved, a child
+// process per run, processor time and resident and private memory.
 //
 // Plants are generated once into $PALLET_BENCH_DATA (default: bench-data/ in the working folder)
 // and reused.
 //
 // Run: bench_batch_pdf [PALLETS ...]        (default 20000 100000; PALLET_BENCH_MODES=F or D
 //      for one option alone)
+//      bench_batch_pdf --mmap-sweep [PALLETS ...]
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -251,7 +255,7 @@ Memory memoryNow() {
     std::ifstream rollup("/proc/self/smaps_rollup");
     std::string line;
     while (std::getline(rollup, line))
-        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+        if (line.rfind("Anonymous:", 0) == 0)
             m.privateMb += std::stod(line.substr(line.find(':') + 1)) / 1024.0;
     return m;
 }
@@ -281,6 +285,56 @@ int memoryChild(const QString& what, int pallets, char mode) {
     return 0;
 }
 
+// Child mode: the batch's query alone (opened through the query component), then its processor
+// seconds, resident and private MB on standard output. A fresh process per run, so that the first
+// touch of every mapped page counts as it does in a real run.
+int queryChild(int pallets, char mode) {
+    Plant plant = openPlant(pallets);
+    platform::db::Database database("Data_Base");
+    database.adoptHandle(plant.handle);
+    LoteRelacaoPallets lote(options(mode));
+    CpuClock clock;
+    lote.consulta();
+    const double seconds = clock.seconds();
+    const Memory m = memoryNow();
+    std::printf("%.4f %.1f %.1f\n", seconds, m.resident, m.privateMb);
+    return 0;
+}
+
+// What the map of the plant is worth to the report query: for each PALLETS, runs of the query
+// alone with mmap_size 0, 64 MiB, 256 MiB and 1 GiB, interleaved, each in a child process; the
+// medians of processor time, resident and private memory.
+int mmapSweep(const std::vector<int>& sizes, char mode, int runs) {
+    const long long maps[] = {0, 64LL << 20, 256LL << 20, 1LL << 30};
+    std::printf("%-7s %-3s %11s | %8s %8s %8s\n", "pallets", "opt", "mmap_size", "query s",
+                "resident", "private");
+    for (int pallets : sizes) {
+        std::vector<double> seconds[4], resident[4], privateMb[4];
+        for (int r = 0; r < runs; ++r)
+            for (int i = 0; i < 4; ++i) {
+                QProcess child;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("PALLET_BENCH_MMAP"), QString::number(maps[i]));
+                child.setProcessEnvironment(env);
+                child.start(QCoreApplication::applicationFilePath(),
+                            {"--query", QString::number(pallets), QString(QChar(mode))});
+                child.waitForFinished(-1);
+                const QStringList f =
+                    QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
+                if (f.size() != 3) continue;
+                seconds[i].push_back(f[0].toDouble());
+                resident[i].push_back(f[1].toDouble());
+                privateMb[i].push_back(f[2].toDouble());
+            }
+        for (int i = 0; i < 4; ++i)
+            std::printf("%-7d %-3c %11lld | %8.3f %8.0f %8.0f\n", pallets, mode, maps[i],
+                        median(seconds[i]), median(resident[i]), median(privateMb[i]));
+        std::fflush(stdout);
+    }
+    std::printf("medians of %d interleaved runs, one child process each; MB\n", runs);
+    return 0;
+}
+
 Memory childMemory(const char* what, int pallets, char mode) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
@@ -301,6 +355,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 4 && args[0] == "--memory")
         return memoryChild(args[1], args[2].toInt(), args[3].at(0).toLatin1());
+    if (args.size() == 3 && args[0] == "--query")
+        return queryChild(args[1].toInt(), args[2].at(0).toLatin1());
     std::vector<int> sizes;
     for (const QString& a : args) sizes.push_back(a.toInt());
     if (sizes.empty()) sizes = {20000, 100000};
@@ -312,6 +368,11 @@ int main(int argc, char** argv) {
     const QByteArray modes = qEnvironmentVariableIsSet("PALLET_BENCH_MODES")
                                  ? qgetenv("PALLET_BENCH_MODES")
                                  : QByteArray("FD");
+    if (!args.isEmpty() && args[0] == "--mmap-sweep") {
+        sizes.erase(sizes.begin());
+        if (sizes.empty()) sizes = {20000, 100000};
+        return mmapSweep(sizes, modes.isEmpty() ? 'F' : modes[0], runs);
+    }
     QTemporaryDir scratch;
     std::printf("mmap_size %lld\n", mmapSize());
     std::printf("%-7s %-3s %6s %5s | %6s %8s %6s %6s | %6s %6s %6s | %5s | %-5s | %-17s | %-17s\n",
