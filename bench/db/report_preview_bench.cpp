@@ -5,6 +5,15 @@
 // the time until the report query is open (the preview window appears) and until page 1 is on
 // screen; then medians.
 //
+// The floor, run after each click (interleaved): the same first page the plain way, with no
+// project code (bench/report/plain_pallet_list.h): the best hand-written SQLite statement for the
+// window's default request (option F, allocated addresses, active labels, the company) read
+// into plain structs, the pages counted ("Page 1 of N" needs their number) and page 1 drawn with
+// plain QPainter calls on an image of the page at the screen's 96 dpi. The statement is the
+// lots-first form, the fastest of those tried (see bench_batch_pdf.cpp). The ratio is of
+// processor times, preview / floor. Memory at the end, in MB: resident and private (anonymous)
+// separately (resident includes the pages of the plant that the database maps).
+//
 // Run: bench_report_preview [--runs N] [--pallets N] [--company N]      (offscreen unless
 // QT_QPA_PLATFORM is set)
 #include <QApplication>
@@ -18,10 +27,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "bench/bench_plant.h"
+#include "bench/report/plain_pallet_list.h"
 #include "module/forms/U_Preview.h"
 #include "module/library/Library.h"
 #include "module/reports/pallets/U_RRelacaoGeralPallets.h"
@@ -78,7 +89,31 @@ int run(int argc, char** argv) {
     if (item < 0) throw std::runtime_error("no such company in the window's list");
     window->DBLookupComboBox1->setCurrentIndex(item);
 
-    std::vector<double> opened, firstPage, firstPageCpu;
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(raw, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+    const plain_pallets::PlainRequest request{'F', true, company};
+    int floorRows = 0;
+    // The floor: from nothing to page 1 drawn, in milliseconds of processor time.
+    auto floorRun = [&] {
+        const double start = cpuMilliseconds();
+        const std::vector<plain_pallets::PlainRow> rows =
+            plain_pallets::readPlainRows(raw, request, plain_pallets::PlainForm::LotsFirst);
+        plain_pallets::PlainPages pages(
+            rows, request, plain_pallets::readPlainHeader(raw, request, QString::fromLatin1(kUser)),
+            QDateTime::currentDateTime());
+        QImage page(794, 1123, QImage::Format_ARGB32_Premultiplied);  // A4 at 96 dpi
+        page.setDotsPerMeterX(3780);
+        page.setDotsPerMeterY(3780);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        pages.draw(0, painter);
+        painter.end();
+        floorRows = static_cast<int>(rows.size());
+        return cpuMilliseconds() - start;
+    };
+
+    std::vector<double> opened, firstPage, firstPageCpu, floorCpu;
     for (int r = 0; r < runs; ++r) {
         platform::ui::ScriptedServices ui;
         QElapsedTimer clock;
@@ -114,11 +149,24 @@ int run(int argc, char** argv) {
         opened.push_back(atOpen);
         firstPage.push_back(atPage);
         firstPageCpu.push_back(cpuAtPage - cpuAtClick);
+        floorCpu.push_back(floorRun());
+        std::printf("run %d: floor, %d rows, first page drawn in %.0f ms of processor time\n",
+                    r + 1, floorRows, floorCpu.back());
     }
+    sqlite3_close(raw);
     std::printf(
         "\n%d pallets, window defaults, company %d: median %.0f ms to the preview, %.0f ms to the "
         "first page (%.0f ms of processor time)\n",
         pallets, company, median(opened), median(firstPage), median(firstPageCpu));
+    std::printf("floor %.0f ms of processor time; ratio preview / floor %.2f\n", median(floorCpu),
+                median(firstPageCpu) / median(floorCpu));
+    double resident = bench::statusMb("VmRSS:"), privateMb = 0;
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Anonymous:", 0) == 0)
+            privateMb += std::stod(line.substr(line.find(':') + 1)) / 1024.0;
+    std::printf("memory at the end: %.0f MB resident, %.0f MB private (peak resident %.0f MB)\n",
+                resident, privateMb, bench::statusMb("VmHWM:"));
     module::shutdown();
     platform::db::withdrawHandle(handle);
     return 0;

@@ -1,6 +1,5 @@
 #include "module/forms/QueryPipeline.h"
 
-#include "platform/core/day_number.h"
 #include "platform/db/query.h"
 
 using platform::db::CellKind;
@@ -31,9 +30,8 @@ QVariant QueryPipeline::value(int row, int field) const {
     if (kind == CellKind::Null) return {};
     switch (fieldKind(field)) {
         case FieldKind::Number:
+        case FieldKind::DateTime:  // the day number, read by the report without a time zone
             return rows.real(row, field);
-        case FieldKind::DateTime:
-            return platform::core::fromDayNumber(rows.real(row, field));
         default:
             break;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A report data pipeline over a query component: the fields and rows of the open query, read
 // in place (nothing is copied). A closed query has no fields and no rows. Number fields give
-// doubles, date fields local QDateTimes, everything else text.
+// doubles, date fields their day numbers (doubles, platform/core/day_number.h), everything else
+// text.
 //
 //   platform::db::Query Q_Relatorio{module::kDataBaseAlias};
 //   QueryPipeline rows(Q_Relatorio);

@@ -1,8 +1,36 @@
 #include "platform/report/data_pipeline.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
+#include "platform/core/day_number.h"
+
 namespace platform::report {
+
+double dayNumberOf(const QVariant& value) {
+    constexpr double kNoDate = std::numeric_limits<double>::quiet_NaN();
+    double day = kNoDate;
+    switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            return kNoDate;
+        case QMetaType::QDateTime:
+            day = core::toDayNumber(value.toDateTime());
+            break;
+        case QMetaType::QDate: {
+            const QDate date = value.toDate();
+            if (!date.isValid()) return kNoDate;
+            day = static_cast<double>(core::dayNumber(
+                date.year() < 0 ? date.year() + 1 : date.year(), date.month(), date.day()));
+            break;
+        }
+        default:
+            if (value.isNull()) return kNoDate;
+            day = value.toDouble();
+            break;
+    }
+    return std::isfinite(day) && std::fabs(day) <= core::kDayNumberLimit ? day : kNoDate;
+}
 
 int DataPipeline::fieldIndex(const QString& name) const {
     for (int i = 0; i < fieldCount(); ++i)

@@ -5,10 +5,10 @@
 // demand).
 //
 // Values: a Number field holds a QVariant convertible to double (int, qlonglong, double); a
-// Text field a QString; a Boolean field a bool; a DateTime field a QDateTime in local time,
-// the one representation to produce. A DateTime field holding a QDate or a day number (a
-// double, see platform/core/day_number.h) is read as well. NULL is a null or invalid QVariant
-// in any field.
+// Text field a QString; a Boolean field a bool; a DateTime field a day number (a double, see
+// platform/core/day_number.h), the cheapest to produce and to read: dates are days and carry
+// no time zone. A DateTime field holding a QDate or a QDateTime is read as well, by the date
+// and time it reads (dayNumberOf). NULL is a null or invalid QVariant in any field.
 //
 // UI thread only, like the report that reads it.
 
@@ -34,6 +34,11 @@ class DataPipeline {
     // The index of the field called `name` (letter case ignored), or -1.
     int fieldIndex(const QString& name) const;
 };
+
+// The day number of a DateTime field's value: a number as it is, a QDate at midnight, a
+// QDateTime by its date and time as they read. NaN for NULL and for a value that is no date
+// (not finite, beyond platform::core::kDayNumberLimit, an invalid QDate or QDateTime).
+double dayNumberOf(const QVariant& value);
 
 // Rows held in memory; for tests, benchmarks and small computed reports.
 //

@@ -208,6 +208,9 @@ QString formatFloat(double value, QStringView picture) {
 }
 
 QString formatPlainNumber(double value, const NumberSeparators& separators) {
+    // Whole numbers (codes, counts) print their digits alone, as 'g' prints them below 1e15.
+    if (value != 0 && std::fabs(value) < 1e15 && value == std::floor(value))
+        return QString::number(static_cast<qlonglong>(value));
     QString text = QString::number(value, 'g', kSignificantDigits);
     text.replace(u'.', separators.decimal);
     return text;
@@ -233,10 +236,13 @@ bool usesTwelveHourClock(QStringView pattern) {
 QString formatDateTime(const QDateTime& value, QStringView pattern,
                        const DateSeparators& separators) {
     if (!value.isValid()) return {};
-    const QDate date = value.date();
-    const QTime time = value.time();
+    return formatDateTime(value.date(), value.time(), pattern, separators);
+}
+
+QString formatDateTime(QDate date, QTime time, QStringView pattern,
+                       const DateSeparators& separators) {
+    if (!date.isValid()) return {};
     const bool twelveHour = usesTwelveHourClock(pattern);
-    QLocale locale;
 
     QString out;
     bool lastWasHour = false;
@@ -274,9 +280,9 @@ QString formatDateTime(const QDateTime& value, QStringView pattern,
                 else if (count == 2)
                     out += padded(date.day(), 2);
                 else if (count == 3)
-                    out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+                    out += QLocale().dayName(date.dayOfWeek(), QLocale::ShortFormat);
                 else
-                    out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+                    out += QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat);
                 break;
             case u'm':
                 if (lastWasHour && count <= 2) {
@@ -286,7 +292,7 @@ QString formatDateTime(const QDateTime& value, QStringView pattern,
                 } else if (count == 2) {
                     out += padded(date.month(), 2);
                 } else {
-                    out += locale.monthName(
+                    out += QLocale().monthName(
                         date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
                 }
                 break;

@@ -42,6 +42,10 @@ QString formatFloat(double value, QStringView picture);
 
 QString formatDateTime(const QDateTime& value, QStringView pattern,
                        const DateSeparators& separators = {});
+// A date and a time of day as they read, with no time zone (a day number's; see
+// platform/core/day_number.h). An invalid date formats as the empty text.
+QString formatDateTime(QDate date, QTime time, QStringView pattern,
+                       const DateSeparators& separators = {});
 
 // A number without a picture: up to 15 significant digits, no grouping, the locale's decimal
 // separator (1234.5 -> "1234.5", 0.1 + 0.2 -> "0.3").

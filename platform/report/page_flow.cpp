@@ -1,6 +1,7 @@
 #include "platform/report/page_flow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/day_number.h"
 #include "platform/report/report.h"
@@ -58,6 +59,15 @@ QRectF imageTarget(const Image& element, const QRectF& box) {
     QRectF target(box.topLeft(), size);
     if (element.center()) target.moveCenter(box.center());
     return target;
+}
+
+// Whether a date-time pattern shows the day alone: none of the letters of the time tokens (h, n,
+// s, z, am/pm, a/p), quoted text included. Empty: the report's formats, with the time of day.
+bool showsDayOnly(QStringView pattern) {
+    if (pattern.isEmpty()) return false;
+    for (const QChar c : pattern)
+        if (QStringView(u"hHnNsSzZaApP").contains(c)) return false;
+    return true;
 }
 
 QRectF lineSegment(const Line& line, const QRectF& box) {
@@ -371,27 +381,47 @@ QString PageFlow::fieldText(int field, int row, const QString& displayFormat) co
             return displayFormat.isEmpty() ? formatPlainNumber(number, separators_)
                                            : formatFloat(number, displayFormat, separators_);
         }
-        case FieldKind::DateTime: {
-            QDateTime when;
-            if (value.typeId() == QMetaType::QDateTime) {
-                when = value.toDateTime();
-            } else if (value.typeId() == QMetaType::QDate) {
-                when = QDateTime(value.toDate(), QTime(0, 0));
-            } else {
-                when = core::fromDayNumber(value.toDouble());
-            }
-            if (!displayFormat.isEmpty()) return formatDateTime(when, displayFormat);
-            const bool midnight = when.time() == QTime(0, 0);
-            return formatDateTime(when, midnight
-                                            ? report_.dateFormat()
-                                            : report_.dateFormat() + u' ' + report_.timeFormat());
-        }
+        case FieldKind::DateTime:
+            return dateText(field, dayNumberOf(value), displayFormat);
         case FieldKind::Boolean:
             return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case FieldKind::Text:
             break;
     }
     return value.toString();
+}
+
+QString PageFlow::dateText(int field, double day, const QString& displayFormat) const {
+    if (std::isnan(day)) return {};
+    if (dateTexts_.size() <= static_cast<size_t>(field)) dateTexts_.resize(field + 1);
+    DateTexts& table = dateTexts_[field];
+    constexpr size_t kMostTexts = 4096;
+    if (table.display != displayFormat || table.date != report_.dateFormat() ||
+        table.time != report_.timeFormat() || table.texts.size() >= kMostTexts) {
+        table.display = displayFormat;
+        table.date = report_.dateFormat();
+        table.time = report_.timeFormat();
+        table.daysOnly = showsDayOnly(displayFormat);
+        table.texts.clear();
+    }
+    // A day number read as it is: no time zone, so no day is lost to a clock change.
+    const core::DateParts p = core::toParts(day);
+    const double key =
+        table.daysOnly ? static_cast<double>(core::dayNumber(p.year, p.month, p.day)) : day;
+    const auto known = table.texts.find(key);
+    if (known != table.texts.end()) return known->second;
+
+    const QDate date(p.year <= 0 ? p.year - 1 : p.year, p.month, p.day);
+    const QTime time(p.hour, p.minute, p.second);
+    QString text;
+    if (!displayFormat.isEmpty())
+        text = formatDateTime(date, time, displayFormat);
+    else if (time == QTime(0, 0))
+        text = formatDateTime(date, time, table.date);
+    else
+        text = formatDateTime(date, time, table.date + u' ' + table.time);
+    table.texts.emplace(key, text);
+    return text;
 }
 
 }  // namespace platform::report

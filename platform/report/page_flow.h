@@ -70,12 +70,22 @@ class PageFlow {
                    PageModel& page);
     QString textOf(const Element& element, const Context& context) const;
     QString fieldText(int field, int row, const QString& displayFormat) const;
+    QString dateText(int field, double day, const QString& displayFormat) const;
 
     const Report& report_;
     RowSequence rows_;
     std::unordered_map<const Element*, int> fieldOf_;  // data fields and check boxes
     std::unordered_map<const Element*, int> sumOf_;    // index into sums_
     std::vector<SumSlot> sums_;
+    // The texts of date fields by day number, one table per field: a report shows few distinct
+    // days, each formatted once. A table holds the formats it was made with and starts again
+    // when they change, or when it grows past a bound (date-times that all differ).
+    struct DateTexts {
+        QString display, date, time;
+        bool daysOnly = false;  // the display format shows no time: texts by day
+        std::unordered_map<double, QString> texts;
+    };
+    mutable std::vector<DateTexts> dateTexts_;
     NumberSeparators separators_;
     QDateTime printDateTime_;
     TextMetrics metrics_;

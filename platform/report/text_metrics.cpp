@@ -1,5 +1,6 @@
 #include "platform/report/text_metrics.h"
 
+#include <QHash>
 #include <QImage>
 #include <QTextLayout>
 #include <algorithm>
@@ -53,6 +54,9 @@ struct TextMetrics::Entry {
     Font font;
     QFont qfont;
     QFontMetricsF metrics;
+    double lineHeightMm;  // asked for every text placed: kept rather than asked of the font
+    // Widths of the texts measured so far: labels measure the same text on every page.
+    QHash<QString, double> widthsMm;
 };
 
 TextMetrics::TextMetrics() = default;
@@ -63,17 +67,23 @@ TextMetrics::Entry& TextMetrics::entry(const Font& font) {
         if (sameShape(e->font, font)) return *e;
     QFont qfont = toQFont(font);
     QFontMetricsF metrics(qfont, &referenceDevice());
-    cache_.push_back(std::make_unique<Entry>(Entry{font, qfont, metrics}));
+    cache_.push_back(std::make_unique<Entry>(
+        Entry{font, qfont, metrics, metrics.lineSpacing() * kMmPerReferencePixel, {}}));
     return *cache_.back();
 }
 
 double TextMetrics::width(const Font& font, const QString& text) {
-    return entry(font).metrics.horizontalAdvance(text) * kMmPerReferencePixel;
+    Entry& e = entry(font);
+    const auto known = e.widthsMm.constFind(text);
+    if (known != e.widthsMm.constEnd()) return *known;
+    constexpr qsizetype kMostWidths = 4096;  // texts that all differ do not pile up
+    if (e.widthsMm.size() >= kMostWidths) e.widthsMm.clear();
+    const double width = e.metrics.horizontalAdvance(text) * kMmPerReferencePixel;
+    e.widthsMm.insert(text, width);
+    return width;
 }
 
-double TextMetrics::lineHeight(const Font& font) {
-    return entry(font).metrics.lineSpacing() * kMmPerReferencePixel;
-}
+double TextMetrics::lineHeight(const Font& font) { return entry(font).lineHeightMm; }
 
 QStringList TextMetrics::wrap(const Font& font, const QString& text, double widthMm) {
     Entry& e = entry(font);

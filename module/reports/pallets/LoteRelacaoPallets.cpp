@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <cmath>
 
 #include "module/data/DataBaseAlias.h"
 #include "module/data/U_DRAXO.h"
@@ -63,6 +64,12 @@ QString textoDaEmpresa(double codigoEmpresa) {
     throw ErroLote(
         QString::fromUtf8("Empresa %1 não encontrada entre as empresas permitidas ao usuário.")
             .arg(static_cast<long long>(codigoEmpresa)));
+}
+
+// A date field's value as a DATE holds it: whole seconds (23:59:59.6 is the next day's start).
+double diaDoValor(const QVariant& valor) {
+    const double dia = rpt::dayNumberOf(valor);
+    return std::isnan(dia) ? dia : platform::core::fromParts(platform::core::toParts(dia));
 }
 
 }  // namespace
@@ -163,8 +170,7 @@ void escreveXlsxRelacaoPallets(const rpt::DataPipeline& linhas, bool faixaValida
                     Planilha::numero(folha, linha + 1, coluna, valor.toDouble());
                     break;
                 case rpt::FieldKind::DateTime:  // the report shows the day only
-                    pasta.dia(folha, linha + 1, coluna,
-                              platform::core::toDayNumber(valor.toDateTime()));
+                    pasta.dia(folha, linha + 1, coluna, diaDoValor(valor));
                     break;
                 default:
                     Planilha::texto(folha, linha + 1, coluna, valor.toString());

@@ -10,6 +10,7 @@
 #include "../support/progress_watch.h"
 #include "module/data/U_Datamodule_Library.h"
 #include "pallet_window_fixture.h"
+#include "platform/core/day_number.h"
 #include "platform/report/display_format.h"
 #include "platform/report/document.h"
 #include "platform/report/page_model.h"
@@ -107,9 +108,9 @@ TEST_F(PalletReport, ValidityFrameOnlyInValidityRangeMode) {
         }
         const PageItem* data = page.find("ppDBDataInicial");
         ASSERT_NE(data, nullptr);
-        const QDateTime esperada =
+        const QDateTime esperada = platform::core::fromDayNumber(
             janela->ppDBPipeline1.value(0, janela->ppDBPipeline1.fieldIndex(c.campoInicial))
-                .toDateTime();
+                .toDouble());
         EXPECT_EQ(data->text, esperada.toString("dd/MM/yyyy"));
     }
 }

@@ -77,6 +77,28 @@ TEST(FormatFloat, UsesDefaultLocaleSeparatorsAtTheTimeOfTheCall) {
     EXPECT_EQ(formatFloat(-1234.5, u"#,0.00;(#,0.00)"), "(1,234.50)");
 }
 
+// Whole numbers take a shorter path than the 15 significant digits of the rest; both print
+// what 'g' with 15 digits prints.
+TEST(FormatPlainNumber, WholeAndFractionalNumbers) {
+    const struct {
+        double value;
+        const char* want;
+    } cases[] = {
+        {123456, "123456"},
+        {-42, "-42"},
+        {999999999999999, "999999999999999"},  // the largest that prints all its digits
+        {1e15, "1e+15"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1234.5, "1234,5"},  // the separator of the caller
+        {0.1 + 0.2, "0,3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(platform::report::formatPlainNumber(c.value, kComma).toStdString(), c.want);
+    }
+}
+
 struct DateCase {
     const char* name;
     QDateTime value;

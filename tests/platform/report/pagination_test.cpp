@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/day_number.h"
 #include "platform/report/document.h"
 #include "platform/report/row_cursor.h"
 #include "platform/report/text_metrics.h"
@@ -196,6 +197,45 @@ TEST(Pagination, FieldValuesUseTheirDisplayFormats) {
     EXPECT_EQ(texts(page, "weight"), (std::vector<std::string>{"1,234.50", "", "(0.50)"}));
     EXPECT_EQ(texts(page, "weightPlain"), (std::vector<std::string>{"1234.5", "", "-0.5"}));
     EXPECT_EQ(texts(page, "name"), (std::vector<std::string>{"x", "", "day number"}));
+}
+
+// Dates are days: a cell shows the day and time its value holds whatever the local clock did
+// that day. Under a zone whose summer time starts at midnight, midnight of that day does not
+// exist on the local clock; read as local time it would show nothing. A day shown once is not
+// formatted again, but each value keeps its own day (23:59:59.6 is the next day's midnight).
+TEST(Pagination, DateFieldsKeepTheirDayWhereTheLocalClockJumps) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "BRT3BRST,M11.1.0/0,M2.3.0/0");  // summer time from 00:00, 1st Sunday of Nov
+    const double clockChange = static_cast<double>(platform::core::dayNumber(2018, 11, 4));
+    MemoryPipeline rows({{"WHEN", FieldKind::DateTime}});
+    for (const QVariant& v :
+         {QVariant(clockChange), QVariant(QDate(2018, 11, 4)), QVariant(clockChange - 1.0 / 86400),
+          QVariant(clockChange + 0.5), QVariant(clockChange - 0.4 / 86400)})
+        rows.appendRow({v});
+    Report report;
+    report.detail().setHeight(5);
+    report.detail().add<DataField>("when", {0, 0, 30, 4}).setFieldName("WHEN");
+    auto& custom = report.detail().add<DataField>("custom", {30, 0, 30, 4});
+    custom.setFieldName("WHEN");
+    custom.setDisplayFormat("dd/mm/yyyy");
+    report.setPipeline(&rows);
+    const auto run = report.start();
+    run->paginate();
+
+    EXPECT_EQ(texts(run->layoutPage(0), "when"),
+              (std::vector<std::string>{"04/11/2018", "04/11/2018", "03/11/2018 23:59:59",
+                                        "04/11/2018 12:00:00", "04/11/2018"}));
+    EXPECT_EQ(texts(run->layoutPage(0), "custom"),
+              (std::vector<std::string>{"04/11/2018", "04/11/2018", "03/11/2018", "04/11/2018",
+                                        "04/11/2018"}));
+    custom.setDisplayFormat("dd/mm/yyyy hh:nn");  // a format changed between two layouts of a run
+    EXPECT_EQ(texts(run->layoutPage(0), "custom"),
+              (std::vector<std::string>{"04/11/2018 00:00", "04/11/2018 00:00", "03/11/2018 23:59",
+                                        "04/11/2018 12:00", "04/11/2018 00:00"}));
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
 }
 
 TEST(Pagination, ShapesImagesAndHiddenElements) {
