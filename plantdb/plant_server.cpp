@@ -10,9 +10,9 @@
 namespace plantdb {
 
 using platform::db::DbError;
-using platform::db::sqlite::Routine;
+using platform::db::oracle::Routine;
+using platform::db::oracle::SqlType;
 using platform::db::sqlite::ServerSession;
-using platform::db::sqlite::SqlType;
 
 namespace {
 

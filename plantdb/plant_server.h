@@ -87,7 +87,7 @@ class PlantSession : public platform::db::sqlite::ServerSession {
 
 class PlantServer : public platform::db::sqlite::ServerExtension {
   public:
-    std::vector<platform::db::sqlite::Routine> routines() const override;
+    std::vector<platform::db::oracle::Routine> routines() const override;
 
     // Checks the password against USUARIO_BANCO; ORA-01017 when user or password is wrong.
     void authenticate(sqlite3* db, const std::string& user, const std::string& password) override;

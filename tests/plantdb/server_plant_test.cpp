@@ -213,7 +213,7 @@ TEST_F(ServerPlant, EveryRoutineOfTheFilePlantExistsUnderItsName) {
             "WHERE n.nspname = 'DRAXO' AND p.proname = '" +
             routine.sqlName + "' AND p.pronargs = " + std::to_string(routine.maxArgs);
         EXPECT_EQ(owner.text(found), routine.procedure ? "void"
-                                     : routine.result == platform::db::sqlite::SqlType::Text
+                                     : routine.result == platform::db::oracle::SqlType::Text
                                          ? "text"
                                          : "numeric");
     }

@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include "platform/db/connection.h"
+#include "platform/db/oracle/lru_cache.h"
 #include "platform/db/postgresql/pg_catalog.h"
-#include "platform/db/sqlite/lru_cache.h"
 #include "platform/db/sqlite/translator.h"
 
 namespace platform::db::postgresql {
@@ -68,7 +68,7 @@ class PgConnection : public Connection {
     std::shared_ptr<const Translation> cachedTranslation(const std::string& sql,
                                                          const std::vector<ParamValue>& params);
     void runStep(const sqlite::Step& step, const std::vector<ParamValue>& params, RowCache* rows,
-                 const std::vector<sqlite::ColumnInfo>* columns, ExecResult& result);
+                 const std::vector<oracle::ColumnInfo>* columns, ExecResult& result);
     void setRole(const std::string& role, const std::string& password);
     void exec(const std::string& sql);
     void ensureAlive() const;
@@ -83,8 +83,8 @@ class PgConnection : public Connection {
     bool endedTransaction_ = false;  // a COMMIT or ROLLBACK ran within the current call
     int statementCounter_ = 0;
     std::unique_ptr<PgCatalog> catalog_;
-    sqlite::LruCache<std::shared_ptr<const Translation>> translations_{kCachedStatements};
-    sqlite::LruCache<std::string> statements_;  // translated text + types → prepared name
+    oracle::LruCache<std::shared_ptr<const Translation>> translations_{kCachedStatements};
+    oracle::LruCache<std::string> statements_;  // translated text + types → prepared name
 };
 
 }  // namespace platform::db::postgresql

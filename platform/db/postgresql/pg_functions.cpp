@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "platform/db/db_error.h"
+#include "platform/db/oracle/formats.h"
 #include "platform/db/postgresql/pg_target.h"
-#include "platform/db/sqlite/oracle_format.h"
 
 namespace platform::db::postgresql {
 
 namespace {
 
-using sqlite::ExprKind;
+using oracle::ExprKind;
 
 using sqlite::argList;
 std::string num(ArgEmitter& out, Expr& e, size_t k) { return out.asNumber(*e.args[k]); }
@@ -77,7 +77,7 @@ NlsSql nlsArgument(Expr& e, size_t k) {
         throw DbError::oracle(3001, "unimplemented feature: an NLS parameter that is not a literal",
                               a.pos);
     // Two readings over different settings tell what the argument sets from what it leaves.
-    namespace ora = sqlite::ora;
+    namespace ora = oracle::ora;
     const ora::Nls x = ora::parseNlsParams(a.text, {'\x01', '\x02', ora::DateLanguage::American});
     const ora::Nls y = ora::parseNlsParams(a.text, {'\x03', '\x04', ora::DateLanguage::Spanish});
     if (x.decimal == y.decimal) nls.decimal = charLiteral(x.decimal);

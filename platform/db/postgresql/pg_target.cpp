@@ -1,7 +1,7 @@
 #include "platform/db/postgresql/pg_target.h"
 
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/decimal.h"
+#include "platform/db/oracle/decimal.h"
 
 namespace platform::db::postgresql {
 
@@ -22,7 +22,7 @@ std::string PgTarget::convert(const std::string& value, SqlType from, SqlType to
 
 // A literal beyond NUMBER's range is refused as the embedded backend refuses it (ORA-01426).
 std::string PgTarget::decimalLiteral(const std::string& decimalText) const {
-    (void)sqlite::Decimal::parse(decimalText);
+    (void)oracle::Decimal::parse(decimalText);
     return "CAST('" + decimalText + "' AS NUMERIC)";
 }
 
@@ -79,15 +79,15 @@ std::string PgTarget::store(const std::string& value, int precision, int scale) 
     std::string literal = value;
     if (literal.rfind("(- ", 0) == 0) literal = literal.substr(3, literal.size() - 4);
     if (literal.rfind("CAST('", 0) == 0) literal = literal.substr(6, literal.find('\'', 6) - 6);
-    const auto number = sqlite::Decimal::parse(literal);
+    const auto number = oracle::Decimal::parse(literal);
     if (!number || number->isZero()) return value;
-    const sqlite::Decimal kept = number->round(scale);
+    const oracle::Decimal kept = number->round(scale);
     if (kept.isZero() || kept.exponent() + kept.digitCount() <= precision - scale) return value;
     return "ora_support.when_written(" + value + ")";
 }
 
 // The views of the support schema (dialect_support.cpp), over the session's schema.
-std::string PgTarget::dictionarySource(const sqlite::DictionaryView& view) const {
+std::string PgTarget::dictionarySource(const oracle::DictionaryView& view) const {
     return "SELECT * FROM ora_support." + sqlite::quoteIdent(view.name);
 }
 

@@ -16,10 +16,10 @@
 
 namespace platform::db::postgresql {
 
+using oracle::Expr;
+using oracle::SqlType;
 using sqlite::ArgEmitter;
-using sqlite::Expr;
 using sqlite::OracleFunction;
-using sqlite::SqlType;
 
 // How one built-in function is written on the server, by its Oracle name.
 struct PgFunction {
@@ -52,7 +52,7 @@ class PgTarget : public sqlite::EmitTarget {
     std::string setOperator(const std::string& op) const override;
     std::string fromSeparator() const override { return " CROSS JOIN "; }
     std::string likeWithoutEscape() const override { return " ESCAPE ''"; }
-    std::string dictionarySource(const sqlite::DictionaryView& view) const override;
+    std::string dictionarySource(const oracle::DictionaryView& view) const override;
     bool reducedGroupBy() const override { return false; }
     bool wholeCharacterNames() const override { return true; }
     std::string call(const OracleFunction& f, ArgEmitter& out, Expr& e) const override;

@@ -15,9 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/db/sqlite/ast.h"
+#include "platform/db/oracle/ast.h"
 
 namespace platform::db::sqlite {
+
+using namespace oracle;
 
 struct OracleSession;
 

@@ -13,11 +13,22 @@
 
 #include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/bound_params.h"
+#include "platform/db/oracle/bound_params.h"
+#include "platform/db/oracle/formats.h"
 #include "platform/db/sqlite/number_value.h"
-#include "platform/db/sqlite/oracle_format.h"
 
 namespace platform::db::sqlite {
+
+using oracle::ColumnInfo;
+using oracle::dayNumberOf;
+using oracle::Decimal;
+using oracle::fieldTypeOf;
+using oracle::findParam;
+using oracle::Routine;
+using oracle::SqlType;
+using oracle::sqlTypeOf;
+using oracle::StmtKind;
+namespace ora = oracle::ora;
 
 namespace {
 
@@ -173,19 +184,6 @@ DbError errorFromMessage(const std::string& msg, int extended) {
 
 }  // namespace
 
-FieldType fieldTypeOf(SqlType t) {
-    switch (t) {
-        case SqlType::Number:
-            return FieldType::Float;
-        case SqlType::Date:
-            return FieldType::DateTime;
-        case SqlType::Blob:
-            return FieldType::Blob;
-        default:
-            return FieldType::String;
-    }
-}
-
 static bool finalizeIdle(sqlite3_stmt*& st) {
     if (sqlite3_stmt_busy(st)) return false;
     sqlite3_finalize(st);
@@ -273,7 +271,7 @@ SqliteConnection::SqliteConnection(const std::string& path, const std::string& u
             server_ = ext->attach(db_, upper);
             routines = ext->routines();
         }
-        catalog_ = std::make_unique<Catalog>(db_, std::move(routines));
+        catalog_ = std::make_unique<SqliteCatalog>(db_, std::move(routines));
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;

@@ -13,10 +13,10 @@
 #include <unordered_map>
 
 #include "platform/db/connection.h"
-#include "platform/db/sqlite/catalog.h"
-#include "platform/db/sqlite/lru_cache.h"
+#include "platform/db/oracle/lru_cache.h"
 #include "platform/db/sqlite/oracle_functions.h"
 #include "platform/db/sqlite/server_extension.h"
+#include "platform/db/sqlite/sqlite_catalog.h"
 #include "platform/db/sqlite/translator.h"
 
 struct sqlite3;
@@ -72,7 +72,5 @@ class SqliteConnection : public Connection {
     // A statement still running (a re-entrant call) is never finalized under its user.
     LruCache<sqlite3_stmt*> statements_;
 };
-
-FieldType fieldTypeOf(SqlType t);
 
 }  // namespace platform::db::sqlite

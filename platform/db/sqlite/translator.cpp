@@ -3,12 +3,12 @@
 #include <map>
 
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/decimal.h"
-#include "platform/db/sqlite/dictionary_views.h"
+#include "platform/db/oracle/decimal.h"
+#include "platform/db/oracle/dictionary_views.h"
+#include "platform/db/oracle/outer_join.h"
+#include "platform/db/oracle/parser.h"
+#include "platform/db/oracle/statement_checks.h"
 #include "platform/db/sqlite/function_table.h"
-#include "platform/db/sqlite/outer_join.h"
-#include "platform/db/sqlite/parser.h"
-#include "platform/db/sqlite/statement_checks.h"
 
 namespace platform::db::sqlite {
 

@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/sqlite/ast.h"
-#include "platform/db/sqlite/catalog.h"
-#include "platform/db/sqlite/dictionary_views.h"
+#include "platform/db/oracle/ast.h"
+#include "platform/db/oracle/catalog.h"
+#include "platform/db/oracle/dictionary_views.h"
 
 namespace platform::db::sqlite {
+
+using namespace oracle;
 
 struct OracleFunction;
 class ArgEmitter;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 enum class Tok {
     Ident,   // text = folded name; quoted = was written in double quotes
@@ -36,4 +36,4 @@ std::vector<Token> tokenize(const std::string& sql);
 // database folds unquoted identifiers.
 std::string foldIdentifier(const std::string& name);
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

@@ -7,9 +7,9 @@
 
 #include "platform/core/day_number.h"
 #include "platform/db/connection.h"
-#include "platform/db/sqlite/ast.h"
+#include "platform/db/oracle/types.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 // The dialect's type of a bound value.
 inline SqlType sqlTypeOf(FieldType t) {
@@ -28,6 +28,20 @@ inline SqlType sqlTypeOf(FieldType t) {
     }
 }
 
+// The field type a result column of static type `t` is given.
+inline FieldType fieldTypeOf(SqlType t) {
+    switch (t) {
+        case SqlType::Number:
+            return FieldType::Float;
+        case SqlType::Date:
+            return FieldType::DateTime;
+        case SqlType::Blob:
+            return FieldType::Blob;
+        default:
+            return FieldType::String;
+    }
+}
+
 // The value bound to `name` (upper case), or nullptr.
 inline const ParamValue* findParam(const std::vector<ParamValue>& params, const std::string& name) {
     for (const ParamValue& p : params)
@@ -42,4 +56,4 @@ inline double dayNumberOf(const QVariant& v) {
     return v.toDouble();
 }
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

@@ -1,4 +1,4 @@
-#include "platform/db/sqlite/decimal.h"
+#include "platform/db/oracle/decimal.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "platform/db/db_error.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 namespace {
 
@@ -280,4 +280,4 @@ std::string Decimal::text() const {
            std::to_string(std::abs(e));
 }
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

@@ -16,11 +16,11 @@
 
 #include <vector>
 
-#include "platform/db/sqlite/ast.h"
+#include "platform/db/oracle/ast.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 // Throws DbError with the server's code and the position of the offending expression.
 void checkStatement(const Statement& st, std::vector<ColumnInfo>& headings);
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

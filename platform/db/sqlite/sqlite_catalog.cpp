@@ -1,4 +1,4 @@
-#include "platform/db/sqlite/catalog.h"
+#include "platform/db/sqlite/sqlite_catalog.h"
 
 #include <sqlite3.h>
 
@@ -7,6 +7,11 @@
 #include <cstring>
 
 namespace platform::db::sqlite {
+
+using oracle::ColumnInfo;
+using oracle::Routine;
+using oracle::SqlType;
+using oracle::TableInfo;
 
 SqlType typeOfDeclared(const std::string& declared) {
     std::string d;
@@ -24,10 +29,10 @@ SqlType typeOfDeclared(const std::string& declared) {
     return SqlType::Unknown;
 }
 
-Catalog::Catalog(sqlite3* db, std::vector<Routine> routines)
+SqliteCatalog::SqliteCatalog(sqlite3* db, std::vector<Routine> routines)
     : db_(db), routines_(std::move(routines)) {}
 
-long long Catalog::schemaVersion() {
+long long SqliteCatalog::schemaVersion() {
     sqlite3_stmt* st = nullptr;
     long long v = 0;
     if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK &&
@@ -37,7 +42,7 @@ long long Catalog::schemaVersion() {
     return v;
 }
 
-void Catalog::reloadIfChanged() {
+void SqliteCatalog::reloadIfChanged() {
     long long v = schemaVersion();
     if (v != version_) {
         tables_.clear();
@@ -45,7 +50,7 @@ void Catalog::reloadIfChanged() {
     }
 }
 
-const TableInfo* Catalog::table(const std::string& name) {
+const TableInfo* SqliteCatalog::table(const std::string& name) {
     reloadIfChanged();
     auto it = tables_.find(name);
     if (it != tables_.end()) return it->second.get();
@@ -100,7 +105,7 @@ const TableInfo* Catalog::table(const std::string& name) {
     return raw;
 }
 
-const Routine* Catalog::routine(const std::string& name) const {
+const Routine* SqliteCatalog::routine(const std::string& name) const {
     for (const Routine& r : routines_)
         if (r.name == name) return &r;
     return nullptr;

@@ -1,4 +1,4 @@
-#include "platform/db/sqlite/outer_join.h"
+#include "platform/db/oracle/outer_join.h"
 
 #include <algorithm>
 #include <set>
@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/catalog.h"
+#include "platform/db/oracle/catalog.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 namespace {
 
@@ -356,4 +356,4 @@ JoinPlan planJoins(Select& select, Catalog& catalog) {
     return std::move(p.plan);
 }
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

@@ -1,12 +1,12 @@
-#include "platform/db/sqlite/parser.h"
+#include "platform/db/oracle/parser.h"
 
 #include <algorithm>
 #include <set>
 
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/lexer.h"
+#include "platform/db/oracle/lexer.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 namespace {
 
@@ -863,4 +863,4 @@ StatementPtr parseStatement(const std::string& sql) {
     return p.statement();
 }
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

@@ -1,6 +1,6 @@
-#include "platform/db/sqlite/dictionary_views.h"
+#include "platform/db/oracle/dictionary_views.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 namespace {
 
@@ -56,4 +56,4 @@ const DictionaryView* dictionaryView(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 template <class Value>
 class LruCache {
@@ -79,4 +79,4 @@ class LruCache {
         index_;
 };
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

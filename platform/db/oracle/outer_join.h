@@ -13,9 +13,9 @@
 
 #include <vector>
 
-#include "platform/db/sqlite/ast.h"
+#include "platform/db/oracle/ast.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 class Catalog;
 
@@ -44,4 +44,4 @@ bool rejectsNullRow(const Expr& condition, const Source& table);
 // under OR).
 JoinPlan planJoins(Select& select, Catalog& catalog);
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

@@ -1,4 +1,4 @@
-#include "platform/db/sqlite/oracle_format.h"
+#include "platform/db/oracle/formats.h"
 
 #include <cctype>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "platform/db/db_error.h"
 
-namespace platform::db::sqlite::ora {
+namespace platform::db::oracle::ora {
 
 namespace {
 
@@ -859,4 +859,4 @@ double parseDate(const std::string& text, const std::string& format, double now,
     return fromParts(d);
 }
 
-}  // namespace platform::db::sqlite::ora
+}  // namespace platform::db::oracle::ora

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 class Decimal {
   public:
@@ -66,4 +66,4 @@ class Decimal {
     int exp_ = 0;     // value = coef_ × 10^exp_
 };
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/sqlite/server_extension.h"
+#include "platform/db/oracle/types.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 struct Select;
 struct QueryExpr;
@@ -73,14 +73,6 @@ struct SelectItem {
     Name alias;         // empty text: none
     int textStart = 0;  // the item as written (names an unaliased expression)
     int textEnd = 0;
-};
-
-struct ColumnInfo {
-    std::string name;
-    SqlType type = SqlType::Unknown;
-    bool longNumber = false;  // a NUMBER that may carry more than 15 significant digits
-    int precision = 0;        // NUMBER(p,s) of a table column; 0 when not declared
-    int scale = 0;
 };
 
 struct Source {
@@ -158,4 +150,4 @@ struct Statement {
 };
 using StatementPtr = std::unique_ptr<Statement>;
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

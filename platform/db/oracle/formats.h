@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/core/day_number.h"
-#include "platform/db/sqlite/decimal.h"
+#include "platform/db/oracle/decimal.h"
 
-namespace platform::db::sqlite::ora {
+namespace platform::db::oracle::ora {
 
 // The NLS settings the conversions follow: the session's, or a function's own argument.
 enum class DateLanguage { American, Portuguese, Spanish };
@@ -77,4 +77,4 @@ double truncDecimal(double value, int places);
 // TO_NUMBER of a text: blanks around allowed; nullopt when the text is not a number.
 std::optional<double> parseNumber(const std::string& text);
 
-}  // namespace platform::db::sqlite::ora
+}  // namespace platform::db::oracle::ora

@@ -1,10 +1,10 @@
-#include "platform/db/sqlite/lexer.h"
+#include "platform/db/oracle/lexer.h"
 
 #include <QString>
 
 #include "platform/db/db_error.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 namespace {
 
@@ -167,4 +167,4 @@ std::vector<Token> tokenize(const std::string& sql) {
     return out;
 }
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

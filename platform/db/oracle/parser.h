@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/db/sqlite/ast.h"
+#include "platform/db/oracle/ast.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 // How deep a statement may nest (parentheses, sub-queries, NOT and signs, blocks) and how tall
 // its expression trees may grow (a chain of 600 ANDs is 600 levels). The parser refuses a
@@ -19,4 +19,4 @@ constexpr int kMaxExpressionHeight = 600;
 // Throws DbError with an Oracle error code and the offending position.
 StatementPtr parseStatement(const std::string& sql);
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

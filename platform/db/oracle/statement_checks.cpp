@@ -1,10 +1,10 @@
-#include "platform/db/sqlite/statement_checks.h"
+#include "platform/db/oracle/statement_checks.h"
 
 #include <algorithm>
 
 #include "platform/db/db_error.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 namespace {
 
@@ -285,4 +285,4 @@ void checkStatement(const Statement& st, std::vector<ColumnInfo>& headings) {
     for (ColumnInfo& c : headings) dropPartialCharacter(c.name);
 }
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

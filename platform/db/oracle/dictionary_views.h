@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/db/sqlite/ast.h"
+#include "platform/db/oracle/ast.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 struct DictionaryView {
     const char* name;
@@ -19,4 +19,4 @@ struct DictionaryView {
 // The view by its upper-case name; nullptr when it is not one.
 const DictionaryView* dictionaryView(std::string_view name);
 
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle
