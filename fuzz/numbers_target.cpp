@@ -17,7 +17,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/decimal.h"
-#include "platform/db/sqlite/function_table.h"
+#include "platform/db/sqlite/function_bindings.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 // The server's data dictionary views over the plant's own catalogue: USER_TABLES, ALL_TABLES
-// and USER_TAB_COLUMNS, each a SQLite query over sqlite_master with the server's column names.
-// Read-only; a table of the plant with the same name wins.
+// and USER_TAB_COLUMNS, with the server's column names. Each engine gives their rows with a
+// query of its own (Dialect::dictionarySource). Read-only; a table of the plant with the same
+// name wins.
 
 #include <string_view>
 #include <vector>
@@ -13,7 +14,6 @@ namespace platform::db::oracle {
 struct DictionaryView {
     const char* name;
     std::vector<ColumnInfo> columns;
-    const char* sql;  // a SQLite SELECT giving exactly `columns`
 };
 
 // The view by its upper-case name; nullptr when it is not one.

@@ -1,6 +1,6 @@
 #pragma once
 // Rewrites Oracle's "(+)" outer-join markers into LEFT JOINs and plans the FROM clause so that
-// SQLite's planner sees the joins as early as the answer allows:
+// the engine's planner sees the joins as early as the answer allows:
 //  - a WHERE conjunct that marks columns of table T with "(+)" becomes part of T's ON clause;
 //  - T stays an outer join unless a WHERE conjunct provably rejects T's NULL row (then the
 //    answer is that of an inner join, and T joins as one, free to be reordered);

@@ -1,5 +1,5 @@
 #pragma once
-// Checks the server makes on a resolved statement and SQLite does not, so that a statement the
+// Checks the server makes on a resolved statement and the engines do not, so that a statement the
 // server refuses is refused here too instead of giving a result:
 //
 //   - a condition where a value belongs ("select 1=1 from dual": ORA-00923 in a select list,

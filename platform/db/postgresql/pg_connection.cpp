@@ -12,7 +12,7 @@
 #include "platform/db/oracle/decimal.h"
 #include "platform/db/oracle/formats.h"
 #include "platform/db/postgresql/dialect_support.h"
-#include "platform/db/postgresql/pg_target.h"
+#include "platform/db/postgresql/pg_dialect.h"
 
 namespace platform::db::postgresql {
 
@@ -21,10 +21,10 @@ namespace {
 using oracle::ColumnInfo;
 using oracle::dayNumberOf;
 using oracle::findParam;
+using oracle::quoteIdent;
 using oracle::SqlType;
 using oracle::sqlTypeOf;
-using sqlite::quoteIdent;
-using sqlite::Step;
+using oracle::Step;
 namespace ora = oracle::ora;
 
 constexpr Oid kNumeric = 1700, kText = 25, kTimestamp = 1114, kBytea = 17;
@@ -421,7 +421,7 @@ std::shared_ptr<const Translation> PgConnection::cachedTranslation(
         return p ? sqlTypeOf(p->type) : SqlType::Unknown;
     };
     auto t =
-        std::make_shared<const Translation>(sqlite::translate(sql, *catalog_, types, pgTarget()));
+        std::make_shared<const Translation>(oracle::translate(sql, *catalog_, types, pgDialect()));
     return translations_.insert(key, std::move(t));
 }
 

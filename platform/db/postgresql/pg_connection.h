@@ -22,12 +22,12 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/oracle/lru_cache.h"
+#include "platform/db/oracle/translate.h"
 #include "platform/db/postgresql/pg_catalog.h"
-#include "platform/db/sqlite/translator.h"
 
 namespace platform::db::postgresql {
 
-using sqlite::Translation;
+using oracle::Translation;
 
 // True when a server value names a PostgreSQL server rather than a database file.
 bool isServerUri(const std::string& server);
@@ -67,7 +67,7 @@ class PgConnection : public Connection {
   private:
     std::shared_ptr<const Translation> cachedTranslation(const std::string& sql,
                                                          const std::vector<ParamValue>& params);
-    void runStep(const sqlite::Step& step, const std::vector<ParamValue>& params, RowCache* rows,
+    void runStep(const oracle::Step& step, const std::vector<ParamValue>& params, RowCache* rows,
                  const std::vector<oracle::ColumnInfo>* columns, ExecResult& result);
     void setRole(const std::string& role, const std::string& password);
     void exec(const std::string& sql);

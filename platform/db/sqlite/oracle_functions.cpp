@@ -12,8 +12,8 @@
 #include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/formats.h"
+#include "platform/db/sqlite/function_bindings.h"
 #include "platform/db/sqlite/function_impls.h"
-#include "platform/db/sqlite/function_table.h"
 #include "platform/db/sqlite/number_value.h"
 
 namespace platform::db::sqlite {

@@ -16,10 +16,10 @@
 #include "platform/db/oracle/bound_params.h"
 #include "platform/db/oracle/formats.h"
 #include "platform/db/sqlite/number_value.h"
+#include "platform/db/sqlite/sqlite_dialect.h"
 
 namespace platform::db::sqlite {
 
-using oracle::ColumnInfo;
 using oracle::dayNumberOf;
 using oracle::Decimal;
 using oracle::fieldTypeOf;
@@ -338,7 +338,8 @@ std::shared_ptr<const Translation> SqliteConnection::cachedTranslation(
         const ParamValue* p = findParam(params, name);
         return p ? sqlTypeOf(p->type) : SqlType::Unknown;
     };
-    auto t = std::make_shared<const Translation>(translate(sql, *catalog_, types));
+    auto t = std::make_shared<const Translation>(
+        oracle::translate(sql, *catalog_, types, sqliteDialect()));
     return translations_.insert(key, std::move(t));
 }
 

@@ -14,15 +14,20 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/oracle/lru_cache.h"
+#include "platform/db/oracle/translate.h"
 #include "platform/db/sqlite/oracle_functions.h"
 #include "platform/db/sqlite/server_extension.h"
 #include "platform/db/sqlite/sqlite_catalog.h"
-#include "platform/db/sqlite/translator.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform::db::sqlite {
+
+using oracle::ColumnInfo;
+using oracle::LruCache;
+using oracle::Step;
+using oracle::Translation;
 
 class SqliteConnection : public Connection {
   public:
@@ -66,7 +71,7 @@ class SqliteConnection : public Connection {
     int blockDepth_ = 0;  // blocks running: their savepoint must stay
     OracleSession ora_;
     std::unique_ptr<ServerSession> server_;
-    std::unique_ptr<Catalog> catalog_;
+    std::unique_ptr<SqliteCatalog> catalog_;
     long long schemaVersion_ = -1;
     LruCache<std::shared_ptr<const Translation>> translations_{kCachedStatements};
     // A statement still running (a re-entrant call) is never finalized under its user.

@@ -1,29 +1,25 @@
 #pragma once
-// The server's built-in functions, one row each: name, number of arguments, the rule that gives
-// the result's type, the SQLite function that carries it out (and its implementation), and how
-// its arguments are emitted. Adding a function is one row here and one implementation in
-// function_impls.h. A name the table does not hold is a stored routine, a function the layer
-// refuses by name (ORA-03001), or an invalid identifier; it never gets a guessed type.
+// The server's built-in functions, one neutral row each: name, number of arguments, the rule that
+// gives the result's type, how plain arguments are converted, the width of a NUMBER result and
+// whether it is an aggregate. How a call is written is each engine's own: a binding per row in
+// sqlite/function_bindings.h and postgresql/pg_functions.h, and both must bind every supported
+// row. A name the table does not hold is a stored routine, a function the layer refuses by name
+// (ORA-03001), or an invalid identifier; it never gets a guessed type.
 //
 //   const OracleFunction* f = findFunction("SUBSTR");
 //   if (f && f->unsupported) ...          // refuse with ORA-03001
 //   e.type = f->resultType(e);           // after the arguments are resolved
-//   std::string sql = emitCall(*f, emitter, e);
+//   std::string sql = dialect.call(*f, emitter, e);
 
-#include <sqlite3.h>
-
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/db/oracle/ast.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
-using namespace oracle;
-
-struct OracleSession;
-
-// What the translator offers a row's emitter: its arguments converted as the server converts.
+// What the emitter offers a function's writer: its arguments converted as the server converts.
 class ArgEmitter {
   public:
     virtual ~ArgEmitter() = default;
@@ -47,17 +43,12 @@ enum class ArgRule {
 // Whether a NUMBER result may carry more than 15 significant digits.
 enum class Width { Short, Long, AsArgs };
 
-using SqliteFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
-
 struct OracleFunction {
     const char* name;
     int minArgs, maxArgs;  // maxArgs -1: any number
     SqlType (*resultType)(const Expr& call);
-    const char* sqlName;  // the SQLite function emitted
-    SqliteFunction impl;  // registered as sqlName; nullptr: registered elsewhere
     ArgRule args = ArgRule::AsIs;
     Width width = Width::Short;
-    std::string (*emitter)(ArgEmitter&, Expr&) = nullptr;  // a call that is not sqlName(args)
     bool aggregate = false;
     bool deterministic = true;
     bool unsupported = false;  // a server function this layer refuses by name
@@ -65,14 +56,19 @@ struct OracleFunction {
 
 // The row of a built-in function by its upper-case name; nullptr when the server has none.
 const OracleFunction* findFunction(std::string_view name);
+// Every row the layer carries out (the refused ones are not among them).
+std::span<const OracleFunction> supportedFunctions();
 
 // Pseudo-columns of the server this layer refuses by name (SYSTIMESTAMP, LEVEL, ...).
 bool isUnsupportedPseudoColumn(std::string_view name);
 
-// The SQLite text of a call through its row.
-std::string emitCall(const OracleFunction& f, ArgEmitter& out, Expr& call);
+// How one engine writes a call of a built-in function.
+using FunctionWriter = std::string (*)(ArgEmitter& out, Expr& call);
 
-// Emitters that read the same on both engines: the arguments from `from` on, each as type `t`,
+// `sqlName(args)`, each argument converted by the row's rule.
+std::string plainCall(const char* sqlName, const OracleFunction& f, ArgEmitter& out, Expr& call);
+
+// Writers that read the same on both engines: the arguments from `from` on, each as type `t`,
 // separated by commas; NVL/COALESCE, NULLIF and NVL2.
 std::string argList(ArgEmitter& out, Expr& e, SqlType t, size_t from = 0);
 std::string emitCoalesce(ArgEmitter& out, Expr& e);
@@ -85,7 +81,4 @@ using NullSafeEquals = std::string (*)(const std::string& subject, Expr& search,
                                        const std::string& value);
 std::string emitDecodeWith(ArgEmitter& out, Expr& e, NullSafeEquals equals);
 
-// Registers every implemented row, the operators and the aggregates on a connection.
-void registerFunctionTable(sqlite3* db, OracleSession* session);
-
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle

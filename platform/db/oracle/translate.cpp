@@ -1,16 +1,17 @@
-#include "platform/db/sqlite/translator.h"
+#include "platform/db/oracle/translate.h"
 
 #include <map>
 
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/decimal.h"
+#include "platform/db/oracle/dialect.h"
 #include "platform/db/oracle/dictionary_views.h"
+#include "platform/db/oracle/functions.h"
 #include "platform/db/oracle/outer_join.h"
 #include "platform/db/oracle/parser.h"
 #include "platform/db/oracle/statement_checks.h"
-#include "platform/db/sqlite/function_table.h"
 
-namespace platform::db::sqlite {
+namespace platform::db::oracle {
 
 std::string quoteIdent(const std::string& s) {
     std::string out = "\"";
@@ -84,8 +85,8 @@ std::string withoutTrailingBlanks(const std::string& s) {
 class Translator : public ArgEmitter {
   public:
     Translator(const std::string& sql, Catalog& catalog, const ParamTypes& types,
-               const EmitTarget& target)
-        : sql_(sql), catalog_(catalog), paramTypes_(types), target_(target) {}
+               const Dialect& dialect)
+        : sql_(sql), catalog_(catalog), paramTypes_(types), dialect_(dialect) {}
 
     Translation run() {
         StatementPtr st = parseStatement(sql_);
@@ -112,7 +113,7 @@ class Translator : public ArgEmitter {
     const std::string& sql_;
     Catalog& catalog_;
     const ParamTypes& paramTypes_;
-    const EmitTarget& target_;
+    const Dialect& dialect_;
     std::vector<std::string> params_;
     int subqueryCount_ = 0;
     std::map<const Source*, const DictionaryView*>
@@ -231,8 +232,8 @@ class Translator : public ArgEmitter {
             bool anyScale = false;
             for (const ColumnInfo& c : cols)
                 anyScale = anyScale || (c.type == SqlType::Number && c.precision > 0);
-            if (target_.exactNumbers()) anyScale = false;
-            if (!anyScale) return out + emitQuery(*st.query);
+            if (!anyScale || !dialect_.traits().storeSelectedRows)
+                return out + emitQuery(*st.query);
             // The selected rows by position, each value fitted to its column as VALUES are.
             std::string with = "WITH \"_ins\"(";
             std::string select = "SELECT ";
@@ -241,7 +242,7 @@ class Translator : public ArgEmitter {
                 with += (k ? ", " : "") + c;
                 std::string v = c;
                 if (cols[k].type == SqlType::Number && cols[k].precision > 0)
-                    v = target_.store(c, cols[k].precision, cols[k].scale);
+                    v = dialect_.store(c, cols[k].precision, cols[k].scale);
                 select += (k ? ", " : "") + v;
             }
             return with + ") AS (" + emitQuery(*st.query) + ") " + out + select + " FROM \"_ins\"";
@@ -263,7 +264,7 @@ class Translator : public ArgEmitter {
     std::string stored(Expr& value, const ColumnInfo& col) {
         std::string s = emitAs(value, col.type);
         if (col.type != SqlType::Number || col.precision == 0) return s;
-        return target_.store(s, col.precision, col.scale);
+        return dialect_.store(s, col.precision, col.scale);
     }
 
     std::string emitUpdate(Statement& st) {
@@ -294,7 +295,7 @@ class Translator : public ArgEmitter {
         } else {
             const TableInfo* info = catalog_.table(name);
             const DictionaryView* view =
-                info || !target_.dictionaryViews() ? nullptr : dictionaryView(name);
+                info || !dialect_.traits().dictionaryViews ? nullptr : dictionaryView(name);
             if (view) {
                 src.tableName = view->name;
                 src.columns = view->columns;
@@ -430,7 +431,7 @@ class Translator : public ArgEmitter {
                        : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
         out = out.substr(0, 30);
-        if (target_.wholeCharacterNames()) {
+        if (dialect_.traits().wholeCharacterNames) {
             // Back to the start of the last character; drop it unless it is complete.
             size_t lead = out.size();
             while (lead > 0 && (static_cast<unsigned char>(out[lead - 1]) & 0xC0) == 0x80) --lead;
@@ -666,12 +667,12 @@ class Translator : public ArgEmitter {
     std::string emitQuery(QueryExpr& q) {
         std::string out;
         for (size_t k = 0; k < q.selects.size(); ++k) {
-            if (k) out += " " + target_.setOperator(q.setOps[k - 1]) + " ";
+            if (k) out += " " + dialect_.setOperator(q.setOps[k - 1]) + " ";
             out += emitSelect(*q.selects[k]);
         }
         if (q.orderBy.empty()) return out;
         const bool compound = q.selects.size() > 1;
-        bool wrap = false;  // a compound ordered by a long NUMBER column: see below
+        bool wrap = false;  // a compound ordered by a key computed from a column: see below
         std::string keys;
         for (size_t k = 0; k < q.orderBy.size(); ++k) {
             OrderItem& item = q.orderBy[k];
@@ -680,23 +681,25 @@ class Translator : public ArgEmitter {
             const int pos = outputPosition(q, e);
             if (pos >= 0) {
                 const ColumnInfo& c = q.output[static_cast<size_t>(pos)];
-                const bool decimal =
-                    c.type == SqlType::Number && c.longNumber && !target_.exactNumbers();
-                if (decimal && compound) {
-                    wrap = true;
-                    keys += "ora_sort_key(" + wrappedColumn(static_cast<size_t>(pos)) + ")";
-                } else if (decimal) {
-                    keys += "ora_sort_key(" +
-                            outputSql(*q.selects.front(), static_cast<size_t>(pos)) + ")";
+                std::optional<std::string> key;
+                if (c.type == SqlType::Number && c.longNumber)
+                    key = dialect_.longNumberSortKey(
+                        compound ? wrappedColumn(static_cast<size_t>(pos))
+                                 : outputSql(*q.selects.front(), static_cast<size_t>(pos)));
+                if (key) {
+                    wrap = wrap || compound;
+                    keys += *key;
                 } else if (e.kind == ExprKind::Number || compound) {
                     keys += std::to_string(pos + 1);
                 } else {
                     keys += quoteIdent(c.name);
                 }
-            } else if (e.type == SqlType::Number && !target_.exactNumbers() && mayBeLong(e)) {
-                keys += "ora_sort_key(" + emit(e) + ")";
             } else {
-                keys += emit(e);
+                std::string value = emit(e);
+                std::optional<std::string> key;
+                if (e.type == SqlType::Number && mayBeLong(e))
+                    key = dialect_.longNumberSortKey(value);
+                keys += key ? *key : value;
             }
             keys += item.desc ? " DESC" : " ASC";
             // The server puts NULLs last when ascending and first when descending.
@@ -704,8 +707,8 @@ class Translator : public ArgEmitter {
             keys += nulls == 1 ? " NULLS FIRST" : " NULLS LAST";
         }
         if (!wrap) return out + " ORDER BY " + keys;
-        // SQLite orders a compound only by its result columns as they are; a key computed from
-        // one needs the compound as a named table first, its columns named by position.
+        // A compound is ordered only by its result columns as they are; a key computed from one
+        // needs the compound as a named table first, its columns named by position.
         std::string names, select;
         for (size_t k = 0; k < q.output.size(); ++k) {
             names += (k ? ", " : "") + wrappedColumn(k);
@@ -746,7 +749,7 @@ class Translator : public ArgEmitter {
         if (s.query) return "(" + emitQuery(*s.query) + ") AS " + quoteIdent(s.emitAlias);
         auto view = dictionary_.find(&s);
         if (view != dictionary_.end())
-            return "(" + target_.dictionarySource(*view->second) + ") AS " +
+            return "(" + dialect_.dictionarySource(*view->second) + ") AS " +
                    quoteIdent(s.emitAlias);
         return quoteIdent(s.tableName) + " AS " + quoteIdent(s.emitAlias);
     }
@@ -780,7 +783,7 @@ class Translator : public ArgEmitter {
                 for (size_t c = 0; c < item.on.size(); ++c)
                     out += (c ? " AND " : "") + emit(*item.on[c]);
             } else {
-                out += (k ? target_.fromSeparator() : "") + emitSource(*item.source);
+                out += (k ? dialect_.traits().fromSeparator : "") + emitSource(*item.source);
             }
         }
         if (!plan.where.empty()) {
@@ -789,7 +792,7 @@ class Translator : public ArgEmitter {
                 out += (c ? " AND " : "") + emit(*plan.where[c]);
         }
         std::vector<Expr*> groupBy = plan.groupBy;
-        if (!target_.reducedGroupBy()) {
+        if (!dialect_.traits().reducedGroupBy) {
             groupBy.clear();
             for (auto& g : sel.groupBy) groupBy.push_back(g.get());
         }
@@ -811,9 +814,9 @@ class Translator : public ArgEmitter {
     std::string param(const std::string& raw) {
         std::string name = foldParam(raw);
         for (size_t k = 0; k < params_.size(); ++k)
-            if (params_[k] == name) return target_.placeholder(k + 1);
+            if (params_[k] == name) return dialect_.placeholder(k + 1);
         params_.push_back(name);
-        return target_.placeholder(params_.size());
+        return dialect_.placeholder(params_.size());
     }
 
     // The expression converted to `target` as the server converts implicitly.
@@ -825,7 +828,7 @@ class Translator : public ArgEmitter {
             (target == SqlType::Date && from == SqlType::Text) ||
             (target == SqlType::Text && from == SqlType::Number) ||
             (target == SqlType::Text && from == SqlType::Date))
-            return target_.convert(s, from, target);
+            return dialect_.convert(s, from, target);
         inconsistent(target, from, e.pos);
     }
 
@@ -845,13 +848,13 @@ class Translator : public ArgEmitter {
     std::string asText(Expr& e) override {
         std::string s = emit(e);
         if (e.type == SqlType::Number || e.type == SqlType::Date)
-            return target_.convert(s, e.type, SqlType::Text);
+            return dialect_.convert(s, e.type, SqlType::Text);
         return s;
     }
 
     std::string asNumber(Expr& e) override {
         std::string s = emit(e);
-        if (e.type == SqlType::Text) return target_.convert(s, SqlType::Text, SqlType::Number);
+        if (e.type == SqlType::Text) return dialect_.convert(s, SqlType::Text, SqlType::Number);
         return s;
     }
 
@@ -879,11 +882,11 @@ class Translator : public ArgEmitter {
             case ExprKind::Column:
                 if (e.source) {
                     if (e.column == "ROWID" && !e.source->query && !e.source->isDual)
-                        return target_.rowid(quoteIdent(e.source->emitAlias));
+                        return dialect_.rowid(quoteIdent(e.source->emitAlias));
                     return quoteIdent(e.source->emitAlias) + "." + quoteIdent(e.column);
                 }
-                if (e.pseudo == "USER") return target_.user();
-                if (e.pseudo == "SYSDATE") return target_.sysdate();
+                if (e.pseudo == "USER") return dialect_.user();
+                if (e.pseudo == "SYSDATE") return dialect_.sysdate();
                 if (e.routine) return e.routine->sqlName + "()";
                 throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
             case ExprKind::Unary:
@@ -891,7 +894,7 @@ class Translator : public ArgEmitter {
                 if (e.text == "+") return asNumber(*e.args[0]);
                 if (e.args[0]->kind == ExprKind::Number)
                     return numberLiteral("-" + e.args[0]->text);
-                return target_.negate(asNumber(*e.args[0]));
+                return dialect_.negate(asNumber(*e.args[0]));
             case ExprKind::Binary:
                 return emitBinary(e);
             case ExprKind::IsNull:
@@ -899,22 +902,10 @@ class Translator : public ArgEmitter {
             case ExprKind::Between: {
                 SqlType t =
                     meet(meet(e.args[0]->type, e.args[1]->type, e.pos), e.args[2]->type, e.pos);
-                if (t == SqlType::Number && !target_.exactNumbers() &&
-                    (mayBeLong(*e.args[0]) || mayBeLong(*e.args[1]) || mayBeLong(*e.args[2]))) {
-                    Expr& x = *e.args[0];
-                    std::string lo = emitAs(*e.args[1], t), hi = emitAs(*e.args[2], t);
-                    std::string exact;
-                    if (isTableColumn(x) && !mayBeLong(*e.args[1]) && !mayBeLong(*e.args[2])) {
-                        const std::string c = emit(x);
-                        exact = shortOrLong(c, c + " BETWEEN " + lo + " AND " + hi,
-                                            "ora_cmp(" + c + ", " + lo + ") >= 0 AND ora_cmp(" + c +
-                                                ", " + hi + ") <= 0");
-                    } else {
-                        const std::string v = emitAs(x, t);
-                        exact = "(ora_cmp(" + v + ", " + lo + ") >= 0 AND ora_cmp(" + v + ", " +
-                                hi + ") <= 0)";
-                    }
-                    return e.negated ? "(NOT " + exact + ")" : exact;
+                if (t == SqlType::Number) {
+                    NumberOperand x = numberOperand(*e.args[0]);
+                    NumberOperand lo = numberOperand(*e.args[1]);
+                    return dialect_.numberBetween(x, lo, numberOperand(*e.args[2]), e.negated);
                 }
                 return "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") +
                        emitAs(*e.args[1], t) + " AND " + emitAs(*e.args[2], t) + ")";
@@ -934,8 +925,8 @@ class Translator : public ArgEmitter {
                 return "EXISTS (" + emitQuery(*e.query) + ")";
             case ExprKind::Subquery: {
                 // The server refuses a second row (ORA-01427); SQLite would take the first.
-                return target_.scalarSubquery(emitQuery(*e.query),
-                                              quoteIdent(e.query->output[0].name));
+                return dialect_.scalarSubquery(emitQuery(*e.query),
+                                               quoteIdent(e.query->output[0].name));
             }
             case ExprKind::Case:
                 return emitCase(e);
@@ -955,24 +946,24 @@ class Translator : public ArgEmitter {
             flattenConcat(e, parts);
             std::vector<std::pair<std::string, SqlType>> texts;
             for (Expr* p : parts) texts.emplace_back(emit(*p), p->type);
-            return target_.concat(texts);
+            return dialect_.concat(texts);
         }
         if (op == "LIKE") {
             std::string out = "(" + asText(a) + (e.negated ? " NOT LIKE " : " LIKE ") + asText(b);
             if (e.args.size() > 2)
                 out += " ESCAPE " + asText(*e.args[2]);
             else
-                out += target_.likeWithoutEscape();
+                out += dialect_.traits().likeWithoutEscape;
             return out + ")";
         }
         if ((op == "+" || op == "-") && (a.type == SqlType::Date || b.type == SqlType::Date)) {
             // Days between two dates, or a date moved by a number of days (to whole seconds,
             // within the server's calendar).
             if (a.type == SqlType::Date && b.type == SqlType::Date)
-                return target_.dateDiff(emit(a), emit(b));
+                return dialect_.dateDiff(emit(a), emit(b));
             Expr& date = a.type == SqlType::Date ? a : b;
             Expr& days = a.type == SqlType::Date ? b : a;
-            return target_.dateAdd(emit(date), asNumber(days), op == "-");
+            return dialect_.dateAdd(emit(date), asNumber(days), op == "-");
         }
         if (op == "+" || op == "-" || op == "*" || op == "/") {
             // A left-deep chain of one operator becomes one call: SQLite's parser has a small
@@ -987,7 +978,7 @@ class Translator : public ArgEmitter {
             std::vector<std::string> operands{asNumber(*head)};
             for (auto it = chain.rbegin(); it != chain.rend(); ++it)
                 operands.push_back(asNumber(**it));
-            return target_.arithmetic(op, operands);
+            return dialect_.arithmetic(op, operands);
         }
         SqlType t = meet(a.type, b.type, e.pos);
         if (a.kind == ExprKind::String && b.kind == ExprKind::String && !a.text.empty() &&
@@ -995,30 +986,20 @@ class Translator : public ArgEmitter {
             return "(" + quoteString(withoutTrailingBlanks(a.text)) + " " + op + " " +
                    quoteString(withoutTrailingBlanks(b.text)) + ")";
         const bool ordering = op != "=" && op != "<>" && op != "!=" && op != "^=";
-        if (t == SqlType::Number && ordering && !target_.exactNumbers() &&
-            (mayBeLong(a) || mayBeLong(b))) {
-            // A table column against a short value: written with the column first.
-            const bool flip = !isTableColumn(a) && isTableColumn(b) && !mayBeLong(a);
-            if ((isTableColumn(a) && !mayBeLong(b)) || flip) {
-                Expr& column = flip ? b : a;
-                const std::string c = emit(column), v = emitAs(flip ? a : b, t);
-                std::string o = op;
-                if (flip) o = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : "<=";
-                return shortOrLong(c, c + " " + o + " " + v,
-                                   "ora_cmp(" + c + ", " + v + ") " + o + " 0");
-            }
-            return "(ora_cmp(" + emitAs(a, t) + ", " + emitAs(b, t) + ") " + op + " 0)";
+        if (t == SqlType::Number && ordering) {
+            NumberOperand x = numberOperand(a);
+            return dialect_.compareNumbers(op, x, numberOperand(b));
         }
         return "(" + emitAs(a, t) + " " + op + " " + emitAs(b, t) + ")";
     }
 
-    // SQLite compares short NUMBERs (INTEGER, REAL) exactly but orders every long one (a
-    // BLOB) after them. A column's short rows keep the native comparison, so that an index on
-    // the column still serves the range; its long rows are compared as decimals.
-    static std::string shortOrLong(const std::string& column, const std::string& native,
-                                   const std::string& decimal) {
-        return "((" + native + " AND " + column + " < x'') OR (" + column + " >= x'' AND " +
-               decimal + "))";
+    // A NUMBER operand as written, with what an engine may need to know of it.
+    NumberOperand numberOperand(Expr& e) {
+        NumberOperand o;
+        o.sql = emitAs(e, SqlType::Number);
+        o.mayBeLong = mayBeLong(e);
+        o.tableColumn = isTableColumn(e);
+        return o;
     }
 
     static bool isTableColumn(const Expr& e) {
@@ -1055,7 +1036,7 @@ class Translator : public ArgEmitter {
 
     std::string emitFunction(Expr& e) {
         if (e.routine) return e.routine->sqlName + "(" + emitArgs(e) + ")";
-        return target_.call(*builtin(e), *this, e);
+        return dialect_.call(*builtin(e), *this, e);
     }
 
     // ---- ArgEmitter ----------------------------------------------------------------------
@@ -1114,85 +1095,16 @@ class Translator : public ArgEmitter {
         auto d = Decimal::parse(text);
         if (!d) throw DbError::oracle(1722, "invalid number");
         if (auto i = d->toInt64()) return std::to_string(*i);
-        return target_.decimalLiteral(d->text());
+        return dialect_.decimalLiteral(d->text());
     }
 };
 
 }  // namespace
 
 Translation translate(const std::string& oracleSql, Catalog& catalog, const ParamTypes& paramTypes,
-                      const EmitTarget& target) {
-    Translator t(oracleSql, catalog, paramTypes, target);
+                      const Dialect& dialect) {
+    Translator t(oracleSql, catalog, paramTypes, dialect);
     return t.run();
 }
 
-// ---- the embedded engine's spelling ------------------------------------------------------------
-
-std::string EmitTarget::placeholder(size_t index) const { return "?" + std::to_string(index); }
-
-std::string EmitTarget::convert(const std::string& value, SqlType from, SqlType to) const {
-    if (to == SqlType::Number) return "ora_to_number(" + value + ")";
-    if (to == SqlType::Date) return "ora_to_date(" + value + ")";
-    return (from == SqlType::Number ? "ora_num_text(" : "ora_date_text(") + value + ")";
-}
-
-std::string EmitTarget::decimalLiteral(const std::string& decimalText) const {
-    return "ora_num('" + decimalText + "')";
-}
-
-std::string EmitTarget::negate(const std::string& number) const {
-    return "ora_neg(" + number + ")";
-}
-
-std::string EmitTarget::arithmetic(const std::string& op,
-                                   const std::vector<std::string>& operands) const {
-    std::string out = op == "+"   ? "ora_add("
-                      : op == "-" ? "ora_sub("
-                      : op == "*" ? "ora_mul("
-                                  : "ora_div(";
-    for (size_t k = 0; k < operands.size(); ++k) out += (k ? ", " : "") + operands[k];
-    return out + ")";
-}
-
-std::string EmitTarget::concat(const std::vector<std::pair<std::string, SqlType>>& parts) const {
-    std::string out = "ora_concat(";
-    for (size_t k = 0; k < parts.size(); ++k)
-        out += (k ? ", " : "") + (parts[k].second == SqlType::Date
-                                      ? "ora_date_text(" + parts[k].first + ")"
-                                      : parts[k].first);
-    return out + ")";
-}
-
-std::string EmitTarget::dateAdd(const std::string& date, const std::string& days,
-                                bool subtract) const {
-    return std::string(subtract ? "ora_date_sub(" : "ora_date_add(") + date + ", " + days + ")";
-}
-
-std::string EmitTarget::dateDiff(const std::string& a, const std::string& b) const {
-    return "ora_date_diff(" + a + ", " + b + ")";
-}
-
-std::string EmitTarget::store(const std::string& value, int precision, int scale) const {
-    return "ora_store(" + value + ", " + std::to_string(precision) + ", " + std::to_string(scale) +
-           ")";
-}
-
-std::string EmitTarget::scalarSubquery(const std::string& query, const std::string& column) const {
-    // The server refuses a second row (ORA-01427); SQLite would take the first.
-    return "(SELECT ora_scalar(" + column + ", COUNT(*) OVER ()) FROM (" + query + " LIMIT 2))";
-}
-
-std::string EmitTarget::rowid(const std::string& alias) const {
-    return "CAST(" + alias + ".rowid AS TEXT)";
-}
-
-std::string EmitTarget::call(const OracleFunction& f, ArgEmitter& out, Expr& e) const {
-    return emitCall(f, out, e);
-}
-
-const EmitTarget& sqliteTarget() {
-    static const EmitTarget target;
-    return target;
-}
-
-}  // namespace platform::db::sqlite
+}  // namespace platform::db::oracle
