@@ -13,7 +13,7 @@
 #include <string>
 
 #include "plantdb/database.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 

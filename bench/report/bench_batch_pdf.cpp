@@ -37,7 +37,7 @@
 #include "bench/bench_plant.h"
 #include "module/reports/pallets/LoteRelacaoPallets.h"
 #include "plantdb/database.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/core/day_number.h"
 #include "platform/db/database.h"
 #include "platform/db/sqlite/server_extension.h"

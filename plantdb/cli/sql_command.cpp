@@ -9,7 +9,7 @@
 
 #include "plantdb/cli/commands.h"
 #include "plantdb/logon_settings.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/core/day_number.h"
 #include "platform/db/connection.h"
 #include "platform/db/oracle/formats.h"

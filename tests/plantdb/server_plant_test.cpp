@@ -8,10 +8,10 @@
 #include <csignal>
 
 #include "plant_fixture.h"
-#include "plantdb/pg_copy.h"
-#include "plantdb/pg_schema.h"
+#include "plantdb/postgresql/pg_copy.h"
+#include "plantdb/postgresql/pg_schema.h"
+#include "plantdb/postgresql/server_plant.h"
 #include "plantdb/server_address.h"
-#include "plantdb/server_plant.h"
 #include "routine_cases.h"
 #include "server_fixture.h"
 

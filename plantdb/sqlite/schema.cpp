@@ -1,7 +1,7 @@
-#include "plantdb/schema.h"
+#include "plantdb/sqlite/schema.h"
 
 #include "plantdb/error_catalog.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb {
 

@@ -9,7 +9,7 @@
 
 #include <sqlite3.h>
 
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 
 namespace plantdb::routines {
 

@@ -1,4 +1,4 @@
-#include "plantdb/pg_connection.h"
+#include "plantdb/postgresql/server_connection.h"
 
 #include <atomic>
 #include <csignal>

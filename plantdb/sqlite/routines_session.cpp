@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "plantdb/routines.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/routines.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb::routines {
 

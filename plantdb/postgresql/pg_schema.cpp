@@ -1,11 +1,11 @@
-#include "plantdb/pg_schema.h"
+#include "plantdb/postgresql/pg_schema.h"
 
 #include <algorithm>
 #include <regex>
 #include <stdexcept>
 
 #include "plantdb/row_sink.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb::pg {
 

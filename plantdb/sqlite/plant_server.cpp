@@ -1,10 +1,10 @@
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 
 #include <array>
 
 #include "plantdb/password_hash.h"
-#include "plantdb/routines.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/routines.h"
+#include "plantdb/sqlite/sqlite_util.h"
 #include "platform/db/db_error.h"
 
 namespace plantdb {

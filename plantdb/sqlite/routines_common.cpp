@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <new>
 
-#include "plantdb/routines.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/routines.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb::routines {
 

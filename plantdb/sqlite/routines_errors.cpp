@@ -1,7 +1,7 @@
 // PKG_ERRO.MENSAGEM_ERRO: the message a user sees for a raw database error text.
 #include "plantdb/error_catalog.h"
-#include "plantdb/routines.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/routines.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb::routines {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "plantdb/dates.h"
-#include "plantdb/routines.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/routines.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb::routines {
 

@@ -1,16 +1,16 @@
-#include "plantdb/server_plant.h"
+#include "plantdb/postgresql/server_plant.h"
 
 #include <sqlite3.h>
 
 #include <stdexcept>
 
-#include "plantdb/pg_connection.h"
-#include "plantdb/pg_copy.h"
-#include "plantdb/pg_routines.h"
-#include "plantdb/pg_schema.h"
-#include "plantdb/schema.h"
+#include "plantdb/postgresql/pg_copy.h"
+#include "plantdb/postgresql/pg_routines.h"
+#include "plantdb/postgresql/pg_schema.h"
+#include "plantdb/postgresql/server_connection.h"
 #include "plantdb/server_address.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/schema.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb {
 

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "plantdb/address_memo.h"
+#include "plantdb/sqlite/address_memo.h"
 #include "platform/db/sqlite/server_extension.h"
 
 namespace plantdb {

@@ -1,4 +1,4 @@
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb {
 

@@ -1,11 +1,11 @@
-#include "plantdb/pg_copy.h"
+#include "plantdb/postgresql/pg_copy.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
-#include "plantdb/pg_connection.h"
+#include "plantdb/postgresql/server_connection.h"
 #include "platform/core/day_number.h"
 
 namespace plantdb::pg {

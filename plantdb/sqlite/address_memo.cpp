@@ -1,4 +1,4 @@
-#include "plantdb/address_memo.h"
+#include "plantdb/sqlite/address_memo.h"
 
 #include <sqlite3.h>
 

@@ -1,13 +1,13 @@
 // The routines' bodies. Each mirrors the SQLite function of the same name (routines_*.cpp);
 // where a rule lives in C++ (the demo inconsistencies) its rows are written into the body.
-#include "plantdb/pg_routines.h"
+#include "plantdb/postgresql/pg_routines.h"
 
 #include <cmath>
 #include <string>
 
 #include "plantdb/dates.h"
-#include "plantdb/pg_connection.h"
-#include "plantdb/routines.h"
+#include "plantdb/postgresql/server_connection.h"
+#include "plantdb/sqlite/routines.h"
 
 namespace plantdb::pg {
 

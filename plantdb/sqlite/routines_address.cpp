@@ -1,8 +1,8 @@
 // PKG_ENDERECO_ALMOXARIFADO.DADOS_ENDERECO: one part of a storage address.
 #include <cmath>
 
-#include "plantdb/routines.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/routines.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb::routines {
 
