@@ -320,6 +320,8 @@ PgConnection::PgConnection(const std::string& server, const std::string& user,
         setLockWaitMs(kLockWaitMs);
         user_ = upperCase(PQuser(conn_));
         catalog_ = std::make_unique<PgCatalog>(conn_);
+        translations_ =
+            std::make_unique<oracle::TranslationCache>(*catalog_, pgDialect(), kCachedStatements);
         checkDialectSupport();
     } catch (...) {
         PQfinish(conn_);
@@ -330,7 +332,7 @@ PgConnection::PgConnection(const std::string& server, const std::string& user,
 
 PgConnection::~PgConnection() {
     statements_.clear();
-    translations_.clear();
+    translations_.reset();
     if (conn_) PQfinish(conn_);  // an open transaction is rolled back by the server
 }
 
@@ -407,22 +409,7 @@ const Translation& PgConnection::translation(const std::string& sql,
 
 std::shared_ptr<const Translation> PgConnection::cachedTranslation(
     const std::string& sql, const std::vector<ParamValue>& params) {
-    std::string key = sql;
-    key += '\x01';
-    for (const ParamValue& p : params) {
-        key += p.name;
-        key += '=';
-        key += std::to_string(static_cast<int>(p.type));
-        key += ';';
-    }
-    if (auto* cached = translations_.find(key)) return *cached;
-    auto types = [&](const std::string& name) {
-        const ParamValue* p = findParam(params, name);
-        return p ? sqlTypeOf(p->type) : SqlType::Unknown;
-    };
-    auto t =
-        std::make_shared<const Translation>(oracle::translate(sql, *catalog_, types, pgDialect()));
-    return translations_.insert(key, std::move(t));
+    return translations_->get(sql, params);
 }
 
 void PgConnection::setRole(const std::string& role, const std::string& password) {

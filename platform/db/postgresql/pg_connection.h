@@ -23,6 +23,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/oracle/lru_cache.h"
 #include "platform/db/oracle/translate.h"
+#include "platform/db/oracle/translation_cache.h"
 #include "platform/db/postgresql/pg_catalog.h"
 
 namespace platform::db::postgresql {
@@ -61,7 +62,7 @@ class PgConnection : public Connection {
     void setLockWaitMs(int ms);
 
     PGconn* handle() const { return conn_; }
-    size_t cachedTranslations() const { return translations_.size(); }
+    size_t cachedTranslations() const { return translations_ ? translations_->size() : 0; }
     size_t cachedStatements() const { return statements_.size(); }
 
   private:
@@ -83,7 +84,7 @@ class PgConnection : public Connection {
     bool endedTransaction_ = false;  // a COMMIT or ROLLBACK ran within the current call
     int statementCounter_ = 0;
     std::unique_ptr<PgCatalog> catalog_;
-    oracle::LruCache<std::shared_ptr<const Translation>> translations_{kCachedStatements};
+    std::unique_ptr<oracle::TranslationCache> translations_;
     oracle::LruCache<std::string> statements_;  // translated text + types → prepared name
 };
 

@@ -32,23 +32,6 @@ namespace ora = oracle::ora;
 
 namespace {
 
-char typeCode(FieldType t) {
-    switch (t) {
-        case FieldType::String:
-            return 'S';
-        case FieldType::Float:
-            return 'F';
-        case FieldType::Integer:
-            return 'I';
-        case FieldType::DateTime:
-            return 'D';
-        case FieldType::Blob:
-            return 'B';
-        default:
-            return 'U';
-    }
-}
-
 void bind(sqlite3_stmt* st, int index, const ParamValue& p) {
     const QVariant& v = p.value;
     if (v.isNull() || !v.isValid()) {
@@ -272,6 +255,9 @@ SqliteConnection::SqliteConnection(const std::string& path, const std::string& u
             routines = ext->routines();
         }
         catalog_ = std::make_unique<SqliteCatalog>(db_, std::move(routines));
+        // A changed schema makes the prepared statements stale with the translations.
+        translations_ = std::make_unique<oracle::TranslationCache>(
+            *catalog_, sqliteDialect(), kCachedStatements, [this] { statements_.clear(); });
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -319,28 +305,7 @@ const Translation& SqliteConnection::translation(const std::string& sql,
 
 std::shared_ptr<const Translation> SqliteConnection::cachedTranslation(
     const std::string& sql, const std::vector<ParamValue>& params) {
-    long long version = catalog_->schemaVersion();
-    if (version != schemaVersion_) {
-        translations_.clear();
-        statements_.clear();
-        schemaVersion_ = version;
-    }
-    std::string key = sql;
-    key += '\x01';
-    for (const ParamValue& p : params) {
-        key += p.name;
-        key += '=';
-        key += typeCode(p.type);
-        key += ';';
-    }
-    if (auto* cached = translations_.find(key)) return *cached;
-    auto types = [&](const std::string& name) {
-        const ParamValue* p = findParam(params, name);
-        return p ? sqlTypeOf(p->type) : SqlType::Unknown;
-    };
-    auto t = std::make_shared<const Translation>(
-        oracle::translate(sql, *catalog_, types, sqliteDialect()));
-    return translations_.insert(key, std::move(t));
+    return translations_->get(sql, params);
 }
 
 // The cached statement for `sql`, or a new one; `owned` tells the caller to finalize it (the

@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/oracle/lru_cache.h"
 #include "platform/db/oracle/translate.h"
+#include "platform/db/oracle/translation_cache.h"
 #include "platform/db/sqlite/oracle_functions.h"
 #include "platform/db/sqlite/server_extension.h"
 #include "platform/db/sqlite/sqlite_catalog.h"
@@ -53,7 +54,7 @@ class SqliteConnection : public Connection {
     void setFixedClock(std::optional<double> dayNumber) { ora_.fixedNow = dayNumber; }
 
     sqlite3* handle() const { return db_; }
-    size_t cachedTranslations() const { return translations_.size(); }
+    size_t cachedTranslations() const { return translations_ ? translations_->size() : 0; }
     size_t cachedStatements() const { return statements_.size(); }
 
   private:
@@ -72,8 +73,7 @@ class SqliteConnection : public Connection {
     OracleSession ora_;
     std::unique_ptr<ServerSession> server_;
     std::unique_ptr<SqliteCatalog> catalog_;
-    long long schemaVersion_ = -1;
-    LruCache<std::shared_ptr<const Translation>> translations_{kCachedStatements};
+    std::unique_ptr<oracle::TranslationCache> translations_;
     // A statement still running (a re-entrant call) is never finalized under its user.
     LruCache<sqlite3_stmt*> statements_;
 };

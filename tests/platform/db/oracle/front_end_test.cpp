@@ -9,6 +9,7 @@
 #include "platform/db/oracle/dictionary_views.h"
 #include "platform/db/oracle/functions.h"
 #include "platform/db/oracle/translate.h"
+#include "platform/db/oracle/translation_cache.h"
 
 using namespace platform::db;
 using namespace platform::db::oracle;
@@ -179,6 +180,29 @@ TEST_F(FrontEnd, RefusesAsTheServerDoes) {
             EXPECT_EQ(e.code(), c.code) << e.what();
         }
     }
+}
+
+TEST_F(FrontEnd, TheTranslationCacheKeysOnTextAndTypesAndStartsOverWithTheSchema) {
+    int schemaChanges = 0;
+    TranslationCache cache(catalog_, dialect_, 8, [&] { ++schemaChanges; });
+    const std::string sql = "select id from pallet where id = :k";
+    auto number = cache.get(sql, {{"K", FieldType::Integer, 1}});
+    EXPECT_EQ(cache.get(sql, {{"K", FieldType::Float, 2.5}}), number)
+        << "an integer and a float are both NUMBER: one translation";
+    auto text = cache.get(sql, {{"K", FieldType::String, "7"}});
+    EXPECT_NE(text, number) << "a text parameter converts: another translation";
+    EXPECT_EQ(text->steps[0].sql,
+              "SELECT \"PALLET\".\"ID\" AS \"ID\" FROM \"PALLET\" AS \"PALLET\" WHERE "
+              "(\"PALLET\".\"ID\" = num($1))");
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(schemaChanges, 1) << "the first use reads the version";
+
+    catalog_.setSchemaVersion(2);
+    EXPECT_NE(cache.get(sql, {{"K", FieldType::Integer, 1}}), number);
+    EXPECT_EQ(cache.size(), 1u) << "translations of the old schema are dropped";
+    EXPECT_EQ(schemaChanges, 2);
+    EXPECT_THROW(cache.get("select nada from pallet", {}), DbError);
+    EXPECT_EQ(cache.size(), 1u) << "a refused statement is not kept";
 }
 
 }  // namespace

@@ -32,11 +32,14 @@ class MemoryCatalog : public platform::db::oracle::Catalog {
         auto it = routines_.find(name);
         return it == routines_.end() ? nullptr : &it->second;
     }
-    long long schemaVersion() override { return 1; }
+    long long schemaVersion() override { return version_; }
+    // As a change of the schema would.
+    void setSchemaVersion(long long v) { version_ = v; }
 
   private:
     std::map<std::string, TableInfo> tables_;
     std::map<std::string, Routine> routines_;
+    long long version_ = 1;
 };
 
 // Pallets (PALLET) on addresses (ENDERECO) of chambers (CAMARA), with their lots (LOTE).
