@@ -13,7 +13,7 @@
 #include <string>
 
 #include "plantdb/database.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 
@@ -22,8 +22,8 @@ namespace {
 using platform::db::DbError;
 using platform::db::FieldType;
 using platform::db::ParamValue;
+using platform::db::oracle::Step;
 using platform::db::sqlite::SqliteConnection;
-using platform::db::sqlite::Step;
 
 // SQLite virtual-machine steps one statement may take (a cross join of every table would
 // otherwise run for minutes on an input of forty bytes).
@@ -67,7 +67,7 @@ Plant& plant() {
     return *instance;
 }
 
-bool commits(const platform::db::sqlite::Translation& t) {
+bool commits(const platform::db::oracle::Translation& t) {
     for (const Step& s : t.steps)
         if (s.kind == Step::Kind::Commit) return true;
     return false;

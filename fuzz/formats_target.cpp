@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/oracle_format.h"
+#include "platform/db/oracle/formats.h"
 
-namespace ora = platform::db::sqlite::ora;
+namespace ora = platform::db::oracle::ora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 9) return 0;

@@ -16,12 +16,12 @@
 #include <string>
 
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/decimal.h"
-#include "platform/db/sqlite/function_table.h"
+#include "platform/db/oracle/decimal.h"
+#include "platform/db/sqlite/function_bindings.h"
 
 namespace {
 
-using platform::db::sqlite::Decimal;
+using platform::db::oracle::Decimal;
 
 sqlite3* database() {
     static sqlite3* db = [] {

@@ -26,8 +26,8 @@
 #include "host/options.h"
 #include "module/library/RelacaoPalletsLote.h"
 #include "plantdb/logon_settings.h"
-#include "plantdb/plant_server.h"
 #include "plantdb/server_address.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/sqlite/server_extension.h"
 
 namespace {

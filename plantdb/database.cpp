@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "plantdb/schema.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/schema.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "plantdb/generator_parts.h"
-#include "plantdb/schema.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/sqlite/schema.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb {
 

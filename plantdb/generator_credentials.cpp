@@ -3,7 +3,7 @@
 
 #include "plantdb/generator_parts.h"
 #include "plantdb/password_hash.h"
-#include "plantdb/sqlite_util.h"  // upperAscii
+#include "plantdb/sqlite/sqlite_util.h"  // upperAscii
 
 namespace plantdb::detail {
 

@@ -37,7 +37,7 @@
 #include "module/library/Library.h"
 #include "module/reports/pallets/U_RRelacaoGeralPallets.h"
 #include "plantdb/database.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/connection.h"
 #include "platform/db/sqlite/server_extension.h"
 #include "platform/report/viewer/report_viewer.h"

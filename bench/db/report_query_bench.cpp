@@ -56,15 +56,15 @@
 #include "module/data/U_DRAXO.h"
 #include "module/reports/pallets/StoredQueries.h"
 #include "plantdb/database.h"
-#include "plantdb/pg_connection.h"
-#include "plantdb/plant_server.h"
-#include "plantdb/server_plant.h"
+#include "plantdb/postgresql/server_connection.h"
+#include "plantdb/postgresql/server_plant.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/oracle/formats.h"
 #include "platform/db/postgresql/dialect_support.h"
 #include "platform/db/postgresql/pg_connection.h"
 #include "platform/db/query.h"
-#include "platform/db/sqlite/oracle_format.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 
 namespace {
@@ -550,10 +550,10 @@ Rows serverRows(const PGresult* r) {
                     row.emplace_back(std::strtod(v, nullptr));
                     break;
                 case 1114: {
-                    platform::db::sqlite::ora::DateParts d{};
+                    platform::db::oracle::ora::DateParts d{};
                     std::sscanf(v, "%d-%d-%d %d:%d:%d", &d.year, &d.month, &d.day, &d.hour,
                                 &d.minute, &d.second);
-                    row.emplace_back(platform::db::sqlite::ora::fromParts(d));
+                    row.emplace_back(platform::db::oracle::ora::fromParts(d));
                     break;
                 }
                 default:
@@ -573,7 +573,7 @@ double plainTimestamp(const char* v, int length) {
         return x;
     };
     if (length < 19) return std::nan("");
-    return platform::db::sqlite::ora::fromParts(
+    return platform::db::oracle::ora::fromParts(
         {field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2)});
 }
 

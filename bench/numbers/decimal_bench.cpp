@@ -23,7 +23,7 @@
 #include "module/data/U_DRAXO.h"
 #include "module/reports/pallets/StoredQueries.h"
 #include "plantdb/database.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/sqlite/sqlite_connection.h"

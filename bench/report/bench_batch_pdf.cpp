@@ -56,7 +56,7 @@
 #include "module/reports/pallets/LoteRelacaoPallets.h"
 #include "plain_pallet_list.h"
 #include "plantdb/database.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/sqlite/server_extension.h"
 #include "platform/db/sqlite/sqlite_connection.h"

@@ -17,9 +17,9 @@
 #include "plantdb/database.h"
 #include "plantdb/generator.h"
 #include "plantdb/logon_settings.h"
-#include "plantdb/pg_connection.h"
+#include "plantdb/postgresql/server_connection.h"
+#include "plantdb/postgresql/server_plant.h"
 #include "plantdb/server_address.h"
-#include "plantdb/server_plant.h"
 #include "platform/db/postgresql/dialect_support.h"
 
 namespace plantdb::cli {

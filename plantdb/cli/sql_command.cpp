@@ -9,12 +9,12 @@
 
 #include "plantdb/cli/commands.h"
 #include "plantdb/logon_settings.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/core/day_number.h"
 #include "platform/db/connection.h"
+#include "platform/db/oracle/formats.h"
 #include "platform/db/param_text.h"
 #include "platform/db/query.h"
-#include "platform/db/sqlite/oracle_format.h"
 #include "platform/db/sqlite/server_extension.h"
 
 namespace plantdb::cli {
@@ -27,7 +27,7 @@ namespace {
 using platform::db::CellKind;
 using platform::db::FieldType;
 using platform::db::ParamValue;
-namespace ora = platform::db::sqlite::ora;
+namespace ora = platform::db::oracle::ora;
 
 bool parseParam(const std::string& kind, const std::string& spec, ParamValue& out,
                 std::string& error) {

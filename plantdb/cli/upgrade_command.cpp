@@ -6,8 +6,8 @@
 #include <string>
 
 #include "plantdb/cli/commands.h"
+#include "plantdb/postgresql/server_plant.h"
 #include "plantdb/server_address.h"
-#include "plantdb/server_plant.h"
 #include "platform/db/postgresql/dialect_support.h"
 
 namespace plantdb::cli {

@@ -22,9 +22,9 @@
 #include "host/module_loader.h"
 #include "host/options.h"
 #include "plantdb/database.h"
-#include "plantdb/pg_connection.h"
-#include "plantdb/plant_server.h"
-#include "plantdb/server_plant.h"
+#include "plantdb/postgresql/server_connection.h"
+#include "plantdb/postgresql/server_plant.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/postgresql/dialect_support.h"
 #include "platform/db/sqlite/server_extension.h"
 

@@ -5,7 +5,7 @@
 
 #include "plant_fixture.h"
 #include "plantdb/database.h"
-#include "plantdb/schema.h"
+#include "plantdb/sqlite/schema.h"
 
 namespace plantdb::test {
 namespace {

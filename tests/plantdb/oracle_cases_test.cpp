@@ -12,7 +12,7 @@
 #include <map>
 
 #include "plantdb/logon_settings.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 
 #include "plantdb/generator.h"
-#include "plantdb/plant_server.h"
-#include "plantdb/schema.h"
+#include "plantdb/sqlite/plant_server.h"
+#include "plantdb/sqlite/schema.h"
 
 namespace plantdb::test {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "plant_fixture.h"
-#include "plantdb/server_plant.h"
-#include "plantdb/sqlite_util.h"
+#include "plantdb/postgresql/server_plant.h"
+#include "plantdb/sqlite/sqlite_util.h"
 
 namespace plantdb::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "plantdb/generator.h"
-#include "plantdb/pg_connection.h"
+#include "plantdb/postgresql/server_connection.h"
 
 namespace plantdb::test {
 

@@ -8,10 +8,10 @@
 #include <csignal>
 
 #include "plant_fixture.h"
-#include "plantdb/pg_copy.h"
-#include "plantdb/pg_schema.h"
+#include "plantdb/postgresql/pg_copy.h"
+#include "plantdb/postgresql/pg_schema.h"
+#include "plantdb/postgresql/server_plant.h"
 #include "plantdb/server_address.h"
-#include "plantdb/server_plant.h"
 #include "routine_cases.h"
 #include "server_fixture.h"
 
@@ -213,7 +213,7 @@ TEST_F(ServerPlant, EveryRoutineOfTheFilePlantExistsUnderItsName) {
             "WHERE n.nspname = 'DRAXO' AND p.proname = '" +
             routine.sqlName + "' AND p.pronargs = " + std::to_string(routine.maxArgs);
         EXPECT_EQ(owner.text(found), routine.procedure ? "void"
-                                     : routine.result == platform::db::sqlite::SqlType::Text
+                                     : routine.result == platform::db::oracle::SqlType::Text
                                          ? "text"
                                          : "numeric");
     }

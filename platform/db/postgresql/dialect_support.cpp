@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/oracle_format.h"
+#include "platform/db/oracle/formats.h"
 
 namespace platform::db::postgresql {
 
@@ -743,19 +743,19 @@ std::string array(const char* const* names, int count) {
 // names by language (nls_language's numbers) and kind (0 months, 1 short months, 2 days, 3
 // short days; days Sunday first), and the English words of 0..19 and of the tens 20..90.
 std::string namesScript() {
-    using ora = sqlite::ora::DateLanguage;
+    using ora = oracle::ora::DateLanguage;
     std::string cases;
     const ora languages[] = {ora::American, ora::Portuguese, ora::Spanish};
     for (int l = 0; l < 3; ++l) {
-        const sqlite::ora::LanguageNames& n = sqlite::ora::languageNames(languages[l]);
+        const oracle::ora::LanguageNames& n = oracle::ora::languageNames(languages[l]);
         cases += " WHEN " + std::to_string(l * 4 + 0) + " THEN " + array(n.months, 12);
         cases += " WHEN " + std::to_string(l * 4 + 1) + " THEN " + array(n.shortMonths, 12);
         cases += " WHEN " + std::to_string(l * 4 + 2) + " THEN " + array(n.days, 7);
         cases += " WHEN " + std::to_string(l * 4 + 3) + " THEN " + array(n.shortDays, 7);
     }
     std::string words;
-    for (int k = 0; k < 20; ++k) words += (k ? ", " : "") + literal(sqlite::ora::spelledNumber(k));
-    for (int k = 20; k < 100; k += 10) words += ", " + literal(sqlite::ora::spelledNumber(k));
+    for (int k = 0; k < 20; ++k) words += (k ? ", " : "") + literal(oracle::ora::spelledNumber(k));
+    for (int k = 20; k < 100; k += 10) words += ", " + literal(oracle::ora::spelledNumber(k));
     return "CREATE OR REPLACE FUNCTION ora_support.date_names(language int, kind int) RETURNS "
            "text[] LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT CASE language * 4 + "
            "kind" +

@@ -5,7 +5,7 @@
 // date models, the date languages and NLS arguments, Oracle's errors, date arithmetic in days)
 // and the dictionary views USER_TABLES, ALL_TABLES and USER_TAB_COLUMNS. They live in the schema
 // `ora_support`, created or replaced by one idempotent script; the month and day names are the
-// embedded backend's tables (sqlite::ora::languageNames), written into the script.
+// embedded backend's tables (oracle::ora::languageNames), written into the script.
 //
 //   PGconn* c = PQconnectdb(uri);
 //   PQexec(c, "CREATE EXTENSION IF NOT EXISTS orafce");

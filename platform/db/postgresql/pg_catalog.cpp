@@ -9,8 +9,8 @@ namespace platform::db::postgresql {
 
 namespace {
 
-using sqlite::ColumnInfo;
-using sqlite::SqlType;
+using oracle::ColumnInfo;
+using oracle::SqlType;
 
 struct Result {
     PGresult* r;
@@ -40,9 +40,7 @@ Result query(PGconn* c, const char* sql, const std::string& arg) {
 
 }  // namespace
 
-PgCatalog::PgCatalog(PGconn* connection) : Catalog(nullptr, {}), conn_(connection) {
-    loadRoutines();
-}
+PgCatalog::PgCatalog(PGconn* connection) : conn_(connection) { loadRoutines(); }
 
 const TableInfo* PgCatalog::table(const std::string& name) {
     auto it = tables_.find(name);

@@ -13,19 +13,21 @@
 #include <set>
 #include <string>
 
-#include "platform/db/sqlite/catalog.h"
+#include "platform/db/oracle/catalog.h"
 
 namespace platform::db::postgresql {
 
-using sqlite::Routine;
-using sqlite::TableInfo;
+using oracle::Routine;
+using oracle::TableInfo;
 
-class PgCatalog : public sqlite::Catalog {
+class PgCatalog : public oracle::Catalog {
   public:
+    // `connection` must outlive the catalog.
     explicit PgCatalog(PGconn* connection);
 
     const TableInfo* table(const std::string& name) override;
     const Routine* routine(const std::string& name) const override;
+    // The session keeps what it read; a changed schema needs a new session.
     long long schemaVersion() override { return 0; }
 
   private:

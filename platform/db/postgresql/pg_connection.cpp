@@ -8,25 +8,24 @@
 #include <cstring>
 
 #include "platform/db/db_error.h"
+#include "platform/db/oracle/bound_params.h"
+#include "platform/db/oracle/decimal.h"
+#include "platform/db/oracle/formats.h"
 #include "platform/db/postgresql/dialect_support.h"
-#include "platform/db/postgresql/pg_target.h"
-#include "platform/db/sqlite/bound_params.h"
-#include "platform/db/sqlite/decimal.h"
-#include "platform/db/sqlite/oracle_format.h"
-#include "platform/db/sqlite/sqlite_connection.h"
+#include "platform/db/postgresql/pg_dialect.h"
 
 namespace platform::db::postgresql {
 
 namespace {
 
-using sqlite::ColumnInfo;
-using sqlite::dayNumberOf;
-using sqlite::findParam;
-using sqlite::quoteIdent;
-using sqlite::SqlType;
-using sqlite::sqlTypeOf;
-using sqlite::Step;
-namespace ora = sqlite::ora;
+using oracle::ColumnInfo;
+using oracle::dayNumberOf;
+using oracle::findParam;
+using oracle::quoteIdent;
+using oracle::SqlType;
+using oracle::sqlTypeOf;
+using oracle::Step;
+namespace ora = oracle::ora;
 
 constexpr Oid kNumeric = 1700, kText = 25, kTimestamp = 1114, kBytea = 17;
 
@@ -157,7 +156,7 @@ void storeCell(const PGresult* r, int tuple, int col, SqlType type, RowCache& ro
         case 700:
         case 701:  // int8 int2 int4 float4 float8
             if (type == SqlType::Text) {
-                auto d = sqlite::Decimal::parse(s);
+                auto d = oracle::Decimal::parse(s);
                 return rows.setText(row, col, d ? d->text() : std::string(s));
             }
             return storeNumber(std::string_view(s, static_cast<size_t>(length)), rows, row, col);
@@ -270,7 +269,7 @@ void storeNumber(std::string_view s, RowCache& rows, int row, int col) {
         }
     }
     const std::string text(s);
-    auto d = sqlite::Decimal::parse(text);
+    auto d = oracle::Decimal::parse(text);
     if (!d) return rows.setText(row, col, text);
     if (auto i = d->toInt64()) return rows.setInteger(row, col, *i);
     if (d->digitCount() > 15) return rows.setRealExact(row, col, d->toDouble(), d->text());
@@ -321,6 +320,8 @@ PgConnection::PgConnection(const std::string& server, const std::string& user,
         setLockWaitMs(kLockWaitMs);
         user_ = upperCase(PQuser(conn_));
         catalog_ = std::make_unique<PgCatalog>(conn_);
+        translations_ =
+            std::make_unique<oracle::TranslationCache>(*catalog_, pgDialect(), kCachedStatements);
         checkDialectSupport();
     } catch (...) {
         PQfinish(conn_);
@@ -331,7 +332,7 @@ PgConnection::PgConnection(const std::string& server, const std::string& user,
 
 PgConnection::~PgConnection() {
     statements_.clear();
-    translations_.clear();
+    translations_.reset();
     if (conn_) PQfinish(conn_);  // an open transaction is rolled back by the server
 }
 
@@ -408,22 +409,7 @@ const Translation& PgConnection::translation(const std::string& sql,
 
 std::shared_ptr<const Translation> PgConnection::cachedTranslation(
     const std::string& sql, const std::vector<ParamValue>& params) {
-    std::string key = sql;
-    key += '\x01';
-    for (const ParamValue& p : params) {
-        key += p.name;
-        key += '=';
-        key += std::to_string(static_cast<int>(p.type));
-        key += ';';
-    }
-    if (auto* cached = translations_.find(key)) return *cached;
-    auto types = [&](const std::string& name) {
-        const ParamValue* p = findParam(params, name);
-        return p ? sqlTypeOf(p->type) : SqlType::Unknown;
-    };
-    auto t =
-        std::make_shared<const Translation>(sqlite::translate(sql, *catalog_, types, pgTarget()));
-    return translations_.insert(key, std::move(t));
+    return translations_->get(sql, params);
 }
 
 void PgConnection::setRole(const std::string& role, const std::string& password) {
@@ -483,7 +469,7 @@ void PgConnection::runStep(const Step& step, const std::vector<ParamValue>& para
             case FieldType::Float:
                 if (!std::isfinite(v.toDouble()))
                     throw DbError::oracle(1426, "numeric overflow (:" + p->name + ")");
-                texts[i] = sqlite::Decimal::fromDouble(v.toDouble()).text();
+                texts[i] = oracle::Decimal::fromDouble(v.toDouble()).text();
                 break;
             case FieldType::Integer:
                 texts[i] = std::to_string(v.toLongLong());
@@ -557,10 +543,10 @@ ExecResult PgConnection::execute(const std::string& sql, const std::vector<Param
     if (savepoint) exec("SAVEPOINT ora_statement");
     endedTransaction_ = false;
     try {
-        if (t.kind == sqlite::StmtKind::Select) {
+        if (t.kind == oracle::StmtKind::Select) {
             result.isQuery = true;
             for (const ColumnInfo& c : t.columns)
-                result.columns.push_back({c.name, sqlite::fieldTypeOf(c.type)});
+                result.columns.push_back({c.name, oracle::fieldTypeOf(c.type)});
             RowCache discard;
             runStep(t.steps.front(), params, rows ? rows : &discard, &t.columns, result);
         } else {

@@ -21,13 +21,14 @@
 #include <string_view>
 
 #include "platform/db/connection.h"
+#include "platform/db/oracle/lru_cache.h"
+#include "platform/db/oracle/translate.h"
+#include "platform/db/oracle/translation_cache.h"
 #include "platform/db/postgresql/pg_catalog.h"
-#include "platform/db/sqlite/lru_cache.h"
-#include "platform/db/sqlite/translator.h"
 
 namespace platform::db::postgresql {
 
-using sqlite::Translation;
+using oracle::Translation;
 
 // True when a server value names a PostgreSQL server rather than a database file.
 bool isServerUri(const std::string& server);
@@ -61,14 +62,14 @@ class PgConnection : public Connection {
     void setLockWaitMs(int ms);
 
     PGconn* handle() const { return conn_; }
-    size_t cachedTranslations() const { return translations_.size(); }
+    size_t cachedTranslations() const { return translations_ ? translations_->size() : 0; }
     size_t cachedStatements() const { return statements_.size(); }
 
   private:
     std::shared_ptr<const Translation> cachedTranslation(const std::string& sql,
                                                          const std::vector<ParamValue>& params);
-    void runStep(const sqlite::Step& step, const std::vector<ParamValue>& params, RowCache* rows,
-                 const std::vector<sqlite::ColumnInfo>* columns, ExecResult& result);
+    void runStep(const oracle::Step& step, const std::vector<ParamValue>& params, RowCache* rows,
+                 const std::vector<oracle::ColumnInfo>* columns, ExecResult& result);
     void setRole(const std::string& role, const std::string& password);
     void exec(const std::string& sql);
     void ensureAlive() const;
@@ -83,8 +84,8 @@ class PgConnection : public Connection {
     bool endedTransaction_ = false;  // a COMMIT or ROLLBACK ran within the current call
     int statementCounter_ = 0;
     std::unique_ptr<PgCatalog> catalog_;
-    sqlite::LruCache<std::shared_ptr<const Translation>> translations_{kCachedStatements};
-    sqlite::LruCache<std::string> statements_;  // translated text + types → prepared name
+    std::unique_ptr<oracle::TranslationCache> translations_;
+    oracle::LruCache<std::string> statements_;  // translated text + types → prepared name
 };
 
 }  // namespace platform::db::postgresql

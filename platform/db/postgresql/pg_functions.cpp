@@ -7,16 +7,19 @@
 #include <cstring>
 
 #include "platform/db/db_error.h"
-#include "platform/db/postgresql/pg_target.h"
-#include "platform/db/sqlite/oracle_format.h"
+#include "platform/db/oracle/formats.h"
+#include "platform/db/postgresql/pg_functions.h"
 
 namespace platform::db::postgresql {
 
 namespace {
 
-using sqlite::ExprKind;
+using oracle::ArgEmitter;
+using oracle::Expr;
+using oracle::ExprKind;
+using oracle::SqlType;
 
-using sqlite::argList;
+using oracle::argList;
 std::string num(ArgEmitter& out, Expr& e, size_t k) { return out.asNumber(*e.args[k]); }
 std::string txt(ArgEmitter& out, Expr& e, size_t k) { return out.asText(*e.args[k]); }
 // A whole number argument (a position, a length, a count of places): truncated, and held within
@@ -37,7 +40,7 @@ std::string numeric(const char* name, ArgEmitter& out, Expr& e) {
 
 // As on the embedded engine; NULL matches NULL through IS NOT DISTINCT FROM.
 std::string decode(ArgEmitter& out, Expr& e) {
-    return sqlite::emitDecodeWith(
+    return oracle::emitDecodeWith(
         out, e, [](const std::string& subject, Expr& search, const std::string& value) {
             return search.kind == ExprKind::Null ? subject + " IS NULL"
                                                  : subject + " IS NOT DISTINCT FROM " + value;
@@ -77,7 +80,7 @@ NlsSql nlsArgument(Expr& e, size_t k) {
         throw DbError::oracle(3001, "unimplemented feature: an NLS parameter that is not a literal",
                               a.pos);
     // Two readings over different settings tell what the argument sets from what it leaves.
-    namespace ora = sqlite::ora;
+    namespace ora = oracle::ora;
     const ora::Nls x = ora::parseNlsParams(a.text, {'\x01', '\x02', ora::DateLanguage::American});
     const ora::Nls y = ora::parseNlsParams(a.text, {'\x03', '\x04', ora::DateLanguage::Spanish});
     if (x.decimal == y.decimal) nls.decimal = charLiteral(x.decimal);
@@ -329,10 +332,10 @@ std::string maxFn(ArgEmitter& out, Expr& e) {
 }
 
 const PgFunction kFunctions[] = {
-    {"NVL", sqlite::emitCoalesce},
-    {"COALESCE", sqlite::emitCoalesce},
-    {"NULLIF", sqlite::emitNullif},
-    {"NVL2", sqlite::emitNvl2},
+    {"NVL", oracle::emitCoalesce},
+    {"COALESCE", oracle::emitCoalesce},
+    {"NULLIF", oracle::emitNullif},
+    {"NVL2", oracle::emitNvl2},
     {"DECODE", decode},
     {"GREATEST", greatest},
     {"LEAST", least},
@@ -386,5 +389,7 @@ const PgFunction* findPgFunction(std::string_view oracleName) {
         if (oracleName == f.name) return &f;
     return nullptr;
 }
+
+std::span<const PgFunction> pgFunctions() { return kFunctions; }
 
 }  // namespace platform::db::postgresql

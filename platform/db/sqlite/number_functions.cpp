@@ -16,6 +16,8 @@
 
 namespace platform::db::sqlite::fn {
 
+using oracle::Decimal;
+
 namespace {
 
 using i128 = __int128;

@@ -7,6 +7,8 @@
 
 namespace platform::db::sqlite {
 
+using oracle::Decimal;
+
 namespace {
 
 constexpr char kTag[] = "\x1BN";  // never the first bytes of text the plant stores

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/db/sqlite/decimal.h"
+#include "platform/db/oracle/decimal.h"
 
 namespace platform::db::sqlite {
 
@@ -20,10 +20,10 @@ std::string_view carrierText(const void* bytes, int size);
 
 // A value as a NUMBER, converting text as the server does implicitly (ORA-01722); nullopt for
 // NULL and the empty text.
-std::optional<Decimal> decimalOf(sqlite3_value* v);
+std::optional<oracle::Decimal> decimalOf(sqlite3_value* v);
 
 // Sets the function result to `d` in its one form.
-void resultDecimal(sqlite3_context* ctx, const Decimal& d);
+void resultDecimal(sqlite3_context* ctx, const oracle::Decimal& d);
 
 // A double column value or bound number as its decimal, without allocating: value =
 // coef / 10^scale. False when it has more than 15 significant digits or is out of range.

@@ -11,12 +11,15 @@
 
 #include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
+#include "platform/db/oracle/formats.h"
+#include "platform/db/sqlite/function_bindings.h"
 #include "platform/db/sqlite/function_impls.h"
-#include "platform/db/sqlite/function_table.h"
 #include "platform/db/sqlite/number_value.h"
-#include "platform/db/sqlite/oracle_format.h"
 
 namespace platform::db::sqlite {
+
+using oracle::Decimal;
+namespace ora = oracle::ora;
 
 namespace {
 

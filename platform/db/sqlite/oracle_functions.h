@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/db/sqlite/oracle_format.h"
+#include "platform/db/oracle/formats.h"
 
 struct sqlite3;
 
@@ -16,7 +16,7 @@ namespace platform::db::sqlite {
 struct OracleSession {
     std::string user;                         // USER
     std::string nlsDateFormat = "DD-MON-RR";  // changed with ora_nls_set('NLS_DATE_FORMAT', ...)
-    ora::Nls nls;                             // NLS_NUMERIC_CHARACTERS, NLS_DATE_LANGUAGE
+    oracle::ora::Nls nls;                     // NLS_NUMERIC_CHARACTERS, NLS_DATE_LANGUAGE
     double clockSkewDays = 0;                 // SYSDATE offset from the local clock (tests)
     std::optional<double> fixedNow;           // a stopped server clock (tests)
 };

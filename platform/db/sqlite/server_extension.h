@@ -12,26 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/oracle/types.h"
+
 struct sqlite3;
 
 namespace platform::db::sqlite {
-
-// Static type of a value as the dialect tracks it. Dates are stored as REAL day numbers
-// (days since 1899-12-30, time of day as the fraction) in columns declared DATE.
-enum class SqlType { Unknown, Number, Text, Date, Blob };
-
-// One stored routine the dialect may call. `name` is the upper-case Oracle name without the
-// schema: "PKG_DRAXO.GET_EMPRESA" for a package routine, "PERMISSAO_EMPRESA" for a standalone
-// one. The routine is an SQLite function registered on every connection under `sqlName`;
-// procedures are functions whose result is ignored.
-struct Routine {
-    std::string name;
-    std::string sqlName;
-    SqlType result = SqlType::Unknown;
-    bool procedure = false;
-    int minArgs = 0;
-    int maxArgs = 0;
-};
 
 // Per-connection server state (current company, enabled roles, ...). Owned by the connection.
 class ServerSession {
@@ -43,8 +28,9 @@ class ServerExtension {
   public:
     virtual ~ServerExtension() = default;
 
-    // The routines callable from SQL and PL/SQL blocks.
-    virtual std::vector<Routine> routines() const = 0;
+    // The routines callable from SQL and PL/SQL blocks; each is an SQLite function that attach()
+    // registers on every connection under the routine's sqlName.
+    virtual std::vector<oracle::Routine> routines() const = 0;
 
     // Checks a logon. Throws platform::db::DbError (ORA-01017) when user or password is wrong.
     virtual void authenticate(sqlite3* db, const std::string& user,

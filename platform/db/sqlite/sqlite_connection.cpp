@@ -13,30 +13,24 @@
 
 #include "platform/core/day_number.h"
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/bound_params.h"
+#include "platform/db/oracle/bound_params.h"
+#include "platform/db/oracle/formats.h"
 #include "platform/db/sqlite/number_value.h"
-#include "platform/db/sqlite/oracle_format.h"
+#include "platform/db/sqlite/sqlite_dialect.h"
 
 namespace platform::db::sqlite {
 
-namespace {
+using oracle::dayNumberOf;
+using oracle::Decimal;
+using oracle::fieldTypeOf;
+using oracle::findParam;
+using oracle::Routine;
+using oracle::SqlType;
+using oracle::sqlTypeOf;
+using oracle::StmtKind;
+namespace ora = oracle::ora;
 
-char typeCode(FieldType t) {
-    switch (t) {
-        case FieldType::String:
-            return 'S';
-        case FieldType::Float:
-            return 'F';
-        case FieldType::Integer:
-            return 'I';
-        case FieldType::DateTime:
-            return 'D';
-        case FieldType::Blob:
-            return 'B';
-        default:
-            return 'U';
-    }
-}
+namespace {
 
 void bind(sqlite3_stmt* st, int index, const ParamValue& p) {
     const QVariant& v = p.value;
@@ -173,19 +167,6 @@ DbError errorFromMessage(const std::string& msg, int extended) {
 
 }  // namespace
 
-FieldType fieldTypeOf(SqlType t) {
-    switch (t) {
-        case SqlType::Number:
-            return FieldType::Float;
-        case SqlType::Date:
-            return FieldType::DateTime;
-        case SqlType::Blob:
-            return FieldType::Blob;
-        default:
-            return FieldType::String;
-    }
-}
-
 static bool finalizeIdle(sqlite3_stmt*& st) {
     if (sqlite3_stmt_busy(st)) return false;
     sqlite3_finalize(st);
@@ -273,7 +254,10 @@ SqliteConnection::SqliteConnection(const std::string& path, const std::string& u
             server_ = ext->attach(db_, upper);
             routines = ext->routines();
         }
-        catalog_ = std::make_unique<Catalog>(db_, std::move(routines));
+        catalog_ = std::make_unique<SqliteCatalog>(db_, std::move(routines));
+        // A changed schema makes the prepared statements stale with the translations.
+        translations_ = std::make_unique<oracle::TranslationCache>(
+            *catalog_, sqliteDialect(), kCachedStatements, [this] { statements_.clear(); });
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -321,27 +305,7 @@ const Translation& SqliteConnection::translation(const std::string& sql,
 
 std::shared_ptr<const Translation> SqliteConnection::cachedTranslation(
     const std::string& sql, const std::vector<ParamValue>& params) {
-    long long version = catalog_->schemaVersion();
-    if (version != schemaVersion_) {
-        translations_.clear();
-        statements_.clear();
-        schemaVersion_ = version;
-    }
-    std::string key = sql;
-    key += '\x01';
-    for (const ParamValue& p : params) {
-        key += p.name;
-        key += '=';
-        key += typeCode(p.type);
-        key += ';';
-    }
-    if (auto* cached = translations_.find(key)) return *cached;
-    auto types = [&](const std::string& name) {
-        const ParamValue* p = findParam(params, name);
-        return p ? sqlTypeOf(p->type) : SqlType::Unknown;
-    };
-    auto t = std::make_shared<const Translation>(translate(sql, *catalog_, types));
-    return translations_.insert(key, std::move(t));
+    return translations_->get(sql, params);
 }
 
 // The cached statement for `sql`, or a new one; `owned` tells the caller to finalize it (the

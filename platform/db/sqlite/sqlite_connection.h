@@ -13,16 +13,22 @@
 #include <unordered_map>
 
 #include "platform/db/connection.h"
-#include "platform/db/sqlite/catalog.h"
-#include "platform/db/sqlite/lru_cache.h"
+#include "platform/db/oracle/lru_cache.h"
+#include "platform/db/oracle/translate.h"
+#include "platform/db/oracle/translation_cache.h"
 #include "platform/db/sqlite/oracle_functions.h"
 #include "platform/db/sqlite/server_extension.h"
-#include "platform/db/sqlite/translator.h"
+#include "platform/db/sqlite/sqlite_catalog.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform::db::sqlite {
+
+using oracle::ColumnInfo;
+using oracle::LruCache;
+using oracle::Step;
+using oracle::Translation;
 
 class SqliteConnection : public Connection {
   public:
@@ -48,7 +54,7 @@ class SqliteConnection : public Connection {
     void setFixedClock(std::optional<double> dayNumber) { ora_.fixedNow = dayNumber; }
 
     sqlite3* handle() const { return db_; }
-    size_t cachedTranslations() const { return translations_.size(); }
+    size_t cachedTranslations() const { return translations_ ? translations_->size() : 0; }
     size_t cachedStatements() const { return statements_.size(); }
 
   private:
@@ -66,13 +72,10 @@ class SqliteConnection : public Connection {
     int blockDepth_ = 0;  // blocks running: their savepoint must stay
     OracleSession ora_;
     std::unique_ptr<ServerSession> server_;
-    std::unique_ptr<Catalog> catalog_;
-    long long schemaVersion_ = -1;
-    LruCache<std::shared_ptr<const Translation>> translations_{kCachedStatements};
+    std::unique_ptr<SqliteCatalog> catalog_;
+    std::unique_ptr<oracle::TranslationCache> translations_;
     // A statement still running (a re-entrant call) is never finalized under its user.
     LruCache<sqlite3_stmt*> statements_;
 };
-
-FieldType fieldTypeOf(SqlType t);
 
 }  // namespace platform::db::sqlite

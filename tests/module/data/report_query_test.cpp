@@ -15,11 +15,11 @@
 #include "../support/server_plant.h"
 #include "module/data/U_DRAXO.h"
 #include "module/reports/pallets/StoredQueries.h"
+#include "platform/db/oracle/formats.h"
 #include "platform/db/query.h"
-#include "platform/db/sqlite/oracle_format.h"
 
 using platform::db::Query;
-namespace ora = platform::db::sqlite::ora;
+namespace ora = platform::db::oracle::ora;
 
 namespace {
 

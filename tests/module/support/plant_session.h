@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plantdb/database.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/sqlite/server_extension.h"

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "../support/plant_session.h"
-#include "plantdb/pg_connection.h"
-#include "plantdb/server_plant.h"
+#include "plantdb/postgresql/server_connection.h"
+#include "plantdb/postgresql/server_plant.h"
 #include "platform/db/postgresql/dialect_support.h"
 
 namespace moduletest {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/decimal.h"
+#include "platform/db/oracle/decimal.h"
 
-using platform::db::sqlite::Decimal;
+using platform::db::oracle::Decimal;
 
 namespace {
 

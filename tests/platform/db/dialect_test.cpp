@@ -10,7 +10,7 @@
 using namespace platform::db;
 using platform::db::postgresql::PgConnection;
 using platform::db::sqlite::SqliteConnection;
-namespace ora = platform::db::sqlite::ora;
+namespace ora = platform::db::oracle::ora;
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "platform/db/sqlite/oracle_format.h"
+#include "platform/db/oracle/formats.h"
 
 namespace fixture {
 
 inline double day(int y, int m, int d, int hh = 0, int mi = 0, int ss = 0) {
-    return platform::db::sqlite::ora::fromParts({y, m, d, hh, mi, ss});
+    return platform::db::oracle::ora::fromParts({y, m, d, hh, mi, ss});
 }
 
 class SmallDb {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/oracle_format.h"
+#include "platform/db/oracle/formats.h"
 
-namespace ora = platform::db::sqlite::ora;
+namespace ora = platform::db::oracle::ora;
 
 TEST(OracleFormat, NumberText) {
     struct Case {

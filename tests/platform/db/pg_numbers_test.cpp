@@ -7,13 +7,13 @@
 #include <random>
 #include <string>
 
+#include "platform/db/oracle/decimal.h"
 #include "platform/db/postgresql/pg_connection.h"
-#include "platform/db/sqlite/decimal.h"
 
 using platform::db::CellKind;
 using platform::db::RowCache;
+using platform::db::oracle::Decimal;
 using platform::db::postgresql::storeNumber;
-using platform::db::sqlite::Decimal;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "plantdb/database.h"
-#include "plantdb/plant_server.h"
+#include "plantdb/sqlite/plant_server.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"

@@ -6,12 +6,12 @@
 
 #include "backends.h"
 #include "platform/db/db_error.h"
-#include "platform/db/sqlite/lru_cache.h"
-#include "platform/db/sqlite/parser.h"
+#include "platform/db/oracle/lru_cache.h"
+#include "platform/db/oracle/parser.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 
 using namespace platform::db;
-using platform::db::sqlite::LruCache;
+using platform::db::oracle::LruCache;
 using platform::db::sqlite::SqliteConnection;
 
 namespace {
@@ -218,7 +218,7 @@ TEST(SetRole, PasswordIsOneWordAsWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        auto st = platform::db::sqlite::parseStatement(c.sql);
+        auto st = platform::db::oracle::parseStatement(c.sql);
         EXPECT_EQ(st->password, c.password);
     }
 }

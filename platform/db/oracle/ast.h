@@ -1,0 +1,153 @@
+#pragma once
+// Syntax tree of the Oracle subset. Nodes are owned by their parent through unique_ptr; the
+// resolver annotates them in place (resolved column, static type) before emission.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/oracle/types.h"
+
+namespace platform::db::oracle {
+
+struct Select;
+struct QueryExpr;
+
+struct Name {
+    std::string text;  // folded unless quoted
+    bool quoted = false;
+};
+
+enum class ExprKind {
+    Null,
+    Number,
+    String,
+    Param,
+    Column,
+    Unary,
+    Binary,
+    IsNull,
+    Between,
+    InList,
+    InQuery,
+    Exists,
+    Func,
+    Case,
+    Subquery,
+    Star
+};
+
+struct Source;
+
+struct Expr {
+    ExprKind kind;
+    int pos = 0;
+    std::string text;                         // literal text, operator, parameter name
+    std::vector<Name> parts;                  // Column / Func: the dotted name
+    std::vector<std::unique_ptr<Expr>> args;  // operands, function arguments, CASE pieces
+    std::unique_ptr<QueryExpr> query;         // InQuery, Exists, Subquery
+    bool negated = false;                     // NOT LIKE, NOT BETWEEN, NOT IN, IS NOT NULL
+    bool outerMarker = false;                 // column followed by (+)
+    bool distinct = false;                    // COUNT(DISTINCT x)
+    bool hasOperand = false;                  // CASE x WHEN ... (simple CASE)
+    bool hasElse = false;
+    int sourceEnd = 0;           // end offset in the statement text (for column naming)
+    bool parenthesized = false;  // written inside its own parentheses
+    int height = 1;              // levels of the tree below and including this node
+
+    // Filled by the resolver.
+    SqlType type = SqlType::Unknown;
+    Source* source = nullptr;          // Column: the FROM item it belongs to
+    std::string column;                // Column: the column's name in that item ("ROWID" too)
+    const Routine* routine = nullptr;  // a stored routine call (Func, or Column without parens)
+    std::string pseudo;                // Column: "USER", "SYSDATE", "ROWNUM"
+
+    explicit Expr(ExprKind k, int p = 0) : kind(k), pos(p) {}
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct SelectItem {
+    ExprPtr expr;       // null for a star
+    bool star = false;  // * or qualifier.*
+    std::vector<Name> qualifier;
+    Name alias;         // empty text: none
+    int textStart = 0;  // the item as written (names an unaliased expression)
+    int textEnd = 0;
+};
+
+struct Source {
+    std::vector<Name> table;           // table name parts (schema.table); empty for a sub-query
+    std::unique_ptr<QueryExpr> query;  // sub-query
+    Name alias;
+    int pos = 0;
+
+    // Filled by the resolver.
+    std::string tableName;  // catalog name of the table
+    std::string emitAlias;  // alias used in the emitted statement
+    std::vector<ColumnInfo> columns;
+    bool isDual = false;
+};
+
+struct OrderItem {
+    ExprPtr expr;
+    bool desc = false;
+    int nulls = 0;  // 0 default, 1 first, 2 last
+};
+
+struct Select {
+    bool distinct = false;
+    std::vector<SelectItem> items;
+    std::vector<std::unique_ptr<Source>> from;
+    ExprPtr where;
+    std::vector<ExprPtr> groupBy;
+    ExprPtr having;
+    int pos = 0;
+
+    // Filled by the resolver: the output columns, stars expanded.
+    std::vector<ColumnInfo> output;
+};
+
+// A query expression: selects joined by set operators, with an optional ORDER BY.
+struct QueryExpr {
+    std::vector<std::unique_ptr<Select>> selects;
+    std::vector<std::string> setOps;  // between selects: "UNION", "UNION ALL", "MINUS", "INTERSECT"
+    std::vector<OrderItem> orderBy;
+    std::vector<ColumnInfo> output;  // resolver: names of the first select, merged types
+};
+
+enum class StmtKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    Block,
+    Call,
+    SetRole,
+    Commit,
+    Rollback,
+    Null
+};
+
+struct Assignment {
+    Name column;
+    ExprPtr value;
+};
+
+struct Statement {
+    StmtKind kind;
+    int pos = 0;
+    std::unique_ptr<QueryExpr> query;              // Select; Insert ... SELECT
+    std::unique_ptr<Source> target;                // Insert, Update, Delete
+    std::vector<Name> columns;                     // Insert column list
+    std::vector<ExprPtr> values;                   // Insert VALUES
+    std::vector<Assignment> assignments;           // Update
+    ExprPtr where;                                 // Update, Delete
+    ExprPtr call;                                  // Call: a Func or Column expression
+    std::vector<std::unique_ptr<Statement>> body;  // Block
+    std::string role, password;                    // SetRole
+
+    explicit Statement(StmtKind k, int p = 0) : kind(k), pos(p) {}
+};
+using StatementPtr = std::unique_ptr<Statement>;
+
+}  // namespace platform::db::oracle

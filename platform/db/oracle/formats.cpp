@@ -1,0 +1,862 @@
+#include "platform/db/oracle/formats.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/db/db_error.h"
+
+namespace platform::db::oracle::ora {
+
+namespace {
+
+constexpr int64_t kEpochOffset = 25569;    // 1970-01-01 as a day number
+constexpr int kJulianOfDayZero = 2415019;  // the Julian day (J) of day number 0, 1899-12-30
+
+const LanguageNames kAmerican = {
+    {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER",
+     "OCTOBER", "NOVEMBER", "DECEMBER"},
+    {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"},
+    {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"},
+    {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"}};
+const LanguageNames kPortuguese = {
+    {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO", "AGOSTO", "SETEMBRO",
+     "OUTUBRO", "NOVEMBRO", "DEZEMBRO"},
+    {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"},
+    {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA",
+     "SÁBADO"},
+    {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"}};
+const LanguageNames kSpanish = {
+    {"ENERO", "FEBRERO", "MARZO", "ABRIL", "MAYO", "JUNIO", "JULIO", "AGOSTO", "SEPTIEMBRE",
+     "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"},
+    {"ENE", "FEB", "MAR", "ABR", "MAY", "JUN", "JUL", "AGO", "SEP", "OCT", "NOV", "DIC"},
+    {"DOMINGO", "LUNES", "MARTES", "MIÉRCOLES", "JUEVES", "VIERNES", "SÁBADO"},
+    {"DOM", "LUN", "MAR", "MIÉ", "JUE", "VIE", "SÁB"}};
+
+const LanguageNames& namesOf(DateLanguage l) {
+    switch (l) {
+        case DateLanguage::Portuguese:
+            return kPortuguese;
+        case DateLanguage::Spanish:
+            return kSpanish;
+        default:
+            return kAmerican;
+    }
+}
+
+size_t charCount(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Blank-pads a name to the longest of its list, in characters.
+std::string padName(const std::string& name, const char* const* list, int count) {
+    size_t width = 0;
+    for (int k = 0; k < count; ++k) width = std::max(width, charCount(list[k]));
+    return name + std::string(width - charCount(name), ' ');
+}
+
+[[noreturn]] void dateError(int code, const char* text) { throw DbError::oracle(code, text); }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Upper or lower case of a UTF-8 text: ASCII letters and the accented Latin-1 ones.
+std::string letterCase(std::string s, bool up) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == 0xC3 && i + 1 < s.size()) {
+            unsigned char& n = reinterpret_cast<unsigned char&>(s[++i]);
+            if (up && n >= 0xA0 && n <= 0xBE && n != 0xB7) n = static_cast<unsigned char>(n - 0x20);
+            if (!up && n >= 0x80 && n <= 0x9E && n != 0x97)
+                n = static_cast<unsigned char>(n + 0x20);
+        } else if (c < 0x80) {
+            s[i] = static_cast<char>(up ? std::toupper(c) : std::tolower(c));
+        }
+    }
+    return s;
+}
+
+// Applies the letter case of a format element ("MON", "Mon", "mon") to an upper-case name:
+// capitalised words keep their first letter after a blank or a hyphen.
+std::string caseLike(const std::string& element, const std::string& name) {
+    bool firstUpper = std::isupper(static_cast<unsigned char>(element[0]));
+    bool secondUpper = element.size() > 1 && std::isupper(static_cast<unsigned char>(element[1]));
+    if (firstUpper && secondUpper) return name;
+    std::string lower = letterCase(name, false);
+    if (!firstUpper) return lower;
+    std::string out;
+    bool start = true;
+    for (size_t i = 0; i < lower.size();) {
+        size_t len = (static_cast<unsigned char>(lower[i]) & 0xE0) == 0xC0 ? 2 : 1;
+        std::string ch = lower.substr(i, len);
+        out += start ? letterCase(ch, true) : ch;
+        start = ch == " " || ch == "-";
+        i += len;
+    }
+    return out;
+}
+
+// English words of 0..9999 ("TWENTY-SIX"), for the SP suffix and YEAR; a year before Christ
+// is spelled by its magnitude.
+std::string spell(int n) {
+    if (n < 0) return spell(-n);
+    static const char* ones[] = {"ZERO",    "ONE",     "TWO",       "THREE",    "FOUR",
+                                 "FIVE",    "SIX",     "SEVEN",     "EIGHT",    "NINE",
+                                 "TEN",     "ELEVEN",  "TWELVE",    "THIRTEEN", "FOURTEEN",
+                                 "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
+    static const char* tens[] = {"",      "",      "TWENTY",  "THIRTY", "FORTY",
+                                 "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
+    if (n < 20) return ones[n];
+    if (n < 100) return std::string(tens[n / 10]) + (n % 10 ? std::string("-") + ones[n % 10] : "");
+    if (n < 1000)
+        return std::string(ones[n / 100]) + " HUNDRED" + (n % 100 ? " " + spell(n % 100) : "");
+    return spell(n / 1000) + " THOUSAND" + (n % 1000 ? " " + spell(n % 1000) : "");
+}
+
+// The ordinal of spelled words: "TWENTY-ONE" -> "TWENTY-FIRST".
+std::string spellOrdinal(int n) {
+    std::string s = spell(n);
+    static const std::pair<const char*, const char*> irregular[] = {
+        {"ONE", "FIRST"},    {"TWO", "SECOND"}, {"THREE", "THIRD"},   {"FIVE", "FIFTH"},
+        {"EIGHT", "EIGHTH"}, {"NINE", "NINTH"}, {"TWELVE", "TWELFTH"}};
+    for (const auto& [word, ordinal] : irregular) {
+        size_t len = std::strlen(word);
+        if (s.size() >= len && s.compare(s.size() - len, len, word) == 0 &&
+            (s.size() == len || s[s.size() - len - 1] == '-' || s[s.size() - len - 1] == ' '))
+            return s.substr(0, s.size() - len) + ordinal;
+    }
+    if (s.back() == 'Y') return s.substr(0, s.size() - 1) + "IETH";
+    return s + "TH";
+}
+
+std::string ordinalSuffix(int n) {
+    if (n % 100 >= 11 && n % 100 <= 13) return "TH";
+    switch (n % 10) {
+        case 1:
+            return "ST";
+        case 2:
+            return "ND";
+        case 3:
+            return "RD";
+        default:
+            return "TH";
+    }
+}
+
+std::string roman(int month) {
+    static const char* r[] = {"I",   "II",   "III", "IV", "V",  "VI",
+                              "VII", "VIII", "IX",  "X",  "XI", "XII"};
+    return r[month - 1];
+}
+
+// Format elements, longest first.
+const char* kElements[] = {"SSSSS", "MONTH", "YEAR", "RRRR", "YYYY", "HH24", "HH12", "MON",
+                           "DAY",   "DDD",   "YYY",  "RR",   "YY",   "MM",   "DD",   "DY",
+                           "HH",    "MI",    "SS",   "AM",   "PM",   "FM",   "CC",   "IW",
+                           "WW",    "RM",    "Q",    "J",    "W",    "Y",    "D"};
+
+struct Element {
+    std::string text;    // element as written, or literal text
+    std::string name;    // upper-case element name; empty for a literal
+    std::string suffix;  // TH, SP, SPTH as written after a number element
+};
+
+std::vector<Element> splitDateFormat(const std::string& fmt) {
+    std::vector<Element> out;
+    size_t i = 0;
+    while (i < fmt.size()) {
+        char c = fmt[i];
+        if (c == '"') {
+            size_t end = fmt.find('"', i + 1);
+            if (end == std::string::npos) dateError(1821, "date format not recognized");
+            out.push_back({fmt.substr(i + 1, end - i - 1), "", ""});
+            i = end + 1;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            std::string rest = upper(fmt.substr(i, 6));
+            bool found = false;
+            for (const char* e : kElements) {
+                size_t len = std::strlen(e);
+                if (rest.compare(0, len, e) == 0) {
+                    out.push_back({fmt.substr(i, len), e, ""});
+                    i += len;
+                    for (const char* sfx : {"SPTH", "THSP", "SP", "TH"}) {
+                        size_t n = std::strlen(sfx);
+                        if (upper(fmt.substr(i, n)) == sfx) {
+                            out.back().suffix = fmt.substr(i, n);
+                            i += n;
+                            break;
+                        }
+                    }
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) dateError(1821, "date format not recognized");
+            continue;
+        }
+        if (std::string(" /-,.;:").find(c) == std::string::npos)
+            dateError(1821, "date format not recognized");
+        out.push_back({std::string(1, c), "", ""});
+        ++i;
+    }
+    return out;
+}
+
+std::string pad(int v, int width, bool fm) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, fm ? "%d" : "%0*d", fm ? v : width, v);
+    return buf;
+}
+
+}  // namespace
+
+const LanguageNames& languageNames(DateLanguage language) { return namesOf(language); }
+std::string spelledNumber(int n) { return spell(n); }
+
+int daysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
+    return days[month - 1];
+}
+
+DateParts toParts(double dayNumber) {
+    // Far outside the server's calendar (4712 BC to 9999 AD spans about 5.4 million days), a
+    // stored value cannot be a date; refuse it before any conversion to an integer.
+    if (!std::isfinite(dayNumber) || std::fabs(dayNumber - kEpochOffset) > 4.0e6)
+        dateError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    return core::toParts(dayNumber);
+}
+
+int weekdayOf(const std::string& name, const Nls& nls) {
+    const LanguageNames& names = namesOf(nls.dateLanguage);
+    std::string n = letterCase(name, true);
+    size_t e = n.find_last_not_of(' ');
+    n = e == std::string::npos ? "" : n.substr(0, e + 1);
+    for (int k = 0; k < 7; ++k)
+        if (n == names.days[k] || n == names.shortDays[k]) return k;
+    return -1;
+}
+
+bool setNlsParam(Nls& nls, const std::string& nameIn, const std::string& valueIn) {
+    const std::string name = upper(nameIn);
+    std::string value = valueIn;
+    if (name == "NLS_NUMERIC_CHARACTERS") {
+        if (value.size() != 2 || value[0] == value[1] ||
+            std::isdigit(static_cast<unsigned char>(value[0])) ||
+            std::isdigit(static_cast<unsigned char>(value[1])) || value[0] == '+' ||
+            value[0] == '-' || value[0] == '<' || value[0] == '>')
+            throw DbError::oracle(12705,
+                                  "Cannot access NLS data files or invalid environment specified");
+        nls.decimal = value[0];
+        nls.group = value[1];
+        return true;
+    }
+    if (name == "NLS_DATE_LANGUAGE" || name == "NLS_LANGUAGE") {
+        std::string v = upper(value);
+        if (v == "AMERICAN" || v == "ENGLISH")
+            nls.dateLanguage = DateLanguage::American;
+        else if (v == "BRAZILIAN PORTUGUESE" || v == "PORTUGUESE")
+            nls.dateLanguage = DateLanguage::Portuguese;
+        else if (v == "SPANISH" || v == "LATIN AMERICAN SPANISH" || v == "MEXICAN SPANISH")
+            nls.dateLanguage = DateLanguage::Spanish;
+        else
+            throw DbError::oracle(12705,
+                                  "Cannot access NLS data files or invalid environment specified");
+        return true;
+    }
+    return false;
+}
+
+Nls parseNlsParams(const std::string& text, Nls nls) {
+    // NAME = value, where the value may be quoted ('...' with '' for a quote) or a bare word;
+    // a bare language name may hold blanks ("BRAZILIAN PORTUGUESE").
+    auto bad = [] {
+        return DbError::oracle(12702, "invalid NLS parameter string used in SQL function");
+    };
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    };
+    bool any = false;
+    for (;;) {
+        blanks();
+        if (i >= text.size()) break;
+        size_t start = i;
+        while (i < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+            ++i;
+        std::string name = upper(text.substr(start, i - start));
+        blanks();
+        if (name.empty() || i >= text.size() || text[i] != '=') throw bad();
+        ++i;
+        blanks();
+        std::string value;
+        if (i < text.size() && text[i] == '\'') {
+            ++i;
+            for (;;) {
+                if (i >= text.size()) throw bad();
+                if (text[i] == '\'') {
+                    if (i + 1 < text.size() && text[i + 1] == '\'') {
+                        value += '\'';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text[i++];
+            }
+        } else {
+            // A bare value runs to the next NAME= or the end.
+            size_t end = text.size();
+            for (size_t k = i; k < text.size(); ++k) {
+                if (text[k] != '=') continue;
+                size_t b = k;
+                while (b > i && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
+                while (b > i && (std::isalnum(static_cast<unsigned char>(text[b - 1])) ||
+                                 text[b - 1] == '_'))
+                    --b;
+                end = b;
+                break;
+            }
+            value = text.substr(i, end - i);
+            size_t e = value.find_last_not_of(" \t");
+            value = e == std::string::npos ? "" : value.substr(0, e + 1);
+            i = end;
+        }
+        if (name != "NLS_NUMERIC_CHARACTERS" && name != "NLS_DATE_LANGUAGE" &&
+            name != "NLS_CURRENCY" && name != "NLS_ISO_CURRENCY" && name != "NLS_DUAL_CURRENCY")
+            throw bad();
+        if (name == "NLS_NUMERIC_CHARACTERS" || name == "NLS_DATE_LANGUAGE") {
+            try {
+                setNlsParam(nls, name, value);
+            } catch (const DbError&) {
+                throw bad();
+            }
+        }
+        any = true;
+    }
+    if (!any) throw bad();
+    return nls;
+}
+
+Decimal parseNumber(const std::string& textIn, const std::string& formatIn, const Nls& nls) {
+    auto invalid = [] { return DbError::oracle(1722, "invalid number"); };
+    std::string fmt = upper(formatIn);
+    if (fmt.rfind("FM", 0) == 0) fmt = fmt.substr(2);
+    size_t b = textIn.find_first_not_of(' ');
+    if (b == std::string::npos) throw invalid();
+    std::string t = textIn.substr(b, textIn.find_last_not_of(' ') - b + 1);
+    bool negative = false;
+    // Sign models first: S at either end, MI or PR at the end; else a leading '-' is allowed.
+    if (!fmt.empty() && fmt[0] == 'S') {
+        fmt = fmt.substr(1);
+        if (t.empty() || (t[0] != '+' && t[0] != '-')) throw invalid();
+        negative = t[0] == '-';
+        t = t.substr(1);
+    } else if (fmt.size() >= 2 && fmt.compare(fmt.size() - 2, 2, "MI") == 0) {
+        fmt.resize(fmt.size() - 2);
+        if (!t.empty() && t.back() == '-') {
+            negative = true;
+            t.pop_back();
+        }
+    } else if (fmt.size() >= 2 && fmt.compare(fmt.size() - 2, 2, "PR") == 0) {
+        fmt.resize(fmt.size() - 2);
+        if (t.size() >= 2 && t.front() == '<' && t.back() == '>') {
+            negative = true;
+            t = t.substr(1, t.size() - 2);
+        }
+    } else if (!fmt.empty() && fmt.back() == 'S') {
+        fmt.pop_back();
+        if (t.empty() || (t.back() != '+' && t.back() != '-')) throw invalid();
+        negative = t.back() == '-';
+        t.pop_back();
+    } else if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+        negative = t[0] == '-';
+        t = t.substr(1);
+    }
+    // Walk the text against the model from the right of the integer part: every text
+    // character must be a digit at a digit position or the model's own separator.
+    size_t dot = fmt.find_first_of(".D");
+    std::string intFmt = fmt.substr(0, dot),
+                fracFmt = dot == std::string::npos ? "" : fmt.substr(dot + 1);
+    for (char c : fmt)
+        if (std::string("90,.GD").find(c) == std::string::npos)
+            throw DbError::oracle(1481, "invalid number format model");
+    const char point = dot == std::string::npos ? '\0' : (fmt[dot] == 'D' ? nls.decimal : '.');
+    size_t tp = point ? t.find(point) : std::string::npos;
+    std::string intText = t.substr(0, tp),
+                fracText = tp == std::string::npos ? "" : t.substr(tp + 1);
+    std::string digits;
+    {
+        int f = static_cast<int>(intFmt.size()) - 1;
+        for (int k = static_cast<int>(intText.size()) - 1; k >= 0; --k, --f) {
+            while (f >= 0 && intFmt[static_cast<size_t>(f)] != '9' &&
+                   intFmt[static_cast<size_t>(f)] != '0' &&
+                   intText[static_cast<size_t>(k)] !=
+                       (intFmt[static_cast<size_t>(f)] == 'G' ? nls.group : ','))
+                --f;
+            if (f < 0) throw invalid();
+            char m = intFmt[static_cast<size_t>(f)];
+            char c = intText[static_cast<size_t>(k)];
+            if (m == '9' || m == '0') {
+                if (!std::isdigit(static_cast<unsigned char>(c))) throw invalid();
+                digits.insert(digits.begin(), c);
+            }
+        }
+    }
+    std::string frac;
+    {
+        size_t f = 0;
+        for (char c : fracText) {
+            while (f < fracFmt.size() && fracFmt[f] != '9' && fracFmt[f] != '0' &&
+                   c != (fracFmt[f] == 'G' ? nls.group : ','))
+                ++f;
+            if (f >= fracFmt.size()) throw invalid();
+            if (fracFmt[f] == '9' || fracFmt[f] == '0') {
+                if (!std::isdigit(static_cast<unsigned char>(c))) throw invalid();
+                frac += c;
+            }
+            ++f;
+        }
+    }
+    if (digits.empty() && frac.empty()) throw invalid();
+    auto d = Decimal::parse((negative ? "-" : "") + (digits.empty() ? "0" : digits) +
+                            (frac.empty() ? "" : "." + frac));
+    if (!d) throw invalid();
+    return *d;
+}
+
+std::string numberText(double value) {
+    if (!std::isfinite(value)) return value > 0 ? "~" : "-~";
+    return Decimal::fromDouble(value).text();
+}
+
+double roundDecimal(double value, int places) {
+    return Decimal::fromDouble(value).round(places).toDouble();
+}
+double truncDecimal(double value, int places) {
+    return Decimal::fromDouble(value).trunc(places).toDouble();
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return std::nullopt;
+    size_t e = text.find_last_not_of(" \t\r\n");
+    std::string t = text.substr(b, e - b + 1);
+    size_t i = 0;
+    if (t[i] == '+' || t[i] == '-') ++i;
+    bool digits = false;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+        ++i;
+        digits = true;
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits) return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+        if (k >= t.size() || !std::isdigit(static_cast<unsigned char>(t[k]))) return std::nullopt;
+        while (k < t.size() && std::isdigit(static_cast<unsigned char>(t[k]))) ++k;
+        i = k;
+    }
+    if (i != t.size()) return std::nullopt;
+    return std::strtod(t.c_str(), nullptr);
+}
+
+std::string formatNumber(const Decimal& value, const std::string& formatIn, const Nls& nls) {
+    std::string fmt = upper(formatIn);
+    bool fm = false;
+    if (fmt.rfind("FM", 0) == 0) {
+        fm = true;
+        fmt = fmt.substr(2);
+    }
+    bool leadingS = false, trailingS = false, trailingMI = false, trailingPR = false;
+    if (!fmt.empty() && fmt[0] == 'S') {
+        leadingS = true;
+        fmt = fmt.substr(1);
+    }
+    auto endsWith = [&](const char* e) {
+        size_t n = std::strlen(e);
+        return fmt.size() >= n && fmt.compare(fmt.size() - n, n, e) == 0;
+    };
+    if (endsWith("MI")) {
+        trailingMI = true;
+        fmt.resize(fmt.size() - 2);
+    } else if (endsWith("PR")) {
+        trailingPR = true;
+        fmt.resize(fmt.size() - 2);
+    } else if (!leadingS && endsWith("S")) {
+        trailingS = true;
+        fmt.resize(fmt.size() - 1);
+    }
+    size_t dot = std::string::npos;
+    for (size_t k = 0; k < fmt.size(); ++k) {
+        char c = fmt[k];
+        if (c == '.' || c == 'D') {
+            if (dot != std::string::npos)
+                throw DbError::oracle(1481, "invalid number format model");
+            dot = k;
+        } else if (c != '9' && c != '0' && c != ',' && c != 'G') {
+            throw DbError::oracle(1481, "invalid number format model");
+        }
+    }
+    std::string intFmt = fmt.substr(0, dot);
+    std::string fracFmt = dot == std::string::npos ? "" : fmt.substr(dot + 1);
+    int intPositions = 0, fracPositions = 0;
+    for (char c : intFmt) intPositions += (c == '9' || c == '0');
+    for (char c : fracFmt) fracPositions += (c == '9' || c == '0');
+
+    Decimal r = value.round(fracPositions);
+    const bool negative = r.sign() < 0;
+    // The rounded value's digits split at the point, the fraction padded to its positions.
+    std::string intDigits, fracDigits;
+    if (!r.isZero()) {
+        const std::string d = r.digits();
+        const int point = static_cast<int>(d.size()) + r.exponent();
+        if (point > 0) {
+            intDigits =
+                d.substr(0, static_cast<size_t>(std::min<int>(point, static_cast<int>(d.size()))));
+            if (r.exponent() > 0) intDigits.append(static_cast<size_t>(r.exponent()), '0');
+            if (point < static_cast<int>(d.size()))
+                fracDigits = d.substr(static_cast<size_t>(point));
+        } else {
+            fracDigits = std::string(static_cast<size_t>(-point), '0') + d;
+        }
+    }
+    fracDigits.resize(static_cast<size_t>(fracPositions), '0');
+    const bool signElement = leadingS || trailingS || trailingMI || trailingPR;
+    const int widthAll = static_cast<int>(formatIn.size() - (fm ? 2 : 0)) + (signElement ? 0 : 1);
+    if (static_cast<int>(intDigits.size()) > intPositions)
+        return std::string(static_cast<size_t>(widthAll), '#');
+    // A zero integer part prints one zero when nothing else would show.
+    if (intDigits.empty() && fracPositions == 0 && intPositions > 0) intDigits = "0";
+
+    const int lead = intPositions - static_cast<int>(intDigits.size());
+    int firstZero = intPositions;
+    {
+        int p = 0;
+        for (char c : intFmt) {
+            if (c == '0' && firstZero == intPositions) firstZero = p;
+            if (c == '9' || c == '0') ++p;
+        }
+    }
+    std::string intPart;
+    bool started = false;
+    int p = 0;
+    for (char c : intFmt) {
+        if (c == '9' || c == '0') {
+            if (p < lead) {
+                if (p >= firstZero) {
+                    intPart += '0';
+                    started = true;
+                } else
+                    intPart += ' ';
+            } else {
+                intPart += intDigits[static_cast<size_t>(p - lead)];
+                started = true;
+            }
+            ++p;
+        } else {
+            intPart += started ? (c == 'G' ? nls.group : ',') : ' ';
+        }
+    }
+    std::string fracPart;
+    if (dot != std::string::npos) {
+        fracPart = std::string(1, fmt[dot] == 'D' ? nls.decimal : '.');
+        size_t k = 0;
+        for (char c : fracFmt) {
+            if (c == '9' || c == '0')
+                fracPart += fracDigits[k++];
+            else
+                fracPart += c == 'G' ? nls.group : ',';
+        }
+        if (fm) {
+            // Fill mode drops the trailing zeros that '9' positions hold.
+            size_t pos = fracFmt.size();
+            while (pos > 0 && fracFmt[pos - 1] == '9' && fracPart.back() == '0') {
+                fracPart.pop_back();
+                --pos;
+            }
+        }
+    }
+    size_t first = intPart.find_first_not_of(' ');
+    if (first == std::string::npos) first = intPart.size();
+    std::string sign = leadingS                    ? (negative ? "-" : "+")
+                       : (trailingS || trailingMI) ? ""
+                       : trailingPR                ? (negative ? "<" : " ")
+                                                   : (negative ? "-" : " ");
+    std::string out = intPart.substr(0, first) + sign + intPart.substr(first) + fracPart;
+    if (trailingS) out += negative ? "-" : "+";
+    if (trailingMI) out += negative ? "-" : " ";
+    if (trailingPR) out += negative ? ">" : " ";
+    if (fm) {
+        size_t b = out.find_first_not_of(' ');
+        size_t e = out.find_last_not_of(' ');
+        out = b == std::string::npos ? "" : out.substr(b, e - b + 1);
+    }
+    return out;
+}
+
+int isoWeek(const DateParts& d) {
+    // The week (Monday first) holding the year's first Thursday is week 1.
+    const double day = std::floor(fromParts({d.year, d.month, d.day}));
+    int wd = static_cast<int>((static_cast<int64_t>(day) + 5) % 7);  // Monday 0
+    if (wd < 0) wd += 7;
+    const double thursday = day - wd + 3;
+    DateParts t = toParts(thursday);
+    const double jan1 = fromParts({t.year, 1, 1});
+    return static_cast<int>((thursday - jan1) / 7) + 1;
+}
+
+std::string formatDate(double dayNumber, const std::string& format, const Nls& nls) {
+    DateParts d = toParts(dayNumber);
+    const LanguageNames& names = namesOf(nls.dateLanguage);
+    const double day = std::floor(dayNumber);
+    int wd = static_cast<int>((static_cast<int64_t>(day) + 6) % 7);  // 1899-12-30 was a Saturday
+    if (wd < 0) wd += 7;
+    const int dayOfYear = static_cast<int>(day - fromParts({d.year, 1, 1})) + 1;
+    std::string out;
+    bool fm = false;
+    for (const Element& e : splitDateFormat(format)) {
+        const std::string& n = e.name;
+        if (n.empty()) {
+            out += e.text;
+            continue;
+        }
+        if (n == "FM") {
+            fm = !fm;
+            continue;
+        }
+        // Number elements: the value and its width.
+        int value = -1, width = 0;
+        if (n == "YYYY" || n == "RRRR")
+            value = d.year, width = 4;
+        else if (n == "YYY")
+            value = d.year % 1000, width = 3;
+        else if (n == "YY" || n == "RR")
+            value = d.year % 100, width = 2;
+        else if (n == "Y")
+            value = d.year % 10, width = 1;
+        else if (n == "CC")
+            value = (d.year - 1) / 100 + 1, width = 2;
+        else if (n == "Q")
+            value = (d.month - 1) / 3 + 1, width = 1;
+        else if (n == "MM")
+            value = d.month, width = 2;
+        else if (n == "WW")
+            value = (dayOfYear - 1) / 7 + 1, width = 2;
+        else if (n == "IW")
+            value = isoWeek(d), width = 2;
+        else if (n == "W")
+            value = (d.day - 1) / 7 + 1, width = 1;
+        else if (n == "DDD")
+            value = dayOfYear, width = 3;
+        else if (n == "DD")
+            value = d.day, width = 2;
+        else if (n == "D")
+            value = wd + 1, width = 1;
+        else if (n == "J")
+            value = static_cast<int>(day) + kJulianOfDayZero, width = 7;
+        else if (n == "HH24")
+            value = d.hour, width = 2;
+        else if (n == "HH" || n == "HH12")
+            value = d.hour % 12 == 0 ? 12 : d.hour % 12, width = 2;
+        else if (n == "MI")
+            value = d.minute, width = 2;
+        else if (n == "SS")
+            value = d.second, width = 2;
+        else if (n == "SSSSS")
+            value = d.hour * 3600 + d.minute * 60 + d.second, width = 5;
+        if (value >= 0) {
+            const std::string sfx = upper(e.suffix);
+            if (sfx.rfind("SP", 0) == 0 || sfx == "THSP") {
+                std::string words = sfx == "SP" ? spell(value) : spellOrdinal(value);
+                out += caseLike(e.text, words);
+            } else {
+                out += pad(value, width, fm);
+                if (sfx == "TH") out += caseLike(e.suffix, ordinalSuffix(value));
+            }
+            continue;
+        }
+        if (n == "AM" || n == "PM")
+            out += caseLike(e.text, d.hour < 12 ? "AM" : "PM");
+        else if (n == "MON")
+            out += caseLike(e.text, names.shortMonths[d.month - 1]);
+        else if (n == "MONTH") {
+            std::string m = names.months[d.month - 1];
+            out += caseLike(e.text, fm ? m : padName(m, names.months, 12));
+        } else if (n == "RM") {
+            std::string r = roman(d.month);
+            out += caseLike(e.text, fm ? r : r + std::string(4 - r.size(), ' '));
+        } else if (n == "YEAR") {
+            const int hi = d.year / 100, lo = d.year % 100;
+            std::string words = (hi % 10 == 0 && lo < 10) || hi == 0
+                                    ? spell(d.year)
+                                    : spell(hi) + " " + (lo == 0 ? "HUNDRED" : spell(lo));
+            out += caseLike(e.text, words);
+        } else if (n == "DY")
+            out += caseLike(e.text, names.shortDays[wd]);
+        else {
+            std::string dn = names.days[wd];
+            out += caseLike(e.text, fm ? dn : padName(dn, names.days, 7));
+        }
+    }
+    return out;
+}
+
+double parseDate(const std::string& text, const std::string& format, double now, const Nls& nls) {
+    const LanguageNames& names = namesOf(nls.dateLanguage);
+    DateParts nowParts = toParts(now);
+    DateParts d;
+    d.year = nowParts.year;
+    d.month = nowParts.month;
+    d.day = 1;
+    bool pm = false, hasMeridian = false;
+    // Elements that name a part, for the checks of J and SSSSS against them.
+    bool hasYear = false, hasMonth = false, hasDay = false, hasHour = false, hasMinute = false,
+         hasSecond = false;
+    int julian = -1, secondsOfDay = -1;
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && text[i] == ' ') ++i;
+    };
+    auto number = [&](int maxDigits) {
+        skipBlanks();
+        size_t start = i;
+        while (i < text.size() && i - start < static_cast<size_t>(maxDigits) &&
+               std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == start)
+            dateError(1858, "a non-numeric character was found where a numeric was expected");
+        return std::atoi(text.substr(start, i - start).c_str());
+    };
+    for (const Element& e : splitDateFormat(format)) {
+        if (i >= text.size()) break;  // a shorter text leaves the rest at its defaults
+        const std::string& n = e.name;
+        if (n.empty()) {
+            // Punctuation in the format matches any punctuation or blank in the text.
+            skipBlanks();
+            if (i < text.size() && !std::isalnum(static_cast<unsigned char>(text[i]))) ++i;
+            continue;
+        }
+        if (n == "FM") continue;
+        hasYear = hasYear || n == "YYYY" || n == "RRRR" || n == "YY" || n == "RR";
+        hasMonth = hasMonth || n == "MM" || n == "MON" || n == "MONTH";
+        hasDay = hasDay || n == "DD";
+        hasHour = hasHour || n == "HH24" || n == "HH" || n == "HH12";
+        hasMinute = hasMinute || n == "MI";
+        hasSecond = hasSecond || n == "SS";
+        if (n == "YYYY" || n == "RRRR")
+            d.year = number(4);
+        else if (n == "YY" || n == "RR") {
+            int y = number(2);
+            if (n == "RR")
+                d.year = y + (y < 50 ? 2000 : 1900);
+            else
+                d.year = nowParts.year / 100 * 100 + y;
+        } else if (n == "MM")
+            d.month = number(2);
+        else if (n == "DD")
+            d.day = number(2);
+        else if (n == "HH24")
+            d.hour = number(2);
+        else if (n == "HH" || n == "HH12")
+            d.hour = number(2);
+        else if (n == "MI")
+            d.minute = number(2);
+        else if (n == "SS")
+            d.second = number(2);
+        else if (n == "J")
+            julian = number(7);
+        else if (n == "SSSSS")
+            secondsOfDay = number(5);
+        else if (n == "Q" || n == "CC" || n == "WW" || n == "IW" || n == "W" || n == "YEAR")
+            dateError(1820, "format code cannot appear in date input format");
+        else if (n == "AM" || n == "PM") {
+            skipBlanks();
+            std::string word = upper(text.substr(i, 2));
+            if (word != "AM" && word != "PM") dateError(1855, "AM/A.M. or PM/P.M. required");
+            pm = word == "PM";
+            hasMeridian = true;
+            i += 2;
+        } else if (n == "MON" || n == "MONTH") {
+            skipBlanks();
+            std::string rest = letterCase(text.substr(i), true);
+            int found = 0;
+            for (int m = 0; m < 12 && !found; ++m) {
+                std::string full = names.months[m], brief = names.shortMonths[m];
+                if (rest.compare(0, full.size(), full) == 0) {
+                    found = m + 1;
+                    i += full.size();
+                } else if (rest.compare(0, brief.size(), brief) == 0) {
+                    found = m + 1;
+                    i += brief.size();
+                }
+            }
+            if (!found) dateError(1843, "not a valid month");
+            d.month = found;
+        } else {
+            dateError(1821, "date format not recognized");
+        }
+    }
+    skipBlanks();
+    if (i < text.size())
+        dateError(1830, "date format picture ends before converting entire input string");
+    if (hasMeridian) {
+        if (d.hour < 1 || d.hour > 12) dateError(1849, "hour must be between 1 and 12");
+        d.hour = d.hour % 12 + (pm ? 12 : 0);
+    }
+    if (secondsOfDay >= 0) {
+        if (secondsOfDay > 86399) dateError(1853, "seconds in day must be between 0 and 86399");
+        const int hour = secondsOfDay / 3600, minute = secondsOfDay / 60 % 60,
+                  second = secondsOfDay % 60;
+        if (hasHour && d.hour != hour) dateError(1836, "hour conflicts with seconds in day");
+        if (hasMinute && d.minute != minute)
+            dateError(1837, "minutes of hour conflicts with seconds in day");
+        if (hasSecond && d.second != second)
+            dateError(1838, "seconds of minute conflicts with seconds in day");
+        d.hour = hour, d.minute = minute, d.second = second;
+    }
+    if (julian >= 0) {
+        // The Julian day fixes the whole date; a year, month or day also given must agree.
+        if (julian < 1 || julian > 5373484)
+            dateError(1854, "julian date must be between 1 and 5373484");
+        const DateParts j = toParts(julian - kJulianOfDayZero);
+        if (hasYear && d.year != j.year) dateError(1831, "year conflicts with Julian date");
+        if (hasMonth && d.month != j.month) dateError(1833, "month conflicts with Julian date");
+        if (hasDay && d.day != j.day) dateError(1834, "day of month conflicts with Julian date");
+        d.year = j.year, d.month = j.month, d.day = j.day;
+        if (d.hour > 23) dateError(1850, "hour must be between 0 and 23");
+        if (d.minute > 59) dateError(1851, "minutes must be between 0 and 59");
+        if (d.second > 59) dateError(1852, "seconds must be between 0 and 59");
+        return fromParts(d);
+    }
+    if (d.month < 1 || d.month > 12) dateError(1843, "not a valid month");
+    if (d.day < 1 || d.day > 31)
+        dateError(1847, "day of month must be between 1 and last day of month");
+    if (d.day > daysInMonth(d.year, d.month)) dateError(1839, "date not valid for month specified");
+    if (d.hour > 23) dateError(1850, "hour must be between 0 and 23");
+    if (d.minute > 59) dateError(1851, "minutes must be between 0 and 59");
+    if (d.second > 59) dateError(1852, "seconds must be between 0 and 59");
+    if (d.year < 1 || d.year > 9999)
+        dateError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    return fromParts(d);
+}
+
+}  // namespace platform::db::oracle::ora

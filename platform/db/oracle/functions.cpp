@@ -1,0 +1,308 @@
+#include "platform/db/oracle/functions.h"
+
+namespace platform::db::oracle {
+
+std::string argList(ArgEmitter& out, Expr& e, SqlType t, size_t from) {
+    std::string s;
+    for (size_t k = from; k < e.args.size(); ++k)
+        s += (k > from ? ", " : "") + out.as(*e.args[k], t);
+    return s;
+}
+std::string emitCoalesce(ArgEmitter& out, Expr& e) {
+    return "COALESCE(" + argList(out, e, e.type) + ")";
+}
+std::string emitNullif(ArgEmitter& out, Expr& e) {
+    return "NULLIF(" + argList(out, e, e.type) + ")";
+}
+std::string emitNvl2(ArgEmitter& out, Expr& e) {
+    return "CASE WHEN " + out.sql(*e.args[0]) + " IS NOT NULL THEN " + out.as(*e.args[1], e.type) +
+           " ELSE " + out.as(*e.args[2], e.type) + " END";
+}
+std::string emitDecodeWith(ArgEmitter& out, Expr& e, NullSafeEquals equals) {
+    Expr& subject = *e.args[0];
+    SqlType cmp = e.args[1]->type != SqlType::Unknown ? e.args[1]->type : subject.type;
+    if (cmp != SqlType::Unknown && subject.type != SqlType::Unknown)
+        out.common(subject.type, cmp, e.pos);
+    std::string subj = out.as(subject, cmp);
+    std::string s = "CASE";
+    size_t k = 1;
+    for (; k + 1 < e.args.size(); k += 2) {
+        Expr& search = *e.args[k];
+        s += " WHEN " +
+             equals(subj, search, out.as(search, cmp == SqlType::Unknown ? search.type : cmp));
+        s += " THEN " + out.as(*e.args[k + 1], e.type);
+    }
+    if (k < e.args.size()) s += " ELSE " + out.as(*e.args[k], e.type);
+    return s + " END";
+}
+
+std::string plainCall(const char* sqlName, const OracleFunction& f, ArgEmitter& out, Expr& e) {
+    std::string s = std::string(sqlName) + "(" + (e.distinct ? "DISTINCT " : "");
+    for (size_t k = 0; k < e.args.size(); ++k) {
+        Expr& a = *e.args[k];
+        std::string arg;
+        switch (f.args) {
+            case ArgRule::AsIs:
+                arg = out.sql(a);
+                break;
+            case ArgRule::TextFirst:
+                arg = k == 0 ? out.asText(a) : out.sql(a);
+                break;
+            case ArgRule::Numbers:
+                arg = out.asNumber(a);
+                break;
+            case ArgRule::AllText:
+                arg = out.asText(a);
+                break;
+            case ArgRule::ToResult:
+                arg = out.as(a, e.type);
+                break;
+        }
+        s += (k ? ", " : "") + arg;
+    }
+    return s + ")";
+}
+
+namespace {
+
+// ---- result-type rules ---------------------------------------------------------------------
+SqlType number(const Expr&) { return SqlType::Number; }
+SqlType text(const Expr&) { return SqlType::Text; }
+SqlType date(const Expr&) { return SqlType::Date; }
+SqlType firstArg(const Expr& e) { return e.args[0]->type; }
+// The first argument's type, or the first known one when it is a bare NULL.
+SqlType firstKnown(const Expr& e) {
+    for (const auto& a : e.args)
+        if (a->type != SqlType::Unknown) return a->type;
+    return SqlType::Unknown;
+}
+SqlType nvl2Type(const Expr& e) {
+    return e.args[1]->type != SqlType::Unknown ? e.args[1]->type : e.args[2]->type;
+}
+// DECODE(expr, search, result, ..., default): the first result's type.
+SqlType decodeType(const Expr& e) {
+    for (size_t k = 2; k < e.args.size(); k += 2)
+        if (e.args[k]->type != SqlType::Unknown) return e.args[k]->type;
+    if (e.args.size() % 2 == 0) return e.args.back()->type;
+    return SqlType::Unknown;
+}
+SqlType dateOrNumber(const Expr& e) {
+    return e.args[0]->type == SqlType::Date ? SqlType::Date : SqlType::Number;
+}
+
+// ---- the table -----------------------------------------------------------------------------
+using A = ArgRule;
+using W = Width;
+
+const OracleFunction kFunctions[] = {
+    // name          args    result        arguments     width   aggregate
+    {"NVL", 2, 2, firstKnown, A::ToResult, W::AsArgs},
+    {"COALESCE", 1, -1, firstKnown, A::ToResult, W::AsArgs},
+    {"NULLIF", 2, 2, firstKnown, A::ToResult, W::AsArgs},
+    {"NVL2", 3, 3, nvl2Type, A::ToResult, W::AsArgs},
+    {"DECODE", 3, -1, decodeType, A::AsIs, W::AsArgs},
+    {"GREATEST", 1, -1, firstKnown, A::ToResult, W::AsArgs},
+    {"LEAST", 1, -1, firstKnown, A::ToResult, W::AsArgs},
+
+    {"TO_CHAR", 1, 3, text},
+    {"TO_DATE", 1, 3, date},
+    {"TO_NUMBER", 1, 3, number, A::AllText, W::Long},
+
+    {"ROUND", 1, 2, dateOrNumber, A::AsIs, W::AsArgs},
+    {"TRUNC", 1, 2, dateOrNumber, A::AsIs, W::AsArgs},
+    {"MOD", 2, 2, number, A::Numbers, W::AsArgs},
+    {"FLOOR", 1, 1, number, A::Numbers, W::AsArgs},
+    {"CEIL", 1, 1, number, A::Numbers, W::AsArgs},
+    {"SIGN", 1, 1, number, A::Numbers},
+    {"ABS", 1, 1, number, A::Numbers, W::AsArgs},
+    {"POWER", 2, 2, number, A::Numbers, W::Long},
+    {"SQRT", 1, 1, number, A::Numbers, W::Long},
+    {"EXP", 1, 1, number, A::Numbers, W::Long},
+    {"LN", 1, 1, number, A::Numbers, W::Long},
+    {"LOG", 2, 2, number, A::Numbers, W::Long},
+
+    {"SUBSTR", 2, 3, text, A::TextFirst},
+    {"INSTR", 2, 4, number, A::TextFirst},
+    {"LENGTH", 1, 1, number, A::TextFirst},
+    {"UPPER", 1, 1, text, A::TextFirst},
+    {"LOWER", 1, 1, text, A::TextFirst},
+    {"INITCAP", 1, 1, text, A::TextFirst},
+    {"TRIM", 1, 1, text, A::TextFirst},
+    {"LTRIM", 1, 2, text, A::TextFirst},
+    {"RTRIM", 1, 2, text, A::TextFirst},
+    {"LPAD", 2, 3, text, A::TextFirst},
+    {"RPAD", 2, 3, text, A::TextFirst},
+    {"REPLACE", 2, 3, text, A::AllText},
+    {"CONCAT", 2, 2, text, A::AllText},
+    {"TRANSLATE", 3, 3, text, A::AllText},
+    {"ASCII", 1, 1, number, A::AllText},
+    {"CHR", 1, 1, text, A::Numbers},
+
+    {"ADD_MONTHS", 2, 2, date},
+    {"LAST_DAY", 1, 1, date},
+    {"MONTHS_BETWEEN", 2, 2, number, A::AsIs, W::Long},
+    {"EXTRACT", 2, 2, number},
+    {"NEXT_DAY", 2, 2, date},
+
+    {"COUNT", 1, 1, number, A::AsIs, W::Short, true},
+    {"SUM", 1, 1, number, A::Numbers, W::Long, true},
+    {"AVG", 1, 1, number, A::Numbers, W::Long, true},
+    {"MIN", 1, 1, firstArg, A::AsIs, W::AsArgs, true},
+    {"MAX", 1, 1, firstArg, A::AsIs, W::AsArgs, true},
+};
+
+// Functions of the server this layer does not carry out: refused by name, never taken for
+// an unknown identifier.
+const char* const kUnsupported[] = {
+    "ACOS",
+    "ASCIISTR",
+    "ASIN",
+    "ATAN",
+    "ATAN2",
+    "BIN_TO_NUM",
+    "BITAND",
+    "CARDINALITY",
+    "CAST",
+    "COLLECT",
+    "COMPOSE",
+    "CONVERT",
+    "CORR",
+    "COS",
+    "COSH",
+    "COVAR_POP",
+    "COVAR_SAMP",
+    "CUME_DIST",
+    "CURRENT_DATE",
+    "CURRENT_TIMESTAMP",
+    "DBTIMEZONE",
+    "DECOMPOSE",
+    "DENSE_RANK",
+    "DUMP",
+    "EMPTY_BLOB",
+    "EMPTY_CLOB",
+    "FIRST_VALUE",
+    "FROM_TZ",
+    "GROUPING",
+    "GROUP_ID",
+    "HEXTORAW",
+    "INSTRB",
+    "LAG",
+    "LAST_VALUE",
+    "LEAD",
+    "LENGTHB",
+    "LISTAGG",
+    "LNNVL",
+    "LOCALTIMESTAMP",
+    "MEDIAN",
+    "NANVL",
+    "NEW_TIME",
+    "NLSSORT",
+    "NLS_INITCAP",
+    "NLS_LOWER",
+    "NLS_UPPER",
+    "NTILE",
+    "NUMTODSINTERVAL",
+    "NUMTOYMINTERVAL",
+    "ORA_HASH",
+    "PERCENTILE_CONT",
+    "PERCENTILE_DISC",
+    "PERCENT_RANK",
+    "RANK",
+    "RATIO_TO_REPORT",
+    "RAWTOHEX",
+    "REGEXP_COUNT",
+    "REGEXP_INSTR",
+    "REGEXP_LIKE",
+    "REGEXP_REPLACE",
+    "REGEXP_SUBSTR",
+    "REMAINDER",
+    "ROWIDTOCHAR",
+    "ROW_NUMBER",
+    "SESSIONTIMEZONE",
+    "SIN",
+    "SINH",
+    "SOUNDEX",
+    "STANDARD_HASH",
+    "STDDEV",
+    "STDDEV_POP",
+    "STDDEV_SAMP",
+    "SUBSTRB",
+    "SYS_CONTEXT",
+    "SYS_EXTRACT_UTC",
+    "SYS_GUID",
+    "SYSTIMESTAMP",
+    "TAN",
+    "TANH",
+    "TO_BINARY_DOUBLE",
+    "TO_BINARY_FLOAT",
+    "TO_BLOB",
+    "TO_CLOB",
+    "TO_DSINTERVAL",
+    "TO_MULTI_BYTE",
+    "TO_NCHAR",
+    "TO_NCLOB",
+    "TO_SINGLE_BYTE",
+    "TO_TIMESTAMP",
+    "TO_TIMESTAMP_TZ",
+    "TO_YMINTERVAL",
+    "TREAT",
+    "TZ_OFFSET",
+    "UID",
+    "UNISTR",
+    "USERENV",
+    "VARIANCE",
+    "VAR_POP",
+    "VAR_SAMP",
+    "VSIZE",
+    "WIDTH_BUCKET",
+    "XMLAGG",
+    "XMLELEMENT",
+    "JSON_VALUE",
+    "JSON_QUERY",
+    "JSON_OBJECT",
+    "JSON_ARRAYAGG",
+};
+
+const char* const kUnsupportedPseudo[] = {"SYSTIMESTAMP",
+                                          "CURRENT_DATE",
+                                          "CURRENT_TIMESTAMP",
+                                          "LOCALTIMESTAMP",
+                                          "SESSIONTIMEZONE",
+                                          "DBTIMEZONE",
+                                          "UID",
+                                          "LEVEL",
+                                          "ROWNUM"};
+
+// A refused function's row: name only.
+const OracleFunction* unsupportedRow(std::string_view name) {
+    static std::vector<OracleFunction> rows = [] {
+        std::vector<OracleFunction> v;
+        for (const char* n : kUnsupported) {
+            OracleFunction f{n, 0, -1, number};
+            f.unsupported = true;
+            v.push_back(f);
+        }
+        return v;
+    }();
+    for (const OracleFunction& f : rows)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+const OracleFunction* findFunction(std::string_view name) {
+    for (const OracleFunction& f : kFunctions)
+        if (name == f.name) return &f;
+    return unsupportedRow(name);
+}
+
+std::span<const OracleFunction> supportedFunctions() { return kFunctions; }
+
+bool isUnsupportedPseudoColumn(std::string_view name) {
+    for (const char* n : kUnsupportedPseudo)
+        if (name == n) return true;
+    return false;
+}
+
+}  // namespace platform::db::oracle

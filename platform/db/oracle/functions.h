@@ -1,0 +1,84 @@
+#pragma once
+// The server's built-in functions, one neutral row each: name, number of arguments, the rule that
+// gives the result's type, how plain arguments are converted, the width of a NUMBER result and
+// whether it is an aggregate. How a call is written is each engine's own: a binding per row in
+// sqlite/function_bindings.h and postgresql/pg_functions.h, and both must bind every supported
+// row. A name the table does not hold is a stored routine, a function the layer refuses by name
+// (ORA-03001), or an invalid identifier; it never gets a guessed type.
+//
+//   const OracleFunction* f = findFunction("SUBSTR");
+//   if (f && f->unsupported) ...          // refuse with ORA-03001
+//   e.type = f->resultType(e);           // after the arguments are resolved
+//   std::string sql = dialect.call(*f, emitter, e);
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/db/oracle/ast.h"
+
+namespace platform::db::oracle {
+
+// What the emitter offers a function's writer: its arguments converted as the server converts.
+class ArgEmitter {
+  public:
+    virtual ~ArgEmitter() = default;
+    virtual std::string sql(Expr& e) = 0;                 // as it is
+    virtual std::string as(Expr& e, SqlType target) = 0;  // implicit conversion
+    virtual std::string asText(Expr& e) = 0;
+    virtual std::string asNumber(Expr& e) = 0;
+    virtual SqlType common(SqlType a, SqlType b, int pos) = 0;  // where two types meet
+    virtual bool mayBeLong(const Expr& e) = 0;                  // a NUMBER of over 15 digits
+};
+
+// How the arguments of a plain call are emitted.
+enum class ArgRule {
+    AsIs,       // as they are
+    TextFirst,  // the first as text, the rest as they are
+    Numbers,    // every one as a number
+    AllText,    // every one as text
+    ToResult,   // every one converted to the result's type
+};
+
+// Whether a NUMBER result may carry more than 15 significant digits.
+enum class Width { Short, Long, AsArgs };
+
+struct OracleFunction {
+    const char* name;
+    int minArgs, maxArgs;  // maxArgs -1: any number
+    SqlType (*resultType)(const Expr& call);
+    ArgRule args = ArgRule::AsIs;
+    Width width = Width::Short;
+    bool aggregate = false;
+    bool deterministic = true;
+    bool unsupported = false;  // a server function this layer refuses by name
+};
+
+// The row of a built-in function by its upper-case name; nullptr when the server has none.
+const OracleFunction* findFunction(std::string_view name);
+// Every row the layer carries out (the refused ones are not among them).
+std::span<const OracleFunction> supportedFunctions();
+
+// Pseudo-columns of the server this layer refuses by name (SYSTIMESTAMP, LEVEL, ...).
+bool isUnsupportedPseudoColumn(std::string_view name);
+
+// How one engine writes a call of a built-in function.
+using FunctionWriter = std::string (*)(ArgEmitter& out, Expr& call);
+
+// `sqlName(args)`, each argument converted by the row's rule.
+std::string plainCall(const char* sqlName, const OracleFunction& f, ArgEmitter& out, Expr& call);
+
+// Writers that read the same on both engines: the arguments from `from` on, each as type `t`,
+// separated by commas; NVL/COALESCE, NULLIF and NVL2.
+std::string argList(ArgEmitter& out, Expr& e, SqlType t, size_t from = 0);
+std::string emitCoalesce(ArgEmitter& out, Expr& e);
+std::string emitNullif(ArgEmitter& out, Expr& e);
+std::string emitNvl2(ArgEmitter& out, Expr& e);
+// DECODE as CASE WHEN ... END: the subject and each search value meet at the first search
+// value's type (the subject's when that is a bare NULL); `equals` spells the engine's equality
+// with NULL matching NULL.
+using NullSafeEquals = std::string (*)(const std::string& subject, Expr& search,
+                                       const std::string& value);
+std::string emitDecodeWith(ArgEmitter& out, Expr& e, NullSafeEquals equals);
+
+}  // namespace platform::db::oracle

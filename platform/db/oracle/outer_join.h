@@ -1,0 +1,47 @@
+#pragma once
+// Rewrites Oracle's "(+)" outer-join markers into LEFT JOINs and plans the FROM clause so that
+// the engine's planner sees the joins as early as the answer allows:
+//  - a WHERE conjunct that marks columns of table T with "(+)" becomes part of T's ON clause;
+//  - T stays an outer join unless a WHERE conjunct provably rejects T's NULL row (then the
+//    answer is that of an inner join, and T joins as one, free to be reordered);
+//  - each outer-joined table is placed as soon as every table its ON clause names is placed,
+//    so its lookups and the WHERE conditions on it run once per row of those tables, not once
+//    per row of every table written before it;
+//  - GROUP BY drops the expressions that the kept ones determine through primary keys and join
+//    equalities (a table's key fixes its row, so its other columns need no sorting).
+// Usage, on a resolved select:  JoinPlan plan = planJoins(select, catalog);
+
+#include <vector>
+
+#include "platform/db/oracle/ast.h"
+
+namespace platform::db::oracle {
+
+class Catalog;
+
+struct JoinPlan {
+    struct Item {
+        Source* source = nullptr;
+        bool outer = false;
+        std::vector<Expr*> on;
+    };
+    std::vector<Item> items;     // FROM items in emission order; the first is never outer
+    std::vector<Expr*> where;    // conjuncts that stay in WHERE, in written order
+    std::vector<Expr*> groupBy;  // GROUP BY expressions to emit, in written order
+};
+
+// Splits a condition at its top-level ANDs.
+void splitConjuncts(Expr* e, std::vector<Expr*>& out);
+
+// True when `condition` cannot be true for a row in which every column of `table` is NULL (it
+// is then NULL or false): a comparison, LIKE, BETWEEN, IN list or IS NOT NULL over a column of
+// `table` that only NULL-preserving operators and functions wrap, or an AND/OR of such.
+// NVL, DECODE, CASE, concatenation and routine calls are never trusted to keep the NULL.
+bool rejectsNullRow(const Expr& condition, const Source& table);
+
+// Needs the select resolved (column references know their source). Throws DbError ORA-01468
+// (markers on two tables), ORA-01416 (tables outer-joined to each other), ORA-01719 ("(+)"
+// under OR).
+JoinPlan planJoins(Select& select, Catalog& catalog);
+
+}  // namespace platform::db::oracle

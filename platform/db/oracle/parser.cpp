@@ -1,0 +1,866 @@
+#include "platform/db/oracle/parser.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/db/db_error.h"
+#include "platform/db/oracle/lexer.h"
+
+namespace platform::db::oracle {
+
+namespace {
+
+// Words that end an expression or cannot be an alias.
+const std::set<std::string> kReserved = {
+    "ALL",      "AND",       "AS",     "ASC",    "BETWEEN",   "BY",      "CONNECT",   "DESC",
+    "DISTINCT", "ELSE",      "END",    "EXISTS", "FOR",       "FROM",    "GROUP",     "HAVING",
+    "IN",       "INTERSECT", "INTO",   "IS",     "LIKE",      "MINUS",   "NOT",       "NULL",
+    "ON",       "OR",        "ORDER",  "PRIOR",  "SELECT",    "SET",     "START",     "THEN",
+    "UNION",    "UNIQUE",    "UPDATE", "VALUES", "WHEN",      "WHERE",   "WITH",      "JOIN",
+    "LEFT",     "RIGHT",     "INNER",  "FULL",   "CROSS",     "NATURAL", "MODEL",     "PIVOT",
+    "UNPIVOT",  "FETCH",     "OFFSET", "LIMIT",  "RETURNING", "USING",   "PARTITION", "SAMPLE",
+    "ESCAPE"};
+
+// Constructs recognised only to be refused by name.
+const std::set<std::string> kUnsupportedClauses = {"CONNECT",   "START",     "MODEL",  "PIVOT",
+                                                   "UNPIVOT",   "FETCH",     "OFFSET", "LIMIT",
+                                                   "RETURNING", "PARTITION", "SAMPLE"};
+
+[[noreturn]] void unsupported(const std::string& what, int pos) {
+    throw DbError::oracle(3001, "unimplemented feature: " + what, pos);
+}
+
+[[noreturn]] void tooDeep(int limit, const char* what, int pos) {
+    unsupported(std::string(what) + " deeper than " + std::to_string(limit) + " levels", pos);
+}
+
+class Parser {
+  public:
+    explicit Parser(const std::string& sql) : toks_(tokenize(sql)) {}
+
+    StatementPtr statement() {
+        const Token& t = peek();
+        StatementPtr st;
+        if (t.kw("BEGIN")) {
+            st = block();
+            if (!accept(";"))
+                throw DbError::oracle(
+                    6550, "PL/SQL: encountered end of input; expected \";\" after END", peek().pos);
+            expectEnd();
+            return st;
+        }
+        if (t.kw("DECLARE")) unsupported("PL/SQL DECLARE section", t.pos);
+        st = sqlStatement();
+        if (peek().is(";")) throw DbError::oracle(911, "invalid character", peek().pos);
+        expectEnd();
+        return st;
+    }
+
+  private:
+    std::vector<Token> toks_;
+    size_t i_ = 0;
+    int nesting_ = 0;          // recursive productions currently open
+    int queryHeight_ = 0;      // tallest expression of the query being parsed, sub-queries included
+    int lastQueryHeight_ = 0;  // height of the query parsed last
+
+    // Counts one level of recursion for as long as it lives.
+    class Nest {
+      public:
+        Nest(Parser& p) : p_(p) {
+            if (++p_.nesting_ > kMaxNesting)
+                tooDeep(kMaxNesting, "statement nested", p_.peek().pos);
+        }
+        ~Nest() { --p_.nesting_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+      private:
+        Parser& p_;
+    };
+
+    // Records a finished node's height: one more than its tallest operand or sub-query.
+    Expr& grown(Expr& e, int queryHeight = 0) {
+        int h = queryHeight;
+        for (const auto& a : e.args) h = std::max(h, a->height);
+        e.height = h + 1;
+        if (e.height > kMaxExpressionHeight)
+            tooDeep(kMaxExpressionHeight, "expression nested", e.pos);
+        queryHeight_ = std::max(queryHeight_, e.height);
+        return e;
+    }
+
+    const Token& peek(size_t ahead = 0) const {
+        size_t k = std::min(i_ + ahead, toks_.size() - 1);
+        return toks_[k];
+    }
+    const Token& next() {
+        const Token& t = toks_[i_];
+        if (i_ + 1 < toks_.size()) ++i_;
+        return t;
+    }
+    bool acceptKw(const char* w) {
+        if (peek().kw(w)) {
+            next();
+            return true;
+        }
+        return false;
+    }
+    bool accept(const char* sym) {
+        if (peek().is(sym)) {
+            next();
+            return true;
+        }
+        return false;
+    }
+    [[noreturn]] void fail(int code) const {
+        static const std::pair<int, const char*> texts[] = {
+            {900, "invalid SQL statement"},
+            {903, "invalid table name"},
+            {904, "invalid identifier"},
+            {905, "missing keyword"},
+            {906, "missing left parenthesis"},
+            {907, "missing right parenthesis"},
+            {917, "missing comma"},
+            {923, "FROM keyword not found where expected"},
+            {924, "missing BY keyword"},
+            {925, "missing INTO keyword"},
+            {926, "missing VALUES keyword"},
+            {927, "missing equal sign"},
+            {933, "SQL command not properly ended"},
+            {936, "missing expression"},
+            {988, "missing or invalid password(s)"},
+            {6550, "PL/SQL: syntax error"},
+        };
+        std::string text = "syntax error";
+        for (auto& [c, s] : texts)
+            if (c == code) text = s;
+        throw DbError::oracle(code, text, peek().pos);
+    }
+    void expect(const char* sym, int code) {
+        if (!accept(sym)) fail(code);
+    }
+    void expectKw(const char* w, int code) {
+        if (!acceptKw(w)) fail(code);
+    }
+    void expectEnd() {
+        if (peek().kind != Tok::End) {
+            const Token& t = peek();
+            if (t.kind == Tok::Ident && !t.quoted && kUnsupportedClauses.count(t.text))
+                unsupported(t.text == "CONNECT" ? "CONNECT BY"
+                            : t.text == "START" ? "START WITH"
+                                                : t.text,
+                            t.pos);
+            if (t.kw("FOR")) unsupported("FOR UPDATE", t.pos);
+            fail(933);
+        }
+    }
+
+    Name identifier(int code = 904) {
+        const Token& t = peek();
+        if (t.kind != Tok::Ident || (!t.quoted && kReserved.count(t.text))) fail(code);
+        next();
+        return Name{t.text, t.quoted};
+    }
+
+    // ---- statements ------------------------------------------------------------------
+    StatementPtr sqlStatement() {
+        const Token& t = peek();
+        if (t.kw("SELECT") || t.is("(")) {
+            auto st = std::make_unique<Statement>(StmtKind::Select, t.pos);
+            st->query = query();
+            return st;
+        }
+        if (t.kw("WITH")) unsupported("WITH clause", t.pos);
+        if (t.kw("DELETE")) return deleteStmt();
+        if (t.kw("INSERT")) return insertStmt();
+        if (t.kw("UPDATE")) return updateStmt();
+        if (t.kw("COMMIT") || t.kw("ROLLBACK")) {
+            auto st = std::make_unique<Statement>(
+                t.kw("COMMIT") ? StmtKind::Commit : StmtKind::Rollback, t.pos);
+            next();
+            acceptKw("WORK");
+            if (peek().kw("TO")) unsupported("ROLLBACK TO SAVEPOINT", peek().pos);
+            return st;
+        }
+        if (t.kw("SET")) return setRole();
+        if (t.kw("MERGE") || t.kw("CREATE") || t.kw("ALTER") || t.kw("DROP") || t.kw("TRUNCATE") ||
+            t.kw("GRANT") || t.kw("REVOKE") || t.kw("LOCK") || t.kw("SAVEPOINT") || t.kw("CALL") ||
+            t.kw("EXPLAIN"))
+            unsupported(t.text + " statement", t.pos);
+        fail(900);
+    }
+
+    StatementPtr setRole() {
+        int pos = next().pos;
+        if (!acceptKw("ROLE")) unsupported("SET " + peek().text, pos);
+        auto st = std::make_unique<Statement>(StmtKind::SetRole, pos);
+        Name role = identifier();
+        st->role = role.text;
+        if (acceptKw("IDENTIFIED")) {
+            expectKw("BY", 924);
+            // The password is one word as written: an identifier, a quoted name, or digits and
+            // letters run together ("7ABC" lexes as a number and a name). Anything after a
+            // blank is left for the end-of-statement check.
+            if (peek().kind != Tok::Ident && peek().kind != Tok::Number) fail(988);
+            const Token* piece = &next();
+            std::string pw = piece->text;
+            while (!piece->quoted && (peek().kind == Tok::Ident || peek().kind == Tok::Number) &&
+                   !peek().quoted &&
+                   peek().pos == piece->pos + static_cast<int>(piece->text.size())) {
+                piece = &next();
+                pw += piece->text;
+            }
+            st->password = pw;
+        }
+        if (peek().is(",")) unsupported("SET ROLE with several roles", peek().pos);
+        return st;
+    }
+
+    std::unique_ptr<Source> dmlTarget() {
+        auto src = std::make_unique<Source>();
+        src->pos = peek().pos;
+        src->table.push_back(identifier(903));
+        while (accept(".")) src->table.push_back(identifier(903));
+        if (peek().is("@")) unsupported("database link", peek().pos);
+        if (peek().kind == Tok::Ident && (peek().quoted || !kReserved.count(peek().text)))
+            src->alias = identifier();
+        return src;
+    }
+
+    StatementPtr deleteStmt() {
+        auto st = std::make_unique<Statement>(StmtKind::Delete, next().pos);
+        acceptKw("FROM");
+        st->target = dmlTarget();
+        if (acceptKw("WHERE")) st->where = expr();
+        return st;
+    }
+
+    StatementPtr insertStmt() {
+        auto st = std::make_unique<Statement>(StmtKind::Insert, next().pos);
+        expectKw("INTO", 925);
+        st->target = std::make_unique<Source>();
+        st->target->table.push_back(identifier(903));
+        while (accept(".")) st->target->table.push_back(identifier(903));
+        if (peek().is("(") && !(peek(1).kw("SELECT"))) {
+            next();
+            do st->columns.push_back(identifier());
+            while (accept(","));
+            expect(")", 907);
+        }
+        if (acceptKw("VALUES")) {
+            expect("(", 906);
+            do st->values.push_back(expr());
+            while (accept(","));
+            expect(")", 907);
+        } else if (peek().kw("SELECT") || peek().is("(")) {
+            st->query = query();
+        } else {
+            fail(926);
+        }
+        return st;
+    }
+
+    StatementPtr updateStmt() {
+        auto st = std::make_unique<Statement>(StmtKind::Update, next().pos);
+        st->target = dmlTarget();
+        expectKw("SET", 971);
+        do {
+            Assignment a;
+            a.column = identifier();
+            if (accept(".")) a.column = identifier();  // alias.column
+            if (peek().is("(")) unsupported("UPDATE SET with a column list", peek().pos);
+            expect("=", 927);
+            a.value = expr();
+            st->assignments.push_back(std::move(a));
+        } while (accept(","));
+        if (acceptKw("WHERE")) st->where = expr();
+        return st;
+    }
+
+    StatementPtr block() {
+        Nest nest(*this);
+        auto st = std::make_unique<Statement>(StmtKind::Block, next().pos);
+        if (peek().kw("END"))
+            throw DbError::oracle(
+                6550,
+                "PLS-00103: Encountered the symbol \"END\" when expecting one of the following: "
+                "begin case declare exit for goto if loop mod null raise return select update "
+                "while with <an identifier>",
+                peek().pos);
+        while (!peek().kw("END")) {
+            const Token& t = peek();
+            if (t.kind == Tok::End)
+                throw DbError::oracle(6550, "PL/SQL: encountered end of input; expected END",
+                                      t.pos);
+            if (t.kw("EXCEPTION")) unsupported("PL/SQL EXCEPTION section", t.pos);
+            if (t.kw("IF") || t.kw("LOOP") || t.kw("FOR") || t.kw("WHILE") || t.kw("DECLARE") ||
+                t.kw("RAISE") || t.kw("RETURN") || t.kw("EXECUTE") || t.kw("OPEN") ||
+                t.kw("CLOSE") || t.kw("FETCH") || t.kw("GOTO") || t.kw("CASE"))
+                unsupported("PL/SQL " + t.text, t.pos);
+            if (t.kw("BEGIN")) {
+                st->body.push_back(block());
+            } else if (t.kw("NULL")) {
+                next();
+                st->body.push_back(std::make_unique<Statement>(StmtKind::Null, t.pos));
+            } else if (t.kw("SELECT")) {
+                unsupported("SELECT INTO in PL/SQL", t.pos);
+            } else if (t.kw("DELETE") || t.kw("INSERT") || t.kw("UPDATE") || t.kw("COMMIT") ||
+                       t.kw("ROLLBACK")) {
+                st->body.push_back(sqlStatement());
+            } else if (t.kind == Tok::Ident) {
+                auto call = std::make_unique<Statement>(StmtKind::Call, t.pos);
+                auto e = std::make_unique<Expr>(ExprKind::Column, t.pos);
+                e->parts.push_back(identifier());
+                while (accept(".")) e->parts.push_back(identifier());
+                if (peek().is(":=")) unsupported("PL/SQL assignment", peek().pos);
+                if (accept("(")) {
+                    e->kind = ExprKind::Func;
+                    if (!peek().is(")")) {
+                        do {
+                            if (peek(1).is("=>")) unsupported("named arguments", peek().pos);
+                            e->args.push_back(expr());
+                        } while (accept(","));
+                    }
+                    expect(")", 907);
+                }
+                call->call = std::move(e);
+                st->body.push_back(std::move(call));
+            } else {
+                throw DbError::oracle(6550, "PL/SQL: syntax error", t.pos);
+            }
+            if (!accept(";"))
+                throw DbError::oracle(6550, "PL/SQL: encountered a symbol when expecting \";\"",
+                                      peek().pos);
+        }
+        next();  // END
+        if (peek().kind == Tok::Ident && !peek().quoted && !kReserved.count(peek().text))
+            next();  // END label
+        return st;
+    }
+
+    // ---- queries ----------------------------------------------------------------------
+    // The query's height (its tallest expression plus two for the select around it) is left in
+    // lastQueryHeight_ for the caller's node.
+    std::unique_ptr<QueryExpr> query() {
+        Nest nest(*this);
+        const int outerHeight = queryHeight_;
+        queryHeight_ = 0;
+        auto q = queryBody();
+        lastQueryHeight_ = queryHeight_ + 2;
+        queryHeight_ = std::max(outerHeight, lastQueryHeight_);
+        if (queryHeight_ > kMaxExpressionHeight)
+            tooDeep(kMaxExpressionHeight, "expression nested", peek().pos);
+        return q;
+    }
+
+    std::unique_ptr<QueryExpr> queryBody() {
+        auto q = std::make_unique<QueryExpr>();
+        q->selects.push_back(queryTerm());
+        for (;;) {
+            std::string op;
+            if (acceptKw("UNION"))
+                op = acceptKw("ALL") ? "UNION ALL" : "UNION";
+            else if (acceptKw("MINUS"))
+                op = "EXCEPT";
+            else if (acceptKw("INTERSECT"))
+                op = "INTERSECT";
+            else
+                break;
+            q->setOps.push_back(op);
+            q->selects.push_back(queryTerm());
+        }
+        if (peek().kw("ORDER")) {
+            next();
+            if (acceptKw("SIBLINGS")) unsupported("ORDER SIBLINGS BY", peek().pos);
+            expectKw("BY", 924);
+            do {
+                OrderItem item;
+                item.expr = expr();
+                if (item.expr->kind == ExprKind::Number) checkPosition(*item.expr);
+                if (acceptKw("DESC"))
+                    item.desc = true;
+                else
+                    acceptKw("ASC");
+                if (acceptKw("NULLS")) {
+                    if (acceptKw("FIRST"))
+                        item.nulls = 1;
+                    else if (acceptKw("LAST"))
+                        item.nulls = 2;
+                    else
+                        fail(905);
+                }
+                q->orderBy.push_back(std::move(item));
+            } while (accept(","));
+        }
+        return q;
+    }
+
+    // ORDER BY n names the n-th select-list column: a whole number, never 0, a fraction or
+    // more columns than a select can have.
+    static void checkPosition(const Expr& e) {
+        bool digits = !e.text.empty() && e.text.size() <= 4;
+        for (char c : e.text) digits = digits && c >= '0' && c <= '9';
+        if (!digits || std::stoi(e.text) == 0)
+            throw DbError::oracle(
+                1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
+    }
+
+    std::unique_ptr<Select> queryTerm() {
+        if (peek().is("(")) {
+            // A parenthesised branch becomes SELECT * FROM (branch).
+            int pos = next().pos;
+            auto inner = query();
+            expect(")", 907);
+            auto sel = std::make_unique<Select>();
+            sel->pos = pos;
+            SelectItem star;
+            star.star = true;
+            sel->items.push_back(std::move(star));
+            auto src = std::make_unique<Source>();
+            src->pos = pos;
+            src->query = std::move(inner);
+            sel->from.push_back(std::move(src));
+            return sel;
+        }
+        return select();
+    }
+
+    std::unique_ptr<Select> select() {
+        auto sel = std::make_unique<Select>();
+        sel->pos = peek().pos;
+        expectKw("SELECT", 928);
+        if (acceptKw("DISTINCT") || acceptKw("UNIQUE"))
+            sel->distinct = true;
+        else
+            acceptKw("ALL");
+        do sel->items.push_back(selectItem(sel->items.empty()));
+        while (accept(","));
+        if (peek().kw("INTO")) unsupported("SELECT INTO", peek().pos);
+        if (!acceptKw("FROM")) fail(923);
+        do sel->from.push_back(source());
+        while (accept(","));
+        for (const char* w : {"JOIN", "LEFT", "RIGHT", "INNER", "FULL", "CROSS", "NATURAL"})
+            if (peek().kw(w)) unsupported("ANSI join syntax", peek().pos);
+        if (acceptKw("WHERE")) sel->where = expr();
+        if (peek().kw("CONNECT") || peek().kw("START"))
+            unsupported(peek().text == "CONNECT" ? "CONNECT BY" : "START WITH", peek().pos);
+        if (acceptKw("GROUP")) {
+            expectKw("BY", 924);
+            if (peek().kw("ROLLUP") || peek().kw("CUBE") || peek().kw("GROUPING"))
+                unsupported(peek().text, peek().pos);
+            do sel->groupBy.push_back(expr());
+            while (accept(","));
+        }
+        if (acceptKw("HAVING")) sel->having = expr();
+        if (peek().kw("FOR")) unsupported("FOR UPDATE", peek().pos);
+        return sel;
+    }
+
+    SelectItem selectItem(bool first) {
+        SelectItem item;
+        const int start = peek().pos;
+        if (peek().is("*")) {
+            // A bare star stands alone in its select list.
+            if (!first) fail(936);
+            next();
+            if (peek().is(",")) fail(923);
+            item.star = true;
+            return item;
+        }
+        // qualifier.* ?
+        size_t k = 0;
+        while (peek(k).kind == Tok::Ident && peek(k + 1).is(".")) k += 2;
+        if (k > 0 && peek(k).is("*")) {
+            for (size_t j = 0; j < k; j += 2)
+                item.qualifier.push_back(Name{peek(j).text, peek(j).quoted});
+            for (size_t j = 0; j <= k; ++j) next();
+            item.star = true;
+            return item;
+        }
+        item.expr = expr();
+        item.textStart = start;
+        item.textEnd = item.expr->sourceEnd;
+        if (acceptKw("AS")) {
+            item.alias = identifier();
+        } else if (peek().kind == Tok::Ident && (peek().quoted || !kReserved.count(peek().text))) {
+            item.alias = identifier();
+        }
+        return item;
+    }
+
+    std::unique_ptr<Source> source() {
+        auto src = std::make_unique<Source>();
+        src->pos = peek().pos;
+        if (accept("(")) {
+            if (!peek().kw("SELECT") && !peek().is("(")) fail(903);
+            src->query = query();
+            expect(")", 907);
+        } else {
+            if (peek().kw("TABLE") && peek(1).is("("))
+                unsupported("TABLE() collection expression", peek().pos);
+            if (peek().kw("LATERAL")) unsupported("LATERAL", peek().pos);
+            src->table.push_back(identifier(903));
+            while (accept(".")) src->table.push_back(identifier(903));
+            if (peek().is("@")) unsupported("database link", peek().pos);
+        }
+        if (peek().kw("AS")) fail(933);  // Oracle takes no AS before a table alias
+        if (peek().kind == Tok::Ident && (peek().quoted || !kReserved.count(peek().text)))
+            src->alias = identifier();
+        return src;
+    }
+
+    // ---- expressions ------------------------------------------------------------------
+    ExprPtr make(ExprKind k, int pos) { return std::make_unique<Expr>(k, pos); }
+
+    ExprPtr binary(const std::string& op, ExprPtr a, ExprPtr b) {
+        auto e = make(ExprKind::Binary, a->pos);
+        e->text = op;
+        e->sourceEnd = b->sourceEnd;
+        e->args.push_back(std::move(a));
+        e->args.push_back(std::move(b));
+        grown(*e);
+        return e;
+    }
+
+    ExprPtr expr() {
+        Nest nest(*this);
+        return orExpr();
+    }
+
+    ExprPtr orExpr() {
+        auto e = andExpr();
+        while (acceptKw("OR")) e = binary("OR", std::move(e), andExpr());
+        return e;
+    }
+    ExprPtr andExpr() {
+        auto e = notExpr();
+        while (acceptKw("AND")) e = binary("AND", std::move(e), notExpr());
+        return e;
+    }
+    ExprPtr notExpr() {
+        if (peek().kw("NOT")) {
+            Nest nest(*this);
+            int pos = next().pos;
+            auto inner = notExpr();
+            auto e = make(ExprKind::Unary, pos);
+            e->text = "NOT";
+            e->sourceEnd = inner->sourceEnd;
+            e->args.push_back(std::move(inner));
+            grown(*e);
+            return e;
+        }
+        return comparison();
+    }
+
+    // One comparison at most: "a = b = c", "x LIKE y LIKE z" and "x IS NULL IS NULL" leave the
+    // second operator to the caller, which refuses it as the server does (ORA-00933 at the end
+    // of the statement, ORA-00907 inside parentheses, ORA-00923 in a select list).
+    ExprPtr comparison() {
+        auto left = additive();
+        const Token& t = peek();
+        static const char* ops[] = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+        for (const char* op : ops) {
+            if (!t.is(op)) continue;
+            std::string name = next().text;
+            if (name == "!=" || name == "^=") name = "<>";
+            if (peek().kw("ANY") || peek().kw("ALL") || peek().kw("SOME"))
+                unsupported(peek().text + " comparison", peek().pos);
+            return binary(name, std::move(left), additive());
+        }
+        bool negated = false;
+        if (t.kw("NOT") && (peek(1).kw("LIKE") || peek(1).kw("BETWEEN") || peek(1).kw("IN"))) {
+            next();
+            negated = true;
+        }
+        if (acceptKw("LIKE")) {
+            auto e = binary("LIKE", std::move(left), additive());
+            e->negated = negated;
+            if (acceptKw("ESCAPE")) {
+                auto esc = additive();
+                e->sourceEnd = esc->sourceEnd;
+                e->args.push_back(std::move(esc));
+                grown(*e);
+            }
+            return e;
+        }
+        if (peek().kw("LIKEC") || peek().kw("LIKE2") || peek().kw("LIKE4") ||
+            peek().kw("REGEXP_LIKE"))
+            unsupported(peek().text, peek().pos);
+        if (acceptKw("BETWEEN")) {
+            auto e = make(ExprKind::Between, left->pos);
+            e->negated = negated;
+            e->args.push_back(std::move(left));
+            e->args.push_back(additive());
+            expectKw("AND", 905);
+            e->args.push_back(additive());
+            e->sourceEnd = e->args.back()->sourceEnd;
+            grown(*e);
+            return e;
+        }
+        if (acceptKw("IN")) {
+            expect("(", 906);
+            if (peek().kw("SELECT")) {
+                auto e = make(ExprKind::InQuery, left->pos);
+                e->negated = negated;
+                e->args.push_back(std::move(left));
+                e->query = query();
+                e->sourceEnd = peek().pos + 1;
+                expect(")", 907);
+                grown(*e, lastQueryHeight_);
+                return e;
+            }
+            auto e = make(ExprKind::InList, left->pos);
+            e->negated = negated;
+            e->args.push_back(std::move(left));
+            do e->args.push_back(expr());
+            while (accept(","));
+            e->sourceEnd = peek().pos + 1;
+            expect(")", 907);
+            grown(*e);
+            return e;
+        }
+        if (negated) fail(905);
+        if (t.kw("IS")) {
+            next();
+            auto e = make(ExprKind::IsNull, left->pos);
+            e->negated = acceptKw("NOT");
+            if (!peek().kw("NULL")) unsupported("IS " + peek().text, peek().pos);
+            e->sourceEnd = peek().pos + 4;
+            next();
+            e->args.push_back(std::move(left));
+            grown(*e);
+            return e;
+        }
+        return left;
+    }
+
+    ExprPtr additive() {
+        auto e = multiplicative();
+        for (;;) {
+            if (peek().is("+") || peek().is("-") || peek().is("||")) {
+                std::string op = next().text;
+                e = binary(op, std::move(e), multiplicative());
+            } else {
+                return e;
+            }
+        }
+    }
+    ExprPtr multiplicative() {
+        auto e = unary();
+        for (;;) {
+            if (peek().is("*") || peek().is("/")) {
+                std::string op = next().text;
+                e = binary(op, std::move(e), unary());
+            } else {
+                return e;
+            }
+        }
+    }
+    ExprPtr unary() {
+        if (peek().is("-") || peek().is("+")) {
+            Nest nest(*this);
+            const Token& t = next();
+            auto inner = unary();
+            auto e = make(ExprKind::Unary, t.pos);
+            e->text = t.text;
+            e->sourceEnd = inner->sourceEnd;
+            e->args.push_back(std::move(inner));
+            grown(*e);
+            return e;
+        }
+        if (peek().kw("PRIOR")) unsupported("PRIOR", peek().pos);
+        return primary();
+    }
+
+    static int endOfToken(const Token& t) {
+        switch (t.kind) {
+            case Tok::String: {
+                size_t quotes = 0;
+                for (char c : t.text) quotes += c == '\'';
+                return t.pos + static_cast<int>(t.text.size() + quotes) + 2;
+            }
+            case Tok::Ident:
+                return t.pos + static_cast<int>(t.text.size()) + (t.quoted ? 2 : 0);
+            case Tok::Param:
+                return t.pos + static_cast<int>(t.text.size()) + 1;
+            default:
+                return t.pos + static_cast<int>(t.text.size());
+        }
+    }
+
+    ExprPtr primary() {
+        const Token& t = peek();
+        switch (t.kind) {
+            case Tok::Number: {
+                next();
+                auto e = make(ExprKind::Number, t.pos);
+                e->text = t.text;
+                e->sourceEnd = endOfToken(t);
+                return e;
+            }
+            case Tok::String: {
+                next();
+                auto e = make(t.text.empty() ? ExprKind::Null : ExprKind::String, t.pos);
+                e->text = t.text;
+                e->sourceEnd = endOfToken(t);
+                return e;
+            }
+            case Tok::Param: {
+                next();
+                auto e = make(ExprKind::Param, t.pos);
+                e->text = t.text;
+                e->sourceEnd = endOfToken(t);
+                return e;
+            }
+            case Tok::Symbol:
+                if (t.is("(")) {
+                    next();
+                    if (peek().kw("SELECT") || (peek().is("(") && startsQuery())) {
+                        auto e = make(ExprKind::Subquery, t.pos);
+                        e->query = query();
+                        e->sourceEnd = peek().pos + 1;
+                        expect(")", 907);
+                        grown(*e, lastQueryHeight_);
+                        return e;
+                    }
+                    auto e = expr();
+                    if (peek().is(",")) unsupported("expression list", peek().pos);
+                    e->sourceEnd = peek().pos + 1;
+                    e->parenthesized = true;
+                    expect(")", 907);
+                    return e;
+                }
+                fail(936);
+            case Tok::End:
+                fail(936);
+            case Tok::Ident:
+                break;
+        }
+        if (!t.quoted) {
+            if (t.text == "NULL") {
+                next();
+                auto e = make(ExprKind::Null, t.pos);
+                e->sourceEnd = endOfToken(t);
+                return e;
+            }
+            if (t.text == "CASE") return caseExpr();
+            if (t.text == "EXTRACT" && peek(1).is("(")) return extractExpr();
+            if (t.text == "EXISTS") {
+                next();
+                auto e = make(ExprKind::Exists, t.pos);
+                expect("(", 906);
+                e->query = query();
+                e->sourceEnd = peek().pos + 1;
+                expect(")", 907);
+                grown(*e, lastQueryHeight_);
+                return e;
+            }
+            if (t.text == "DATE" && peek(1).kind == Tok::String) unsupported("DATE literal", t.pos);
+            if (t.text == "TIMESTAMP" && peek(1).kind == Tok::String)
+                unsupported("TIMESTAMP literal", t.pos);
+            if (t.text == "INTERVAL") unsupported("INTERVAL", t.pos);
+            if (t.text == "LEVEL" || t.text == "CONNECT_BY_ROOT") unsupported(t.text, t.pos);
+            if (t.text == "CAST" && peek(1).is("(")) unsupported("CAST", t.pos);
+            if (kReserved.count(t.text)) fail(936);
+        }
+        auto e = make(ExprKind::Column, t.pos);
+        e->parts.push_back(identifier());
+        int end = endOfToken(toks_[i_ - 1]);
+        while (peek().is(".")) {
+            next();
+            e->parts.push_back(identifier());
+            end = endOfToken(toks_[i_ - 1]);
+            if (peek().is("@")) unsupported("database link", peek().pos);
+        }
+        if (peek().is("(")) {
+            next();
+            e->kind = ExprKind::Func;
+            if (accept("*")) {
+                auto star = make(ExprKind::Star, peek().pos);
+                e->args.push_back(std::move(star));
+            } else if (!peek().is(")")) {
+                if (acceptKw("DISTINCT") || acceptKw("UNIQUE"))
+                    e->distinct = true;
+                else
+                    acceptKw("ALL");
+                do {
+                    if (peek(1).is("=>")) unsupported("named arguments", peek().pos);
+                    e->args.push_back(expr());
+                    if (peek().kw("FROM") || peek().kw("USING"))
+                        unsupported(e->parts.back().text + " with " + peek().text, peek().pos);
+                } while (accept(","));
+            }
+            end = peek().pos + 1;
+            expect(")", 907);
+            if (peek().kw("OVER"))
+                unsupported("analytic function " + e->parts.back().text + " OVER", peek().pos);
+            if (peek().kw("KEEP")) unsupported("KEEP", peek().pos);
+            if (peek().kw("WITHIN")) unsupported("WITHIN GROUP", peek().pos);
+        } else if (peek().is("(+)")) {
+            next();
+            e->outerMarker = true;
+            end = toks_[i_ - 1].pos + 3;
+        }
+        e->sourceEnd = end;
+        grown(*e);
+        return e;
+    }
+
+    bool startsQuery() const {
+        size_t k = 0;
+        while (peek(k).is("(")) ++k;
+        return peek(k).kw("SELECT");
+    }
+
+    // EXTRACT(field FROM expr): a call of EXTRACT with the field as a text argument.
+    ExprPtr extractExpr() {
+        const Token& t = next();
+        expect("(", 906);
+        const Token& field = next();
+        static const char* fields[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+        bool known = false;
+        for (const char* f : fields) known = known || field.kw(f);
+        if (!known) fail(907);
+        expectKw("FROM", 905);
+        auto e = make(ExprKind::Func, t.pos);
+        e->parts.push_back(Name{"EXTRACT", false});
+        auto name = make(ExprKind::String, field.pos);
+        name->text = field.text;
+        e->args.push_back(std::move(name));
+        e->args.push_back(expr());
+        e->sourceEnd = peek().pos + 1;
+        expect(")", 907);
+        return e;
+    }
+
+    ExprPtr caseExpr() {
+        auto e = make(ExprKind::Case, next().pos);
+        if (!peek().kw("WHEN")) {
+            e->hasOperand = true;
+            e->args.push_back(expr());
+        }
+        if (!peek().kw("WHEN")) fail(905);
+        while (acceptKw("WHEN")) {
+            e->args.push_back(expr());
+            expectKw("THEN", 905);
+            e->args.push_back(expr());
+        }
+        if (acceptKw("ELSE")) {
+            e->hasElse = true;
+            e->args.push_back(expr());
+        }
+        e->sourceEnd = peek().pos + 3;
+        expectKw("END", 905);
+        grown(*e);
+        return e;
+    }
+};
+
+}  // namespace
+
+StatementPtr parseStatement(const std::string& sql) {
+    Parser p(sql);
+    return p.statement();
+}
+
+}  // namespace platform::db::oracle
