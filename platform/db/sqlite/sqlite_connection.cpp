@@ -242,8 +242,10 @@ SqliteConnection::SqliteConnection(const std::string& path, const std::string& u
         exec("PRAGMA case_sensitive_like = ON");
         exec("PRAGMA foreign_keys = ON");
         // Pages read through a memory map rather than copied by a read call each: the calls and
-        // copies are about a tenth of the report query's processor time over a large plant.
-        exec("PRAGMA mmap_size = 1073741824");
+        // copies are 5 to 10% of the report query's processor time over a large plant. 64 MiB
+        // gains as much as a map of the whole plant on 100,000 pallets (bench_batch_pdf
+        // --mmap-sweep) while the process's resident size stays at a third of it.
+        exec("PRAGMA mmap_size = 67108864");
         std::string upper = user;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         ora_.user = upper;
