@@ -33,6 +33,8 @@ class ServerSession : public ::testing::Test {
             " RAISE EXCEPTION USING MESSAGE = 'ORA-' || lpad(codigo::text, 5, '0') || ': falhou', "
             "ERRCODE = 'P0001';"
             " END $$;"
+            "CREATE FUNCTION \"DRAXO\".pkg_teste_espera(segundos numeric) RETURNS void "
+            "LANGUAGE sql AS $$ SELECT pg_sleep(segundos::float8) $$;"
             "CREATE FUNCTION \"DRAXO\".pkg_teste_nls(nome text, valor text) RETURNS void LANGUAGE "
             "sql AS"
             " $$ SELECT ora_support.nls_set(nome, valor) $$;");
@@ -121,6 +123,14 @@ TEST_F(ServerSession, AHeldRowTimesOutWithOra00054) {
     conn->commit();
     EXPECT_EQ(other.execute("update t set name = 'B' where id = 1", {}, nullptr).rowsAffected, 1);
     other.commit();
+}
+
+TEST_F(ServerSession, TheServersStatementTimeoutIsATimeLimitNotACancel) {
+    db->sql("ALTER DATABASE " + db->name() + " SET statement_timeout = 200");
+    PgConnection timed(db->uri(), "", "");
+    std::string text;
+    EXPECT_EQ(codeOf(timed, "begin draxo_ven.pkg_teste.espera(5); end;", &text), 40) << text;
+    EXPECT_NE(text.find("statement timeout"), std::string::npos) << text;
 }
 
 TEST_F(ServerSession, AKilledSessionGivesOra03113ThenOra03114) {
