@@ -2,6 +2,7 @@
 // Internal: the SQLite functions behind the plant's stored routines and what they share. Each
 // function's user data is the connection's PlantSession.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ void guarded(sqlite3_context* context, Body&& body) {
 // A numeric argument: nullopt for NULL and for the empty text (which Oracle treats as NULL);
 // ORA-06502 for text that is not a number.
 std::optional<double> numberArgument(sqlite3_value* value);
+// A number argument used as a whole-number key (a company or chamber code): nullopt when it is
+// not whole or lies beyond a 64-bit integer, so that no such code matches any row.
+std::optional<std::int64_t> wholeKey(double value);
 // A text argument: nullopt for NULL and the empty text.
 std::optional<std::string_view> textArgument(sqlite3_value* value);
 

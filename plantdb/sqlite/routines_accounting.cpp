@@ -13,8 +13,8 @@ namespace plantdb::routines {
 namespace {
 
 std::string companyText(double company) {
-    return std::trunc(company) == company ? std::to_string(static_cast<std::int64_t>(company))
-                                          : std::to_string(company);
+    const auto whole = wholeKey(company);
+    return whole ? std::to_string(*whole) : std::to_string(company);
 }
 
 }  // namespace
@@ -76,10 +76,11 @@ void contabiliza(sqlite3_context* context, int, sqlite3_value** argv) {
         Statement select(sqlite3_context_db_handle(context),
                          "SELECT 1 FROM EMPRESA WHERE CODIGO_EMPRESA = ?1");
         select.bind(1, *company);
-        if (std::trunc(*company) != *company || !select.step())
+        const auto key = wholeKey(*company);
+        if (!key || !select.step())
             throw RoutineError{20101, "Empresa " + companyText(*company) + " não cadastrada."};
 
-        pending = demoInconsistencies(static_cast<std::int64_t>(*company));
+        pending = demoInconsistencies(*key);
         throw RoutineError{20100,
                            "CTB_ONLINE: Inconsistências na contabilização on-line da "
                            "empresa " +

@@ -25,11 +25,12 @@ void dadosEndereco(sqlite3_context* context, int, sqlite3_value** argv) {
         const auto description = textArgument(argv[1]);
         const auto partName = textArgument(argv[2]);
         const auto part = partName ? addressPartByName(*partName) : std::nullopt;
-        if (!chamber || std::trunc(*chamber) != *chamber || !description || !part) {
+        const auto chamberKey = chamber ? wholeKey(*chamber) : std::nullopt;
+        if (!chamberKey || !description || !part) {
             sqlite3_result_null(context);
             return;
         }
-        const auto chamberId = static_cast<std::int64_t>(*chamber);
+        const std::int64_t chamberId = *chamberKey;
 
         sqlite3* db = sqlite3_context_db_handle(context);
         AddressMemo& memo = session(context).addressMemo();

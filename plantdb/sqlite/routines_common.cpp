@@ -56,6 +56,14 @@ std::optional<double> numberArgument(sqlite3_value* value) {
     }
 }
 
+std::optional<std::int64_t> wholeKey(double value) {
+    // -2^63 is a 64-bit integer, 2^63 is not.
+    if (std::trunc(value) != value || value < -9223372036854775808.0 ||
+        value >= 9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
 std::optional<std::string_view> textArgument(sqlite3_value* value) {
     const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
     if (!data) return std::nullopt;

@@ -44,15 +44,16 @@ void setNlsParameters(sqlite3_context* context, int, sqlite3_value**) {
 
 void permissaoEmpresa(sqlite3_context* context, int, sqlite3_value** argv) {
     guarded(context, [&] {
-        const auto company = numberArgument(argv[0]);
-        if (!company || std::trunc(*company) != *company) {
+        const auto number = numberArgument(argv[0]);
+        const auto company = number ? wholeKey(*number) : std::nullopt;
+        if (!company) {
             sqlite3_result_int(context, 0);
             return;
         }
         Statement select(sqlite3_context_db_handle(context),
                          "SELECT 1 FROM USUARIO_EMPRESA WHERE NOME_USUARIO = ?1 "
                          "AND CODIGO_EMPRESA = ?2");
-        select.bind(1, session(context).user()).bind(2, static_cast<std::int64_t>(*company));
+        select.bind(1, session(context).user()).bind(2, *company);
         sqlite3_result_int(context, select.step() ? 1 : 0);
     });
 }

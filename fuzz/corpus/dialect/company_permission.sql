@@ -1,0 +1,1 @@
+select draxo.permissao_empresa(1) v, draxo.permissao_empresa(-9.5) w from dual

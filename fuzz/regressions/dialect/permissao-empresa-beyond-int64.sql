@@ -1,0 +1,1 @@
+select draxo.permissao_empresa(1e19) v from dual
