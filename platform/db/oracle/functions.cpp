@@ -97,7 +97,7 @@ using W = Width;
 const OracleFunction kFunctions[] = {
     // name          args    result        arguments     width   aggregate
     {"NVL", 2, 2, firstKnown, A::ToResult, W::AsArgs},
-    {"COALESCE", 1, -1, firstKnown, A::ToResult, W::AsArgs},
+    {"COALESCE", 2, -1, firstKnown, A::ToResult, W::AsArgs},
     {"NULLIF", 2, 2, firstKnown, A::ToResult, W::AsArgs},
     {"NVL2", 3, 3, nvl2Type, A::ToResult, W::AsArgs},
     {"DECODE", 3, -1, decodeType, A::AsIs, W::AsArgs},

@@ -76,6 +76,13 @@ const OracleFunction* builtin(const Expr& e) {
     return findFunction(e.parts[0].text);
 }
 
+// The characters of a UTF-8 text (its bytes less the continuation bytes).
+size_t characters(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
 // A CHAR value (a text literal) compares blank-padded: trailing blanks do not count.
 std::string withoutTrailingBlanks(const std::string& s) {
     size_t e = s.find_last_not_of(' ');
@@ -116,6 +123,7 @@ class Translator : public ArgEmitter {
     const Dialect& dialect_;
     std::vector<std::string> params_;
     int subqueryCount_ = 0;
+    bool grouped_ = false;  // the query block being resolved has a GROUP BY
     std::map<const Source*, const DictionaryView*>
         dictionary_;  // FROM items that are dictionary views
 
@@ -382,6 +390,8 @@ class Translator : public ArgEmitter {
             }
         }
         Scope scope = scopeOf(sel, outer);
+        const bool outerGrouped = grouped_;
+        grouped_ = !sel.groupBy.empty();
         for (SelectItem& item : sel.items) {
             if (item.star) {
                 bool any = false;
@@ -410,6 +420,16 @@ class Translator : public ArgEmitter {
         if (sel.where) resolveExpr(*sel.where, scope);
         for (auto& g : sel.groupBy) resolveExpr(*g, scope);
         if (sel.having) resolveExpr(*sel.having, scope);
+        grouped_ = outerGrouped;
+    }
+
+    // Whether `e` calls a group function outside any sub-query of its own.
+    static bool containsAggregate(const Expr& e) {
+        if (e.kind == ExprKind::Func)
+            if (const OracleFunction* f = builtin(e); f && f->aggregate) return true;
+        for (const auto& a : e.args)
+            if (containsAggregate(*a)) return true;
+        return false;
     }
 
     // The column name the server gives an unaliased expression: its text, upper-cased, blanks
@@ -616,6 +636,11 @@ class Translator : public ArgEmitter {
                 } else {
                     e.type = SqlType::Number;  // conditions
                 }
+                if (e.text == "LIKE" && e.args.size() > 2 && e.args[2]->kind == ExprKind::String &&
+                    characters(e.args[2]->text) != 1)
+                    throw DbError::oracle(1425,
+                                          "escape character must be character string of length 1",
+                                          e.args[2]->pos);
                 return;
             }
             case ExprKind::Case: {
@@ -650,8 +675,21 @@ class Translator : public ArgEmitter {
             throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
         }
         int n = static_cast<int>(e.args.size());
+        // A function of any number of arguments given too few says so; a fixed count, 909.
+        if (n < f->minArgs && f->maxArgs < 0)
+            throw DbError::oracle(938, "not enough arguments for function", e.pos);
         if (n < f->minArgs || (f->maxArgs >= 0 && n > f->maxArgs))
             throw DbError::oracle(909, "invalid number of arguments", e.pos);
+        if (f->aggregate)
+            for (const auto& a : e.args)
+                if (containsAggregate(*a)) {
+                    // Oracle nests one group function in another only over a GROUP BY, which
+                    // this layer does not carry out.
+                    if (!grouped_)
+                        throw DbError::oracle(978, "nested group function without GROUP BY", e.pos);
+                    throw DbError::oracle(3001, "unimplemented feature: nested group functions",
+                                          e.pos);
+                }
         if (e.args[0]->kind == ExprKind::Star && std::string(f->name) != "COUNT")
             throw DbError::oracle(936, "missing expression", e.pos);
         e.type = f->resultType(e);

@@ -220,6 +220,8 @@ DbError mapError(const std::string& state, const std::string& msg) {
     if (state == "22007" || state == "22008")
         return DbError::oracle(1861, "literal does not match format string (" + msg + ")");
     if (state == "42501") return DbError::oracle(1031, "insufficient privileges");
+    if (state == "22025")
+        return DbError::oracle(1425, "escape character must be character string of length 1");
     // The server's statement_timeout is a time limit, not somebody's cancel.
     if (state == "57014" && msg.find("statement timeout") != std::string::npos)
         return DbError::oracle(40, "active time limit exceeded - call aborted (" + msg + ")");

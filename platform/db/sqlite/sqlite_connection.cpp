@@ -156,6 +156,9 @@ DbError errorFromMessage(const std::string& msg, int extended) {
     if ((extended & 0xFF) == SQLITE_AUTH) return DbError::oracle(1031, "insufficient privileges");
     if ((extended & 0xFF) == SQLITE_READONLY)
         return DbError::oracle(16000, "database open for read-only access");
+    // A bound escape character is only seen by the engine.
+    if (msg.find("ESCAPE expression must be a single character") != std::string::npos)
+        return DbError::oracle(1425, "escape character must be character string of length 1");
     // The translation of a statement the parser accepted can still nest deeper than the
     // embedded engine's own parser allows.
     if (msg.find("parser stack overflow") != std::string::npos ||

@@ -103,6 +103,14 @@ TEST_P(StatementRules, InvalidStatementsGetTheServersError) {
          "select (select count(*) from u where u.t_id = t.id) from t group by name", 979},
         {"aggregate in WHERE", "select count(*) from t where count(*) > 1", 934},
         {"aggregate in GROUP BY", "select count(*) from t group by count(*)", 934},
+        {"nested group functions", "select avg(avg(amount)) from t", 978},
+        {"nested group functions of a constant", "select max(max(1)) from t", 978},
+        {"nested group functions over GROUP BY, refused by name",
+         "select max(count(*)) from t group by name", 3001},
+        // arguments
+        {"COALESCE of one argument", "select coalesce(name) from t", 938},
+        {"NVL of one argument", "select nvl(name) from t", 909},
+        {"escape of two characters", "select id from t where name like 'a' escape 'ab'", 1425},
         // ORDER BY positions
         {"fractional position", "select id, name from t order by 1.5", 1785},
         {"position zero", "select id, name from t order by 0", 1785},
@@ -131,6 +139,9 @@ TEST_P(StatementRules, ValidNeighboursStillRun) {
         "select id from t where exists (select 1 from u where u.t_id = t.id) order by id",
         "select id from t /* comment */ where id = 1 -- end",
         "BEGIN NULL; END;",
+        "select id from t where name like 'a!%' escape '!'",
+        "select coalesce(name, 'x') from t",
+        "select (select max(u.id) from u where u.t_id = t.id) from t",
     };
     for (const char* sql : valid) {
         SCOPED_TRACE(sql);
@@ -144,6 +155,13 @@ TEST_P(StatementRules, NulInABoundTextIsRefused) {
     std::string text;
     EXPECT_EQ(errorCode("select id from t where name like :s", {p}, &text), 911);
     EXPECT_NE(text.find(":S"), std::string::npos) << text;
+}
+
+TEST_P(StatementRules, ABoundEscapeOfTwoCharactersIsRefused) {
+    ParamValue p{"E", FieldType::String, QStringLiteral("ab")};
+    std::string text;
+    EXPECT_EQ(errorCode("select id from t where name like 'a' escape :e", {p}, &text), 1425)
+        << text;
 }
 
 TEST_P(StatementRules, DeepStatementsEndInAnErrorNotACrash) {
