@@ -54,10 +54,6 @@ void DateField::setDate(const QDate& date) {
     typed_.clear();
     passedOnByItself_ = false;
     if (hasFocus()) selectCurrentSection();
-    if (date != lastDate_) {
-        lastDate_ = date;
-        emit dateChanged(date);
-    }
 }
 
 QString DateField::sectionText(int section) const {
@@ -198,10 +194,7 @@ void DateField::keyPressEvent(QKeyEvent* event) {
         }
     }
     // Tab, Enter, Escape and shortcuts travel on to the window; other characters are no date.
-    if (t.isEmpty() || !t[0].isPrint() || mods != Qt::NoModifier) {
-        event->ignore();
-        return;
-    }
+    if (t.isEmpty() || !t[0].isPrint() || mods != Qt::NoModifier) event->ignore();
 }
 
 void DateField::focusInEvent(QFocusEvent* event) {
@@ -227,8 +220,7 @@ void DateField::refuse() {
     reclaiming_ = false;
     QTimer::singleShot(0, this, [this] {
         platform::ui::services().messageBox(
-            {QString(), QString::fromUtf8("%1 inválida!").arg(fieldName_),
-             platform::ui::MsgIcon::Information, platform::ui::Ok, this});
+            {QString(), refusal_, platform::ui::MsgIcon::Information, platform::ui::Ok, this});
     });
 }
 

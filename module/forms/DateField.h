@@ -3,7 +3,7 @@
 // or without the separators, and gets exactly the date typed or a clear refusal.
 //
 //   auto* validade = new module::DateField(parent);
-//   validade->setFieldName("Data de Validade");   // names the field in its refusal
+//   validade->setRefusal("Data de Validade inválida!");
 //   validade->setDate(QDate::currentDate());
 //   if (validade->date().isValid()) ...
 //
@@ -16,8 +16,8 @@
 // leaves the box, Enter is left to the window. A day or month of one digit is read with a leading
 // zero, a year of two digits in the 2000s.
 //
-// Leaving the box with a text that is no date (31/02/2025, a section left empty) shows
-// "<field name> inválida!" and keeps the focus in the box with the text as typed, so the clerk
+// Leaving the box with a text that is no date (31/02/2025, a section left empty) shows its
+// refusal and keeps the focus in the box with the text as typed, so the clerk
 // can correct it. When the window takes the focus away itself (a report request clears it), no
 // message is shown: date() is invalid and the request's own validation names the field.
 //
@@ -44,13 +44,10 @@ class DateField : public QLineEdit {
     // The date shown; an invalid QDate while the text is no date.
     QDate date() const;
     void setDate(const QDate& date);
-    // The name used in the refusal ("Data de Validade" gives "Data de Validade inválida!").
-    void setFieldName(const QString& name) { fieldName_ = name; }
+    // The message shown when the clerk leaves the box with a text that is no date.
+    void setRefusal(const QString& message) { refusal_ = message; }
     // The section the next digit goes to: 0 day, 1 month, 2 year.
     int currentSection() const { return section_; }
-
-  signals:
-    void dateChanged(const QDate& date);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -71,12 +68,11 @@ class DateField : public QLineEdit {
     void selectCurrentSection();
     void refuse();
 
-    QString fieldName_;
+    QString refusal_;
     QString typed_;  // digits typed into the current section since it was entered
     int section_ = 0;
     bool passedOnByItself_ = false;  // the section was entered by the one before filling up
     bool reclaiming_ = false;
-    QDate lastDate_;
 };
 
 }  // namespace module

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStyle>
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/ui/ui_services.h"
@@ -99,9 +98,7 @@ void Application::showNonModal(QWidget& window) {
 void Application::cascade(QWidget& window) const {
     const QWidget* last = nullptr;
     for (const QPointer<QWidget>& w : windows_)
-        if (w && w != &window && w->isVisible() &&
-            std::strcmp(w->metaObject()->className(), window.metaObject()->className()) == 0)
-            last = w;
+        if (w && w != &window && w->isVisible() && w->metaObject() == window.metaObject()) last = w;
     if (!last) return;
     const int step = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight), 20);
     // Client areas, not frames: a window just shown has no frame from the window manager yet.

@@ -8,7 +8,7 @@ namespace {
 QString validaIntervalo(const std::optional<Intervalo>& intervalo, const char* nome) {
     if (!intervalo) return {};
     if (!intervalo->inicial.isValid() || !intervalo->final_.isValid())
-        return QString::fromUtf8("%1 inválida!").arg(QString::fromUtf8(nome));
+        return mensagemDataInvalida(nome);
     if (intervalo->inicial > intervalo->final_)
         return QString::fromUtf8("%1 inicial maior que a final!").arg(QString::fromUtf8(nome));
     return {};
@@ -53,6 +53,10 @@ const std::vector<std::pair<QString, QString>>& itensEnderecos() {
 
 QString todosProdutos() { return QStringLiteral("<Todos>"); }
 QString todasCamaras() { return QStringLiteral("<Todas>"); }
+
+QString mensagemDataInvalida(const char* nome) {
+    return QString::fromUtf8("%1 inválida!").arg(QString::fromUtf8(nome));
+}
 
 QString mensagemProdutoNaoCadastrado() {
     return QString::fromUtf8("Produto não cadastrado no Sistema!");

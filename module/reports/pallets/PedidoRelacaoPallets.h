@@ -76,4 +76,6 @@ ValidacaoPedido validaPedido(const PedidoRelacaoPallets& pedido, const ConsultaD
 
 // The window's messages.
 QString mensagemProdutoNaoCadastrado();  // "Produto não cadastrado no Sistema!"
-QString mensagemCamaraNaoCadastrada();   // "Câmara não cadastrada no Sistema!"
+// "<nome> inválida!": a date of the range `nome` ("Data de Validade") that is no date.
+QString mensagemDataInvalida(const char* nome);
+QString mensagemCamaraNaoCadastrada();  // "Câmara não cadastrada no Sistema!"

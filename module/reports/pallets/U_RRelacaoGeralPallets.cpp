@@ -124,7 +124,7 @@ QCheckBox* caixa(QWidget* pai, const char* nome, const char* texto, int left, in
 
 module::DateField* campoData(QWidget* pai, const char* nome, const char* campo, int left, int top) {
     auto* d = controle<module::DateField>(pai, nome, left, top, 101, 21);
-    d->setFieldName(QString::fromUtf8(campo));
+    d->setRefusal(mensagemDataInvalida(campo));
     return d;
 }
 
