@@ -38,6 +38,7 @@ enum class ExprKind {
 };
 
 struct Source;
+struct DictionaryView;
 
 struct Expr {
     ExprKind kind;
@@ -86,6 +87,7 @@ struct Source {
     std::string emitAlias;  // alias used in the emitted statement
     std::vector<ColumnInfo> columns;
     bool isDual = false;
+    const DictionaryView* dictionaryView = nullptr;  // a data dictionary view of the server
 };
 
 struct OrderItem {
@@ -131,6 +133,7 @@ enum class StmtKind {
 struct Assignment {
     Name column;
     ExprPtr value;
+    ColumnInfo target;  // resolver: the column written
 };
 
 struct Statement {
@@ -139,6 +142,7 @@ struct Statement {
     std::unique_ptr<QueryExpr> query;              // Select; Insert ... SELECT
     std::unique_ptr<Source> target;                // Insert, Update, Delete
     std::vector<Name> columns;                     // Insert column list
+    std::vector<ColumnInfo> targetColumns;         // resolver: the columns an Insert writes
     std::vector<ExprPtr> values;                   // Insert VALUES
     std::vector<Assignment> assignments;           // Update
     ExprPtr where;                                 // Update, Delete

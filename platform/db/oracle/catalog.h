@@ -1,5 +1,5 @@
 #pragma once
-// What the translator knows of the database: tables with their columns' types and primary keys,
+// What the front end knows of the database: tables with their columns' types and primary keys,
 // and the stored routines the statements may call. Each backend implements it over its own
 // catalogue (sqlite/sqlite_catalog.h, postgresql/pg_catalog.h); one catalog per connection.
 //

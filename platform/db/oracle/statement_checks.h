@@ -11,7 +11,7 @@
 // It also keeps the result column headings whole: a heading cut to the server's length never
 // ends inside a UTF-8 character.
 //
-//   Statement& st = ...;                   // resolved by the translator
+//   resolveStatement(st, sql, catalog, paramTypes, traits);
 //   checkStatement(st, translation.columns);
 
 #include <vector>

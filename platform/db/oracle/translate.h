@@ -1,7 +1,8 @@
 #pragma once
 // Translates one Oracle statement into the statements of an engine that carry it out, with the
-// static types of its result columns: parse, resolve names and types, check as the server
-// checks, then write through the engine's Dialect. Usage:
+// static types of its result columns: parse (parser.h), resolve names and types (resolver.h),
+// check as the server checks (statement_checks.h), then write through the engine's Dialect
+// (emitter.h). Usage:
 //
 //   SqliteCatalog catalog(db, extension->routines());
 //   Translation t = translate(oracleSql, catalog, paramTypes, sqliteDialect());
@@ -12,13 +13,13 @@
 // pseudo-column this layer does not carry out is ORA-03001 naming it. Built-in functions come
 // from one table (functions.h); NUMBER arithmetic is decimal (decimal.h).
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/db/oracle/ast.h"
 #include "platform/db/oracle/catalog.h"
 #include "platform/db/oracle/dialect.h"
+#include "platform/db/oracle/resolver.h"
 
 namespace platform::db::oracle {
 
@@ -37,9 +38,6 @@ struct Translation {
     std::vector<ColumnInfo> columns;  // result columns of a query, with Oracle's names
     bool atomic = false;              // a PL/SQL block: all steps or none
 };
-
-// Types of bound parameters by upper-case name; Unknown for a NULL without a type.
-using ParamTypes = std::function<SqlType(const std::string&)>;
 
 Translation translate(const std::string& oracleSql, Catalog& catalog, const ParamTypes& paramTypes,
                       const Dialect& dialect);

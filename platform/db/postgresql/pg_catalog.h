@@ -1,5 +1,5 @@
 #pragma once
-// What the translator knows of a plant on the server: tables and columns of the session's
+// What the front end knows of a plant on the server: tables and columns of the session's
 // search path (NUMERIC → Number with its precision and scale, character types → Text,
 // TIMESTAMP/DATE → Date, BYTEA → Blob, primary keys) and the plant's routines, the functions
 // of schema DRAXO. An Oracle routine name ([OWNER.]PKG.ROUTINE or ROUTINE) names the function

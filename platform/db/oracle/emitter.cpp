@@ -1,0 +1,526 @@
+#include "platform/db/oracle/emitter.h"
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "platform/db/db_error.h"
+#include "platform/db/oracle/decimal.h"
+#include "platform/db/oracle/functions.h"
+#include "platform/db/oracle/outer_join.h"
+#include "platform/db/oracle/resolver.h"
+
+namespace platform::db::oracle {
+
+std::string quoteIdent(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+namespace {
+
+std::string quoteString(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+// A CHAR value (a text literal) compares blank-padded: trailing blanks do not count.
+std::string withoutTrailingBlanks(const std::string& s) {
+    size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? s : s.substr(0, e + 1);
+}
+
+class Emitter : public ArgEmitter {
+  public:
+    Emitter(Catalog& catalog, const Dialect& dialect) : catalog_(catalog), dialect_(dialect) {}
+
+    Emitted statement(Statement& st) {
+        Emitted out;
+        switch (st.kind) {
+            case StmtKind::Select:
+                out.sql = emitQuery(*st.query);
+                break;
+            case StmtKind::Call:
+                out.sql = emitCall(*st.call);
+                break;
+            case StmtKind::Delete:
+                out.sql = emitDelete(st);
+                break;
+            case StmtKind::Insert:
+                out.sql = emitInsert(st);
+                break;
+            case StmtKind::Update:
+                out.sql = emitUpdate(st);
+                break;
+            default:
+                throw DbError::oracle(900, "invalid SQL statement", st.pos);
+        }
+        out.params = std::move(params_);
+        params_.clear();
+        return out;
+    }
+
+  private:
+    Catalog& catalog_;
+    const Dialect& dialect_;
+    std::vector<std::string> params_;
+
+    // ---- statements ------------------------------------------------------------------
+    std::string emitCall(Expr& e) {
+        std::string out = "SELECT " + e.routine->sqlName + "(";
+        for (size_t k = 0; k < e.args.size(); ++k) out += (k ? ", " : "") + emit(*e.args[k]);
+        return out + ")";
+    }
+
+    std::string targetText(Source& target) {
+        std::string out = quoteIdent(target.tableName);
+        if (!target.alias.text.empty()) out += " AS " + quoteIdent(target.emitAlias);
+        return out;
+    }
+
+    std::string emitDelete(Statement& st) {
+        std::string out = "DELETE FROM " + targetText(*st.target);
+        if (st.where) out += " WHERE " + emit(*st.where);
+        return out;
+    }
+
+    std::string emitInsert(Statement& st) {
+        const std::vector<ColumnInfo>& cols = st.targetColumns;
+        std::string out = "INSERT INTO " + quoteIdent(st.target->tableName) + " (";
+        for (size_t k = 0; k < cols.size(); ++k) out += (k ? ", " : "") + quoteIdent(cols[k].name);
+        out += ") ";
+        if (st.query) {
+            bool anyScale = false;
+            for (const ColumnInfo& c : cols)
+                anyScale = anyScale || (c.type == SqlType::Number && c.precision > 0);
+            if (!anyScale || !dialect_.traits().storeSelectedRows)
+                return out + emitQuery(*st.query);
+            // The selected rows by position, each value fitted to its column as VALUES are.
+            std::string with = "WITH \"_ins\"(";
+            std::string select = "SELECT ";
+            for (size_t k = 0; k < cols.size(); ++k) {
+                const std::string c = "\"c" + std::to_string(k + 1) + "\"";
+                with += (k ? ", " : "") + c;
+                std::string v = c;
+                if (cols[k].type == SqlType::Number && cols[k].precision > 0)
+                    v = dialect_.store(c, cols[k].precision, cols[k].scale);
+                select += (k ? ", " : "") + v;
+            }
+            return with + ") AS (" + emitQuery(*st.query) + ") " + out + select + " FROM \"_ins\"";
+        }
+        out += "VALUES (";
+        for (size_t k = 0; k < st.values.size(); ++k)
+            out += (k ? ", " : "") + stored(*st.values[k], cols[k]);
+        return out + ")";
+    }
+
+    // A value written to a column: converted to its type, a NUMBER(p,s) rounded to s places
+    // and refused beyond p digits (ORA-01438).
+    std::string stored(Expr& value, const ColumnInfo& col) {
+        std::string s = emitAs(value, col.type);
+        if (col.type != SqlType::Number || col.precision == 0) return s;
+        return dialect_.store(s, col.precision, col.scale);
+    }
+
+    std::string emitUpdate(Statement& st) {
+        std::string out = "UPDATE " + targetText(*st.target) + " SET ";
+        for (size_t k = 0; k < st.assignments.size(); ++k) {
+            Assignment& a = st.assignments[k];
+            out += (k ? ", " : "") + quoteIdent(a.target.name) + " = " + stored(*a.value, a.target);
+        }
+        if (st.where) out += " WHERE " + emit(*st.where);
+        return out;
+    }
+
+    // ---- queries and expressions -----------------------------------------------------
+    std::string emitQuery(QueryExpr& q) {
+        std::string out;
+        for (size_t k = 0; k < q.selects.size(); ++k) {
+            if (k) out += " " + dialect_.setOperator(q.setOps[k - 1]) + " ";
+            out += emitSelect(*q.selects[k]);
+        }
+        if (q.orderBy.empty()) return out;
+        const bool compound = q.selects.size() > 1;
+        bool wrap = false;  // a compound ordered by a key computed from a column: see below
+        std::string keys;
+        for (size_t k = 0; k < q.orderBy.size(); ++k) {
+            OrderItem& item = q.orderBy[k];
+            Expr& e = *item.expr;
+            if (k) keys += ", ";
+            const int pos = outputPosition(q, e);
+            if (pos >= 0) {
+                const ColumnInfo& c = q.output[static_cast<size_t>(pos)];
+                std::optional<std::string> key;
+                if (c.type == SqlType::Number && c.longNumber)
+                    key = dialect_.longNumberSortKey(
+                        compound ? wrappedColumn(static_cast<size_t>(pos))
+                                 : outputSql(*q.selects.front(), static_cast<size_t>(pos)));
+                if (key) {
+                    wrap = wrap || compound;
+                    keys += *key;
+                } else if (e.kind == ExprKind::Number || compound) {
+                    keys += std::to_string(pos + 1);
+                } else {
+                    keys += quoteIdent(c.name);
+                }
+            } else {
+                std::string value = emit(e);
+                std::optional<std::string> key;
+                if (e.type == SqlType::Number && mayBeLong(e))
+                    key = dialect_.longNumberSortKey(value);
+                keys += key ? *key : value;
+            }
+            keys += item.desc ? " DESC" : " ASC";
+            // The server puts NULLs last when ascending and first when descending.
+            int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
+            keys += nulls == 1 ? " NULLS FIRST" : " NULLS LAST";
+        }
+        if (!wrap) return out + " ORDER BY " + keys;
+        // A compound is ordered only by its result columns as they are; a key computed from one
+        // needs the compound as a named table first, its columns named by position.
+        std::string names, select;
+        for (size_t k = 0; k < q.output.size(); ++k) {
+            names += (k ? ", " : "") + wrappedColumn(k);
+            select += (k ? ", " : "") + wrappedColumn(k) + " AS " + quoteIdent(q.output[k].name);
+        }
+        return "WITH \"_u\"(" + names + ") AS (" + out + ") SELECT " + select +
+               " FROM \"_u\" ORDER BY " + keys;
+    }
+
+    static std::string wrappedColumn(size_t k) { return "\"_c" + std::to_string(k + 1) + "\""; }
+
+    // The output column an ORDER BY item names by position or by its name; -1 for an expression.
+    static int outputPosition(const QueryExpr& q, const Expr& e) {
+        if (e.kind == ExprKind::Number) return std::atoi(e.text.c_str()) - 1;
+        if (e.kind == ExprKind::Column && e.parts.size() == 1 && !e.source && !e.routine &&
+            e.pseudo.empty())
+            return outputIndex(q, e.parts[0].text);
+        return -1;
+    }
+
+    // The expression behind output column `pos` of a select, stars expanded.
+    std::string outputSql(Select& sel, size_t pos) {
+        size_t k = 0;
+        for (SelectItem& item : sel.items) {
+            if (!item.star) {
+                if (k++ == pos) return emit(*item.expr);
+                continue;
+            }
+            for (Source& src : starSources(sel, item))
+                for (const ColumnInfo& c : src.columns)
+                    if (k++ == pos) return quoteIdent(src.emitAlias) + "." + quoteIdent(c.name);
+        }
+        throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression");
+    }
+
+    std::string emitSource(Source& s) {
+        if (s.isDual) return "(SELECT 'X' AS \"DUMMY\") AS " + quoteIdent(s.emitAlias);
+        if (s.query) return "(" + emitQuery(*s.query) + ") AS " + quoteIdent(s.emitAlias);
+        if (s.dictionaryView)
+            return "(" + dialect_.dictionarySource(*s.dictionaryView) + ") AS " +
+                   quoteIdent(s.emitAlias);
+        return quoteIdent(s.tableName) + " AS " + quoteIdent(s.emitAlias);
+    }
+
+    std::string emitSelect(Select& sel) {
+        std::string out = sel.distinct ? "SELECT DISTINCT " : "SELECT ";
+        size_t outIndex = 0;
+        bool firstItem = true;
+        for (SelectItem& item : sel.items) {
+            if (item.star) {
+                for (Source& s : starSources(sel, item)) {
+                    for (const ColumnInfo& c : s.columns) {
+                        out += (firstItem ? "" : ", ") + quoteIdent(s.emitAlias) + "." +
+                               quoteIdent(c.name) + " AS " +
+                               quoteIdent(sel.output[outIndex++].name);
+                        firstItem = false;
+                    }
+                }
+                continue;
+            }
+            out += (firstItem ? "" : ", ") + emit(*item.expr) + " AS " +
+                   quoteIdent(sel.output[outIndex++].name);
+            firstItem = false;
+        }
+        JoinPlan plan = planJoins(sel, catalog_);
+        out += " FROM ";
+        for (size_t k = 0; k < plan.items.size(); ++k) {
+            const auto& item = plan.items[k];
+            if (item.outer) {
+                out += " LEFT JOIN " + emitSource(*item.source) + " ON ";
+                for (size_t c = 0; c < item.on.size(); ++c)
+                    out += (c ? " AND " : "") + emit(*item.on[c]);
+            } else {
+                out += (k ? dialect_.traits().fromSeparator : "") + emitSource(*item.source);
+            }
+        }
+        if (!plan.where.empty()) {
+            out += " WHERE ";
+            for (size_t c = 0; c < plan.where.size(); ++c)
+                out += (c ? " AND " : "") + emit(*plan.where[c]);
+        }
+        std::vector<Expr*> groupBy = plan.groupBy;
+        if (!dialect_.traits().reducedGroupBy) {
+            groupBy.clear();
+            for (auto& g : sel.groupBy) groupBy.push_back(g.get());
+        }
+        if (!groupBy.empty()) {
+            out += " GROUP BY ";
+            for (size_t k = 0; k < groupBy.size(); ++k) out += (k ? ", " : "") + emit(*groupBy[k]);
+        }
+        if (sel.having) out += " HAVING " + emit(*sel.having);
+        return out;
+    }
+
+    std::vector<std::reference_wrapper<Source>> starSources(Select& sel, SelectItem& item) {
+        std::vector<std::reference_wrapper<Source>> out;
+        for (auto& src : sel.from)
+            if (item.qualifier.empty() || sourceMatches(*src, item.qualifier)) out.push_back(*src);
+        return out;
+    }
+
+    std::string param(const std::string& raw) {
+        std::string name = foldParam(raw);
+        for (size_t k = 0; k < params_.size(); ++k)
+            if (params_[k] == name) return dialect_.placeholder(k + 1);
+        params_.push_back(name);
+        return dialect_.placeholder(params_.size());
+    }
+
+    // The expression converted to `target` as the server converts implicitly.
+    std::string emitAs(Expr& e, SqlType target) {
+        std::string s = emit(e);
+        SqlType from = e.type;
+        if (from == target || from == SqlType::Unknown || target == SqlType::Unknown) return s;
+        if ((target == SqlType::Number && from == SqlType::Text) ||
+            (target == SqlType::Date && from == SqlType::Text) ||
+            (target == SqlType::Text && from == SqlType::Number) ||
+            (target == SqlType::Text && from == SqlType::Date))
+            return dialect_.convert(s, from, target);
+        inconsistent(target, from, e.pos);
+    }
+
+    std::string asText(Expr& e) override {
+        std::string s = emit(e);
+        if (e.type == SqlType::Number || e.type == SqlType::Date)
+            return dialect_.convert(s, e.type, SqlType::Text);
+        return s;
+    }
+
+    std::string asNumber(Expr& e) override {
+        std::string s = emit(e);
+        if (e.type == SqlType::Text) return dialect_.convert(s, SqlType::Text, SqlType::Number);
+        return s;
+    }
+
+    void flattenConcat(Expr& e, std::vector<Expr*>& out) {
+        if (e.kind == ExprKind::Binary && e.text == "||") {
+            flattenConcat(*e.args[0], out);
+            flattenConcat(*e.args[1], out);
+        } else {
+            out.push_back(&e);
+        }
+    }
+
+    std::string emit(Expr& e) {
+        switch (e.kind) {
+            case ExprKind::Null:
+                return "NULL";
+            case ExprKind::Number:
+                return numberLiteral(e.text);
+            case ExprKind::String:
+                return quoteString(e.text);
+            case ExprKind::Param:
+                return param(e.text);
+            case ExprKind::Star:
+                return "*";
+            case ExprKind::Column:
+                if (e.source) {
+                    if (e.column == "ROWID" && !e.source->query && !e.source->isDual)
+                        return dialect_.rowid(quoteIdent(e.source->emitAlias));
+                    return quoteIdent(e.source->emitAlias) + "." + quoteIdent(e.column);
+                }
+                if (e.pseudo == "USER") return dialect_.user();
+                if (e.pseudo == "SYSDATE") return dialect_.sysdate();
+                if (e.routine) return e.routine->sqlName + "()";
+                throw DbError::oracle(904, "invalid identifier", e.pos);  // unresolved: not reached
+            case ExprKind::Unary:
+                if (e.text == "NOT") return "(NOT " + emit(*e.args[0]) + ")";
+                if (e.text == "+") return asNumber(*e.args[0]);
+                if (e.args[0]->kind == ExprKind::Number)
+                    return numberLiteral("-" + e.args[0]->text);
+                return dialect_.negate(asNumber(*e.args[0]));
+            case ExprKind::Binary:
+                return emitBinary(e);
+            case ExprKind::IsNull:
+                return "(" + emit(*e.args[0]) + (e.negated ? " IS NOT NULL)" : " IS NULL)");
+            case ExprKind::Between: {
+                SqlType t =
+                    meet(meet(e.args[0]->type, e.args[1]->type, e.pos), e.args[2]->type, e.pos);
+                if (t == SqlType::Number) {
+                    NumberOperand x = numberOperand(*e.args[0]);
+                    NumberOperand lo = numberOperand(*e.args[1]);
+                    return dialect_.numberBetween(x, lo, numberOperand(*e.args[2]), e.negated);
+                }
+                return "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") +
+                       emitAs(*e.args[1], t) + " AND " + emitAs(*e.args[2], t) + ")";
+            }
+            case ExprKind::InList: {
+                SqlType t = e.args[0]->type;
+                for (size_t k = 1; k < e.args.size(); ++k) t = meet(t, e.args[k]->type, e.pos);
+                std::string out = "(" + emitAs(*e.args[0], t) + (e.negated ? " NOT IN (" : " IN (");
+                for (size_t k = 1; k < e.args.size(); ++k)
+                    out += (k > 1 ? ", " : "") + emitAs(*e.args[k], t);
+                return out + "))";
+            }
+            case ExprKind::InQuery:
+                return "(" + emit(*e.args[0]) + (e.negated ? " NOT IN (" : " IN (") +
+                       emitQuery(*e.query) + "))";
+            case ExprKind::Exists:
+                return "EXISTS (" + emitQuery(*e.query) + ")";
+            case ExprKind::Subquery: {
+                // The server refuses a second row (ORA-01427); SQLite would take the first.
+                return dialect_.scalarSubquery(emitQuery(*e.query),
+                                               quoteIdent(e.query->output[0].name));
+            }
+            case ExprKind::Case:
+                return emitCase(e);
+            case ExprKind::Func:
+                return emitFunction(e);
+        }
+        return "NULL";
+    }
+
+    std::string emitBinary(Expr& e) {
+        const std::string& op = e.text;
+        Expr& a = *e.args[0];
+        Expr& b = *e.args[1];
+        if (op == "AND" || op == "OR") return "(" + emit(a) + " " + op + " " + emit(b) + ")";
+        if (op == "||") {
+            std::vector<Expr*> parts;
+            flattenConcat(e, parts);
+            std::vector<std::pair<std::string, SqlType>> texts;
+            for (Expr* p : parts) texts.emplace_back(emit(*p), p->type);
+            return dialect_.concat(texts);
+        }
+        if (op == "LIKE") {
+            std::string out = "(" + asText(a) + (e.negated ? " NOT LIKE " : " LIKE ") + asText(b);
+            if (e.args.size() > 2)
+                out += " ESCAPE " + asText(*e.args[2]);
+            else
+                out += dialect_.traits().likeWithoutEscape;
+            return out + ")";
+        }
+        if ((op == "+" || op == "-") && (a.type == SqlType::Date || b.type == SqlType::Date)) {
+            // Days between two dates, or a date moved by a number of days (to whole seconds,
+            // within the server's calendar).
+            if (a.type == SqlType::Date && b.type == SqlType::Date)
+                return dialect_.dateDiff(emit(a), emit(b));
+            Expr& date = a.type == SqlType::Date ? a : b;
+            Expr& days = a.type == SqlType::Date ? b : a;
+            return dialect_.dateAdd(emit(date), asNumber(days), op == "-");
+        }
+        if (op == "+" || op == "-" || op == "*" || op == "/") {
+            // A left-deep chain of one operator becomes one call: SQLite's parser has a small
+            // fixed stack, and a - b - c - ... as nested calls would overflow it.
+            std::vector<Expr*> chain{&b};
+            Expr* head = &a;
+            while (head->kind == ExprKind::Binary && head->text == op && head->args.size() == 2 &&
+                   head->args[0]->type != SqlType::Date && head->args[1]->type != SqlType::Date) {
+                chain.push_back(head->args[1].get());
+                head = head->args[0].get();
+            }
+            std::vector<std::string> operands{asNumber(*head)};
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                operands.push_back(asNumber(**it));
+            return dialect_.arithmetic(op, operands);
+        }
+        SqlType t = meet(a.type, b.type, e.pos);
+        if (a.kind == ExprKind::String && b.kind == ExprKind::String && !a.text.empty() &&
+            !b.text.empty())
+            return "(" + quoteString(withoutTrailingBlanks(a.text)) + " " + op + " " +
+                   quoteString(withoutTrailingBlanks(b.text)) + ")";
+        const bool ordering = op != "=" && op != "<>" && op != "!=" && op != "^=";
+        if (t == SqlType::Number && ordering) {
+            NumberOperand x = numberOperand(a);
+            return dialect_.compareNumbers(op, x, numberOperand(b));
+        }
+        return "(" + emitAs(a, t) + " " + op + " " + emitAs(b, t) + ")";
+    }
+
+    // A NUMBER operand as written, with what an engine may need to know of it.
+    NumberOperand numberOperand(Expr& e) {
+        NumberOperand o;
+        o.sql = emitAs(e, SqlType::Number);
+        o.mayBeLong = mayBeLong(e);
+        o.tableColumn = isTableColumn(e);
+        return o;
+    }
+
+    static bool isTableColumn(const Expr& e) {
+        return e.kind == ExprKind::Column && e.source && !e.source->query && !e.source->isDual &&
+               e.column != "ROWID";
+    }
+
+    std::string emitCase(Expr& e) {
+        std::string out = "CASE";
+        size_t k = 0;
+        SqlType operandType = SqlType::Unknown;
+        if (e.hasOperand) {
+            operandType = e.args[0]->type;
+            for (size_t w = 1; w + 1 < e.args.size() || (w < e.args.size() && !e.hasElse); w += 2)
+                operandType = meet(operandType, e.args[w]->type, e.pos);
+            out += " " + emitAs(*e.args[0], operandType);
+            k = 1;
+        }
+        size_t end = e.hasElse ? e.args.size() - 1 : e.args.size();
+        for (; k + 1 < end + 1 && k < end; k += 2) {
+            out += " WHEN " + (e.hasOperand ? emitAs(*e.args[k], operandType) : emit(*e.args[k]));
+            out += " THEN " + emitAs(*e.args[k + 1], e.type);
+        }
+        if (e.hasElse) out += " ELSE " + emitAs(*e.args.back(), e.type);
+        return out + " END";
+    }
+
+    std::string emitArgs(Expr& e, size_t from = 0) {
+        std::string out;
+        for (size_t k = from; k < e.args.size(); ++k)
+            out += (k > from ? ", " : "") + emit(*e.args[k]);
+        return out;
+    }
+
+    std::string emitFunction(Expr& e) {
+        if (e.routine) return e.routine->sqlName + "(" + emitArgs(e) + ")";
+        return dialect_.call(*builtin(e), *this, e);
+    }
+
+    // ---- ArgEmitter ----------------------------------------------------------------------
+    std::string sql(Expr& e) override { return emit(e); }
+    std::string as(Expr& e, SqlType target) override { return emitAs(e, target); }
+    SqlType common(SqlType a, SqlType b, int pos) override { return meet(a, b, pos); }
+    bool mayBeLong(const Expr& e) override { return oracle::mayBeLong(e); }
+
+    // A number literal in its one form: integers as they are, other values exactly.
+    std::string numberLiteral(const std::string& text) const {
+        auto d = Decimal::parse(text);
+        if (!d) throw DbError::oracle(1722, "invalid number");
+        if (auto i = d->toInt64()) return std::to_string(*i);
+        return dialect_.decimalLiteral(d->text());
+    }
+};
+
+}  // namespace
+
+Emitted emitStatement(Statement& st, Catalog& catalog, const Dialect& dialect) {
+    return Emitter(catalog, dialect).statement(st);
+}
+
+}  // namespace platform::db::oracle

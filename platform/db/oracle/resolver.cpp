@@ -1,0 +1,655 @@
+#include "platform/db/oracle/resolver.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/db/db_error.h"
+#include "platform/db/oracle/decimal.h"
+#include "platform/db/oracle/dictionary_views.h"
+#include "platform/db/oracle/functions.h"
+
+namespace platform::db::oracle {
+
+namespace {
+
+std::string dotted(const std::vector<Name>& parts, size_t from = 0) {
+    std::string out;
+    for (size_t k = from; k < parts.size(); ++k) out += (k > from ? "." : "") + parts[k].text;
+    return out;
+}
+
+std::string invalidIdentifierText(const std::vector<Name>& parts) {
+    std::string out;
+    for (size_t k = 0; k < parts.size(); ++k) out += (k ? "." : "") + ("\"" + parts[k].text + "\"");
+    return out + ": invalid identifier";
+}
+
+// The characters of a UTF-8 text (its bytes less the continuation bytes).
+size_t characters(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+struct Scope {
+    Scope* outer = nullptr;
+    std::vector<Source*> sources;
+};
+
+// Whether `e` calls a group function outside any sub-query of its own.
+bool containsAggregate(const Expr& e) {
+    if (e.kind == ExprKind::Func)
+        if (const OracleFunction* f = builtin(e); f && f->aggregate) return true;
+    for (const auto& a : e.args)
+        if (containsAggregate(*a)) return true;
+    return false;
+}
+
+// A table's NUMBER column without a precision of at most 15 digits: what is written to it
+// is not rounded to fewer digits, so it may hold a long value.
+bool mayHoldLong(const ColumnInfo& c) {
+    return c.type == SqlType::Number && (c.precision == 0 || c.precision > 15);
+}
+
+bool literalIsLong(const std::string& text) {
+    auto d = Decimal::parse(text);
+    return d && !d->toInt64() && d->digitCount() > 15;
+}
+
+class Resolver {
+  public:
+    Resolver(const std::string& sql, Catalog& catalog, const ParamTypes& types,
+             const DialectTraits& traits)
+        : sql_(sql), catalog_(catalog), paramTypes_(types), traits_(traits) {}
+
+    void resolve(Statement& st) {
+        switch (st.kind) {
+            case StmtKind::Select:
+                resolveQuery(*st.query, nullptr);
+                return;
+            case StmtKind::Block:
+                for (auto& s : st.body) resolve(*s);
+                return;
+            case StmtKind::Call:
+                resolveCall(*st.call);
+                return;
+            case StmtKind::Delete:
+                resolveDelete(st);
+                return;
+            case StmtKind::Insert:
+                resolveInsert(st);
+                return;
+            case StmtKind::Update:
+                resolveUpdate(st);
+                return;
+            default:
+                return;
+        }
+    }
+
+  private:
+    const std::string& sql_;
+    Catalog& catalog_;
+    const ParamTypes& paramTypes_;
+    const DialectTraits& traits_;
+    int subqueryCount_ = 0;
+    bool grouped_ = false;  // the query block being resolved has a GROUP BY
+
+    // ---- statements ------------------------------------------------------------------
+    void resolveCall(Expr& e) {
+        const Routine* r = findRoutine(e.parts);
+        if (!r)
+            throw DbError::oracle(
+                6550, "PLS-00201: identifier '" + dotted(e.parts) + "' must be declared", e.pos);
+        checkRoutineArgs(*r, e);
+        e.routine = r;
+        Scope empty;
+        for (auto& a : e.args) resolveExpr(*a, empty);
+    }
+
+    void resolveTarget(Source& target) {
+        resolveTableSource(target);
+        if (target.dictionaryView) throw DbError::oracle(1031, "insufficient privileges", target.pos);
+    }
+
+    void resolveDelete(Statement& st) {
+        resolveTarget(*st.target);
+        Scope scope;
+        scope.sources.push_back(st.target.get());
+        if (st.where) resolveExpr(*st.where, scope);
+    }
+
+    const ColumnInfo& targetColumn(Source& target, const Name& col) {
+        for (const ColumnInfo& c : target.columns)
+            if (c.name == col.text) return c;
+        throw DbError::oracle(904, "\"" + col.text + "\": invalid identifier", 0);
+    }
+
+    void resolveInsert(Statement& st) {
+        resolveTarget(*st.target);
+        std::vector<ColumnInfo>& cols = st.targetColumns;
+        if (st.columns.empty())
+            cols = st.target->columns;
+        else
+            for (const Name& n : st.columns) cols.push_back(targetColumn(*st.target, n));
+        const size_t given = st.query ? 0 : st.values.size();
+        if (st.query) {
+            resolveQuery(*st.query, nullptr);
+            countValues(st.query->output.size(), cols.size(), st.pos);
+            return;
+        }
+        countValues(given, cols.size(), st.pos);
+        Scope empty;
+        for (size_t k = 0; k < st.values.size(); ++k) {
+            resolveExpr(*st.values[k], empty);
+            convertible(*st.values[k], cols[k].type);
+        }
+    }
+
+    static void countValues(size_t given, size_t columns, int pos) {
+        if (given > columns) throw DbError::oracle(913, "too many values", pos);
+        if (given < columns) throw DbError::oracle(947, "not enough values", pos);
+    }
+
+    void resolveUpdate(Statement& st) {
+        resolveTarget(*st.target);
+        Scope scope;
+        scope.sources.push_back(st.target.get());
+        for (Assignment& a : st.assignments) {
+            a.target = targetColumn(*st.target, a.column);
+            resolveExpr(*a.value, scope);
+            convertible(*a.value, a.target.type);
+        }
+        if (st.where) resolveExpr(*st.where, scope);
+    }
+
+    // Whether a value converts implicitly to `target` as the server converts (ORA-00932 when not).
+    static void convertible(const Expr& e, SqlType target) {
+        const SqlType from = e.type;
+        if (from == target || from == SqlType::Unknown || target == SqlType::Unknown) return;
+        if ((target == SqlType::Number || target == SqlType::Date) && from == SqlType::Text) return;
+        if (target == SqlType::Text && (from == SqlType::Number || from == SqlType::Date)) return;
+        inconsistent(target, from, e.pos);
+    }
+
+    // ---- queries and expressions -----------------------------------------------------
+    void resolveTableSource(Source& src) {
+        const std::string name = src.table.back().text;
+        if (name == "DUAL" && src.table.size() <= 2) {
+            src.isDual = true;
+            src.tableName = "DUAL";
+            src.columns = {ColumnInfo{"DUMMY", SqlType::Text}};
+        } else {
+            const TableInfo* info = catalog_.table(name);
+            const DictionaryView* view =
+                info || !traits_.dictionaryViews ? nullptr : dictionaryView(name);
+            if (view) {
+                src.tableName = view->name;
+                src.columns = view->columns;
+                src.dictionaryView = view;
+            } else {
+                if (!info) throw DbError::oracle(942, "table or view does not exist", src.pos);
+                src.tableName = info->name;
+                src.columns = info->columns;
+            }
+        }
+        src.emitAlias = src.alias.text.empty() ? src.tableName : src.alias.text;
+    }
+
+    void resolveQuery(QueryExpr& q, Scope* outer) {
+        for (auto& sel : q.selects) resolveSelect(*sel, outer);
+        q.output = q.selects.front()->output;
+        for (size_t k = 1; k < q.selects.size(); ++k) {
+            const auto& out = q.selects[k]->output;
+            if (out.size() != q.output.size())
+                throw DbError::oracle(1789, "query block has incorrect number of result columns",
+                                      q.selects[k]->pos);
+            for (size_t c = 0; c < out.size(); ++c) {
+                SqlType a = q.output[c].type, b = out[c].type;
+                if (a == SqlType::Unknown)
+                    q.output[c].type = b;
+                else if (b != SqlType::Unknown && a != b)
+                    throw DbError::oracle(
+                        1790, "expression must have same datatype as corresponding expression",
+                        q.selects[k]->pos);
+                q.output[c].longNumber = q.output[c].longNumber || out[c].longNumber;
+            }
+        }
+        // ORDER BY: output names and positions first; a single select may also order by any
+        // expression over its FROM items.
+        for (OrderItem& item : q.orderBy) {
+            Expr& e = *item.expr;
+            if (e.kind == ExprKind::Number) {
+                int k = std::atoi(e.text.c_str());
+                if (k < 1 || k > static_cast<int>(q.output.size()))
+                    throw DbError::oracle(
+                        1785, "ORDER BY item must be the number of a SELECT-list expression",
+                        e.pos);
+                continue;
+            }
+            if (e.kind == ExprKind::Column && e.parts.size() == 1 &&
+                outputIndex(q, e.parts[0].text) >= 0)
+                continue;
+            if (q.selects.size() > 1)
+                throw DbError::oracle(
+                    1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
+            Scope scope = scopeOf(*q.selects.front(), outer);
+            resolveExpr(e, scope);
+        }
+    }
+
+
+    Scope scopeOf(Select& sel, Scope* outer) {
+        Scope s;
+        s.outer = outer;
+        for (auto& src : sel.from) s.sources.push_back(src.get());
+        return s;
+    }
+
+    void resolveSelect(Select& sel, Scope* outer) {
+        for (auto& src : sel.from) {
+            if (src->query) {
+                resolveQuery(*src->query, nullptr);
+                src->columns = src->query->output;
+                src->emitAlias = src->alias.text.empty() ? "_sq" + std::to_string(++subqueryCount_)
+                                                         : src->alias.text;
+            } else {
+                resolveTableSource(*src);
+            }
+        }
+        Scope scope = scopeOf(sel, outer);
+        const bool outerGrouped = grouped_;
+        grouped_ = !sel.groupBy.empty();
+        for (SelectItem& item : sel.items) {
+            if (item.star) {
+                bool any = false;
+                for (Source* s : scope.sources) {
+                    if (!item.qualifier.empty() && !sourceMatches(*s, item.qualifier)) continue;
+                    any = true;
+                    for (const ColumnInfo& c : s->columns) sel.output.push_back(c);
+                }
+                if (!any)
+                    throw DbError::oracle(904, invalidIdentifierText(item.qualifier), sel.pos);
+                continue;
+            }
+            resolveExpr(*item.expr, scope);
+            ColumnInfo out;
+            out.type = item.expr->type;
+            out.longNumber = mayBeLong(*item.expr);
+            if (!item.alias.text.empty())
+                out.name = item.alias.text;
+            else if (item.expr->kind == ExprKind::Column)
+                out.name =
+                    item.expr->column.empty() ? item.expr->parts.back().text : item.expr->column;
+            else
+                out.name = headingOf(item.textStart, item.textEnd);
+            sel.output.push_back(out);
+        }
+        if (sel.where) resolveExpr(*sel.where, scope);
+        for (auto& g : sel.groupBy) resolveExpr(*g, scope);
+        if (sel.having) resolveExpr(*sel.having, scope);
+        grouped_ = outerGrouped;
+    }
+
+
+    // The column name the server gives an unaliased expression: its text, upper-cased, blanks
+    // outside string literals removed.
+    std::string headingOf(int start, int end) const {
+        std::string out;
+        bool inString = false, inQuoted = false;
+        for (int k = start; k < end && k < static_cast<int>(sql_.size()); ++k) {
+            char c = sql_[static_cast<size_t>(k)];
+            if (c == '\'' && !inQuoted)
+                inString = !inString;
+            else if (c == '"' && !inString) {
+                inQuoted = !inQuoted;
+                continue;
+            }
+            if (!inString && !inQuoted && std::isspace(static_cast<unsigned char>(c))) continue;
+            out += (inQuoted || inString)
+                       ? c
+                       : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        out = out.substr(0, 30);
+        if (traits_.wholeCharacterNames) {
+            // Back to the start of the last character; drop it unless it is complete.
+            size_t lead = out.size();
+            while (lead > 0 && (static_cast<unsigned char>(out[lead - 1]) & 0xC0) == 0x80) --lead;
+            if (lead > 0) {
+                const unsigned char c = static_cast<unsigned char>(out[lead - 1]);
+                const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                if (out.size() - (lead - 1) < length) out.erase(lead - 1);
+            }
+        }
+        return out;
+    }
+
+
+    const Routine* findRoutine(const std::vector<Name>& parts) const {
+        for (size_t from = 0; from < parts.size(); ++from)
+            if (const Routine* r = catalog_.routine(dotted(parts, from))) return r;
+        return nullptr;
+    }
+
+    static void checkRoutineArgs(const Routine& r, const Expr& e) {
+        int n = static_cast<int>(e.args.size());
+        if (n < r.minArgs || n > r.maxArgs)
+            throw DbError::oracle(
+                6550, "PLS-00306: wrong number or types of arguments in call to '" + r.name + "'",
+                e.pos);
+    }
+
+    bool findColumn(Source& s, const std::string& name, Expr& e) {
+        for (const ColumnInfo& c : s.columns) {
+            if (c.name == name) {
+                e.source = &s;
+                e.column = c.name;
+                e.type = c.type;
+                return true;
+            }
+        }
+        if (name == "ROWID" && !s.isDual && !s.query) {
+            e.source = &s;
+            e.column = "ROWID";
+            e.type = SqlType::Text;
+            return true;
+        }
+        return false;
+    }
+
+    void resolveColumn(Expr& e, Scope& scope) {
+        const auto& parts = e.parts;
+        if (parts.size() == 1) {
+            const std::string& name = parts[0].text;
+            for (Scope* s = &scope; s; s = s->outer) {
+                int found = 0;
+                Expr probe(ExprKind::Column);
+                for (Source* src : s->sources) {
+                    if (name == "ROWID" && !parts[0].quoted) continue;
+                    Expr tmp(ExprKind::Column);
+                    if (findColumn(*src, name, tmp)) {
+                        if (++found > 1)
+                            throw DbError::oracle(918, "column ambiguously defined", e.pos);
+                        probe.source = tmp.source;
+                        probe.column = tmp.column;
+                        probe.type = tmp.type;
+                    }
+                }
+                if (found) {
+                    e.source = probe.source;
+                    e.column = probe.column;
+                    e.type = probe.type;
+                    return;
+                }
+                if (name == "ROWID" && !parts[0].quoted && s->sources.size() == 1 &&
+                    findColumn(*s->sources[0], name, e))
+                    return;
+            }
+            if (!parts[0].quoted) {
+                if (name == "USER") {
+                    e.pseudo = name;
+                    e.type = SqlType::Text;
+                    return;
+                }
+                if (name == "SYSDATE") {
+                    e.pseudo = name;
+                    e.type = SqlType::Date;
+                    return;
+                }
+                if (isUnsupportedPseudoColumn(name))
+                    throw DbError::oracle(3001, "unimplemented feature: " + name, e.pos);
+            }
+        } else {
+            std::vector<Name> qualifier(parts.begin(), parts.end() - 1);
+            for (Scope* s = &scope; s; s = s->outer) {
+                for (Source* src : s->sources) {
+                    if (!sourceMatches(*src, qualifier)) continue;
+                    if (findColumn(*src, parts.back().text, e)) return;
+                    throw DbError::oracle(904, invalidIdentifierText(parts), e.pos);
+                }
+            }
+        }
+        if (const Routine* r = findRoutine(parts)) {
+            if (r->procedure || r->minArgs > 0)
+                throw DbError::oracle(904, invalidIdentifierText(parts), e.pos);
+            e.routine = r;
+            e.type = r->result;
+            return;
+        }
+        throw DbError::oracle(904, invalidIdentifierText(parts), e.pos);
+    }
+
+    void resolveExpr(Expr& e, Scope& scope) {
+        switch (e.kind) {
+            case ExprKind::Null:
+                e.type = SqlType::Unknown;
+                return;
+            case ExprKind::Number:
+                e.type = SqlType::Number;
+                return;
+            case ExprKind::String:
+                e.type = SqlType::Text;
+                return;
+            case ExprKind::Star:
+                return;
+            case ExprKind::Param: {
+                std::string name = foldParam(e.text);
+                e.type = paramTypes_ ? paramTypes_(name) : SqlType::Unknown;
+                return;
+            }
+            case ExprKind::Column:
+                resolveColumn(e, scope);
+                if (e.outerMarker && !e.source)
+                    throw DbError::oracle(936, "missing expression", e.pos);
+                return;
+            case ExprKind::Subquery:
+            case ExprKind::Exists:
+            case ExprKind::InQuery:
+                for (auto& a : e.args) resolveExpr(*a, scope);
+                resolveQuery(*e.query, &scope);
+                if (e.kind == ExprKind::Subquery) {
+                    if (e.query->output.size() != 1)
+                        throw DbError::oracle(913, "too many values", e.pos);
+                    e.type = e.query->output[0].type;
+                } else {
+                    e.type = SqlType::Number;
+                }
+                return;
+            default:
+                break;
+        }
+        for (auto& a : e.args) resolveExpr(*a, scope);
+        switch (e.kind) {
+            case ExprKind::Unary:
+                e.type = SqlType::Number;
+                if (e.text != "NOT" && e.args[0]->type == SqlType::Date)
+                    inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                return;
+            case ExprKind::Binary: {
+                SqlType a = e.args[0]->type, b = e.args[1]->type;
+                if (e.text == "||")
+                    e.type = SqlType::Text;
+                else if (e.text == "+" || e.text == "-") {
+                    if (a == SqlType::Date && b == SqlType::Date) {
+                        if (e.text == "+") inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                        e.type = SqlType::Number;
+                    } else if (a == SqlType::Date || (b == SqlType::Date && e.text == "+")) {
+                        e.type = SqlType::Date;
+                    } else if (b == SqlType::Date) {
+                        inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                    } else {
+                        e.type = SqlType::Number;
+                    }
+                } else if (e.text == "*" || e.text == "/") {
+                    if (a == SqlType::Date || b == SqlType::Date)
+                        inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                    e.type = SqlType::Number;
+                } else {
+                    e.type = SqlType::Number;  // conditions
+                }
+                if (e.text == "LIKE" && e.args.size() > 2 && e.args[2]->kind == ExprKind::String &&
+                    characters(e.args[2]->text) != 1)
+                    throw DbError::oracle(1425,
+                                          "escape character must be character string of length 1",
+                                          e.args[2]->pos);
+                return;
+            }
+            case ExprKind::Case: {
+                size_t first = e.hasOperand ? 2 : 1;
+                for (size_t k = first; k < e.args.size(); k += 2)
+                    if (e.type == SqlType::Unknown) e.type = e.args[k]->type;
+                if (e.hasElse && e.type == SqlType::Unknown) e.type = e.args.back()->type;
+                return;
+            }
+            case ExprKind::Func:
+                resolveFunction(e);
+                return;
+            default:
+                e.type = SqlType::Number;
+                return;
+        }
+    }
+
+    void resolveFunction(Expr& e) {
+        const OracleFunction* f = builtin(e);
+        if (!f || f->unsupported) {
+            const Routine* r = findRoutine(e.parts);
+            if (r && !r->procedure) {
+                checkRoutineArgs(*r, e);
+                e.routine = r;
+                e.type = r->result;
+                return;
+            }
+            if (f)
+                throw DbError::oracle(
+                    3001, "unimplemented feature: function " + std::string(f->name), e.pos);
+            throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
+        }
+        int n = static_cast<int>(e.args.size());
+        // A function of any number of arguments given too few says so; a fixed count, 909.
+        if (n < f->minArgs && f->maxArgs < 0)
+            throw DbError::oracle(938, "not enough arguments for function", e.pos);
+        if (n < f->minArgs || (f->maxArgs >= 0 && n > f->maxArgs))
+            throw DbError::oracle(909, "invalid number of arguments", e.pos);
+        if (f->aggregate)
+            for (const auto& a : e.args)
+                if (containsAggregate(*a)) {
+                    // Oracle nests one group function in another only over a GROUP BY, which
+                    // this layer does not carry out.
+                    if (!grouped_)
+                        throw DbError::oracle(978, "nested group function without GROUP BY", e.pos);
+                    throw DbError::oracle(3001, "unimplemented feature: nested group functions",
+                                          e.pos);
+                }
+        if (e.args[0]->kind == ExprKind::Star && std::string(f->name) != "COUNT")
+            throw DbError::oracle(936, "missing expression", e.pos);
+        e.type = f->resultType(e);
+    }
+};
+
+}  // namespace
+
+void resolveStatement(Statement& st, const std::string& sql, Catalog& catalog,
+                      const ParamTypes& paramTypes, const DialectTraits& traits) {
+    Resolver(sql, catalog, paramTypes, traits).resolve(st);
+}
+
+const OracleFunction* builtin(const Expr& e) {
+    if (e.parts.size() != 1 || e.parts[0].quoted) return nullptr;
+    return findFunction(e.parts[0].text);
+}
+
+int outputIndex(const QueryExpr& q, const std::string& name) {
+    int found = -1;
+    for (size_t k = 0; k < q.output.size(); ++k) {
+        if (q.output[k].name == name) {
+            if (found >= 0)
+                throw DbError::oracle(960, "ambiguous column naming in select list");
+            found = static_cast<int>(k);
+        }
+    }
+    return found;
+}
+
+bool sourceMatches(const Source& s, const std::vector<Name>& qualifier) {
+    if (!s.alias.text.empty())
+        return qualifier.size() == 1 && qualifier[0].text == s.alias.text;
+    if (s.query) return false;
+    // Unaliased table: "TABLE" or "SCHEMA.TABLE".
+    if (qualifier.back().text != s.tableName) return false;
+    if (qualifier.size() == 1) return true;
+    return qualifier.size() == 2 && s.table.size() == 2 && s.table[0].text == qualifier[0].text;
+}
+
+bool mayBeLong(const Expr& e) {
+    if (e.type != SqlType::Number) return false;
+    switch (e.kind) {
+        case ExprKind::Number:
+            return literalIsLong(e.text);
+        case ExprKind::Column: {
+            if (!e.source || e.source->isDual) return false;
+            for (const ColumnInfo& c : e.source->columns)
+                if (c.name == e.column) return e.source->query ? c.longNumber : mayHoldLong(c);
+            return false;
+        }
+        case ExprKind::Unary:
+            return e.text != "NOT" && mayBeLong(*e.args[0]);
+        case ExprKind::Binary:
+            return e.text == "+" || e.text == "-" || e.text == "*" || e.text == "/";
+        case ExprKind::Subquery:
+            return e.query->output[0].longNumber;
+        case ExprKind::Case: {
+            for (const auto& a : e.args)
+                if (mayBeLong(*a)) return true;
+            return false;
+        }
+        case ExprKind::Func: {
+            if (e.routine) return false;
+            const OracleFunction* f = builtin(e);
+            if (f->width != Width::AsArgs) return f->width == Width::Long;
+            for (const auto& a : e.args)
+                if (mayBeLong(*a)) return true;
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+[[noreturn]] void inconsistent(SqlType want, SqlType got, int pos) {
+    auto name = [](SqlType t) {
+        switch (t) {
+            case SqlType::Number:
+                return "NUMBER";
+            case SqlType::Text:
+                return "CHAR";
+            case SqlType::Date:
+                return "DATE";
+            case SqlType::Blob:
+                return "BLOB";
+            default:
+                return "-";
+        }
+    };
+    throw DbError::oracle(
+        932, std::string("inconsistent datatypes: expected ") + name(want) + " got " + name(got),
+        pos);
+}
+
+SqlType meet(SqlType a, SqlType b, int pos) {
+    if (a == SqlType::Unknown) return b;
+    if (b == SqlType::Unknown || a == b) return a;
+    if ((a == SqlType::Number && b == SqlType::Text) || (a == SqlType::Text && b == SqlType::Number))
+        return SqlType::Number;
+    if ((a == SqlType::Date && b == SqlType::Text) || (a == SqlType::Text && b == SqlType::Date))
+        return SqlType::Date;
+    inconsistent(a, b, pos);
+}
+
+std::string foldParam(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace platform::db::oracle
