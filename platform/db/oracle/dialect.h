@@ -34,6 +34,9 @@ struct DialectTraits {
     // Whether rows an INSERT ... SELECT writes pass through store() as VALUES do (the engine's
     // own NUMBER(p,s) columns neither round nor refuse what is written to them).
     bool storeSelectedRows = false;
+    // Whether HAVING without GROUP BY makes a query block one group by itself (else the block
+    // is made one by a group function the select list computes and ignores).
+    bool havingMakesOneGroup = true;
     // What separates two inner FROM items that later LEFT JOINs may refer to.
     const char* fromSeparator = ", ";
     // Appended to a LIKE without ESCAPE so that no character escapes by default.

@@ -246,8 +246,11 @@ class Emitter : public ArgEmitter {
                 }
                 continue;
             }
-            out += (firstItem ? "" : ", ") + emit(*item.expr) + " AS " +
-                   quoteIdent(sel.output[outIndex++].name);
+            std::string value = emit(*item.expr);
+            if (firstItem && needsGroupFunction(sel))
+                value = "COALESCE(" + value + ", CASE WHEN COUNT(*) < 0 THEN NULL END)";
+            out +=
+                (firstItem ? "" : ", ") + value + " AS " + quoteIdent(sel.output[outIndex++].name);
             firstItem = false;
         }
         JoinPlan plan = planJoins(sel, catalog_);
@@ -278,6 +281,16 @@ class Emitter : public ArgEmitter {
         }
         if (sel.having) out += " HAVING " + emit(*sel.having);
         return out;
+    }
+
+    // A block that HAVING alone makes one group, on an engine that groups only a block whose
+    // select list calls a group function: its first item gets one that changes nothing.
+    bool needsGroupFunction(const Select& sel) const {
+        if (!sel.having || !sel.groupBy.empty() || dialect_.traits().havingMakesOneGroup)
+            return false;
+        for (const SelectItem& item : sel.items)
+            if (item.expr && containsAggregate(*item.expr)) return false;
+        return true;
     }
 
     std::vector<std::reference_wrapper<Source>> starSources(Select& sel, SelectItem& item) {

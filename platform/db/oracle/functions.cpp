@@ -11,6 +11,16 @@ std::string argList(ArgEmitter& out, Expr& e, SqlType t, size_t from) {
 std::string emitCoalesce(ArgEmitter& out, Expr& e) {
     return "COALESCE(" + argList(out, e, e.type) + ")";
 }
+std::string emitNvl(ArgEmitter& out, Expr& e) {
+    const std::string value = out.as(*e.args[0], e.type);
+    const std::string fallback = out.as(*e.args[1], e.type);
+    const SqlType from = e.args[1]->type;
+    const bool mayFail =
+        from == SqlType::Text && (e.type == SqlType::Number || e.type == SqlType::Date);
+    if (!mayFail) return "COALESCE(" + value + ", " + fallback + ")";
+    return "CASE WHEN " + fallback + " IS NULL THEN " + value + " ELSE COALESCE(" + value + ", " +
+           fallback + ") END";
+}
 std::string emitNullif(ArgEmitter& out, Expr& e) {
     return "NULLIF(" + argList(out, e, e.type) + ")";
 }
@@ -55,6 +65,7 @@ std::string plainCall(const char* sqlName, const OracleFunction& f, ArgEmitter& 
                 arg = out.asText(a);
                 break;
             case ArgRule::ToResult:
+            case ArgRule::Same:
                 arg = out.as(a, e.type);
                 break;
         }
@@ -96,10 +107,28 @@ using W = Width;
 
 const OracleFunction kFunctions[] = {
     // name          args    result        arguments     width   aggregate
-    {"NVL", 2, 2, firstKnown, A::ToResult, W::AsArgs},
-    {"COALESCE", 2, -1, firstKnown, A::ToResult, W::AsArgs},
+    {.name = "NVL",
+     .minArgs = 2,
+     .maxArgs = 2,
+     .resultType = firstKnown,
+     .args = A::ToResult,
+     .width = W::AsArgs,
+     .lobs = true},
+    {.name = "COALESCE",
+     .minArgs = 2,
+     .maxArgs = -1,
+     .resultType = firstKnown,
+     .args = A::Same,
+     .width = W::AsArgs,
+     .lobs = true},
     {"NULLIF", 2, 2, firstKnown, A::ToResult, W::AsArgs},
-    {"NVL2", 3, 3, nvl2Type, A::ToResult, W::AsArgs},
+    {.name = "NVL2",
+     .minArgs = 3,
+     .maxArgs = 3,
+     .resultType = nvl2Type,
+     .args = A::ToResult,
+     .width = W::AsArgs,
+     .lobs = true},
     {"DECODE", 3, -1, decodeType, A::AsIs, W::AsArgs},
     {"GREATEST", 1, -1, firstKnown, A::ToResult, W::AsArgs},
     {"LEAST", 1, -1, firstKnown, A::ToResult, W::AsArgs},
@@ -123,7 +152,12 @@ const OracleFunction kFunctions[] = {
 
     {"SUBSTR", 2, 3, text, A::TextFirst},
     {"INSTR", 2, 4, number, A::TextFirst},
-    {"LENGTH", 1, 1, number, A::TextFirst},
+    {.name = "LENGTH",
+     .minArgs = 1,
+     .maxArgs = 1,
+     .resultType = number,
+     .args = A::TextFirst,
+     .lobs = true},
     {"UPPER", 1, 1, text, A::TextFirst},
     {"LOWER", 1, 1, text, A::TextFirst},
     {"INITCAP", 1, 1, text, A::TextFirst},
@@ -144,7 +178,12 @@ const OracleFunction kFunctions[] = {
     {"EXTRACT", 2, 2, number},
     {"NEXT_DAY", 2, 2, date},
 
-    {"COUNT", 1, 1, number, A::AsIs, W::Short, true},
+    {.name = "COUNT",
+     .minArgs = 1,
+     .maxArgs = 1,
+     .resultType = number,
+     .aggregate = true,
+     .lobs = true},
     {"SUM", 1, 1, number, A::Numbers, W::Long, true},
     {"AVG", 1, 1, number, A::Numbers, W::Long, true},
     {"MIN", 1, 1, firstArg, A::AsIs, W::AsArgs, true},

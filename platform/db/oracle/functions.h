@@ -38,6 +38,7 @@ enum class ArgRule {
     Numbers,    // every one as a number
     AllText,    // every one as text
     ToResult,   // every one converted to the result's type
+    Same,       // every one of the result's type already: no conversion (ORA-00932)
 };
 
 // Whether a NUMBER result may carry more than 15 significant digits.
@@ -52,6 +53,7 @@ struct OracleFunction {
     bool aggregate = false;
     bool deterministic = true;
     bool unsupported = false;  // a server function this layer refuses by name
+    bool lobs = false;         // takes BLOB arguments (others refuse them: ORA-00932)
 };
 
 // The row of a built-in function by its upper-case name; nullptr when the server has none.
@@ -72,6 +74,9 @@ std::string plainCall(const char* sqlName, const OracleFunction& f, ArgEmitter& 
 // separated by commas; NVL/COALESCE, NULLIF and NVL2.
 std::string argList(ArgEmitter& out, Expr& e, SqlType t, size_t from = 0);
 std::string emitCoalesce(ArgEmitter& out, Expr& e);
+// NVL evaluates its second argument whether it is needed or not, so a conversion of it that
+// fails fails every row, as on the server.
+std::string emitNvl(ArgEmitter& out, Expr& e);
 std::string emitNullif(ArgEmitter& out, Expr& e);
 std::string emitNvl2(ArgEmitter& out, Expr& e);
 // DECODE as CASE WHEN ... END: the subject and each search value meet at the first search

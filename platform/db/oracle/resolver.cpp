@@ -6,6 +6,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/decimal.h"
 #include "platform/db/oracle/dictionary_views.h"
+#include "platform/db/oracle/formats.h"
 #include "platform/db/oracle/functions.h"
 
 namespace platform::db::oracle {
@@ -36,15 +37,6 @@ struct Scope {
     std::vector<Source*> sources;
 };
 
-// Whether `e` calls a group function outside any sub-query of its own.
-bool containsAggregate(const Expr& e) {
-    if (e.kind == ExprKind::Func)
-        if (const OracleFunction* f = builtin(e); f && f->aggregate) return true;
-    for (const auto& a : e.args)
-        if (containsAggregate(*a)) return true;
-    return false;
-}
-
 // A table's NUMBER column without a precision of at most 15 digits: what is written to it
 // is not rounded to fewer digits, so it may hold a long value.
 bool mayHoldLong(const ColumnInfo& c) {
@@ -68,6 +60,7 @@ class Resolver {
                 resolveQuery(*st.query, nullptr);
                 return;
             case StmtKind::Block:
+                literalLimit_ = kBlockLiteralLimit;
                 for (auto& s : st.body) resolve(*s);
                 return;
             case StmtKind::Call:
@@ -94,9 +87,16 @@ class Resolver {
     const DialectTraits& traits_;
     int subqueryCount_ = 0;
     bool grouped_ = false;  // the query block being resolved has a GROUP BY
+    // The longest text literal in bytes: SQL's, or PL/SQL's inside a block.
+    static constexpr size_t kSqlLiteralLimit = 4000, kBlockLiteralLimit = 32767;
+    size_t literalLimit_ = kSqlLiteralLimit;
 
     // ---- statements ------------------------------------------------------------------
     void resolveCall(Expr& e) {
+        for (const auto& a : e.args)
+            if (containsSubquery(*a))
+                throw DbError::oracle(6550, "PLS-00405: subquery not allowed in this context",
+                                      a->pos);
         const Routine* r = findRoutine(e.parts);
         if (!r)
             throw DbError::oracle(
@@ -109,7 +109,8 @@ class Resolver {
 
     void resolveTarget(Source& target) {
         resolveTableSource(target);
-        if (target.dictionaryView) throw DbError::oracle(1031, "insufficient privileges", target.pos);
+        if (target.dictionaryView)
+            throw DbError::oracle(1031, "insufficient privileges", target.pos);
     }
 
     void resolveDelete(Statement& st) {
@@ -144,6 +145,13 @@ class Resolver {
             resolveExpr(*st.values[k], empty);
             convertible(*st.values[k], cols[k].type);
         }
+    }
+
+    static bool containsSubquery(const Expr& e) {
+        if (e.query) return true;
+        for (const auto& a : e.args)
+            if (containsSubquery(*a)) return true;
+        return false;
     }
 
     static void countValues(size_t given, size_t columns, int pos) {
@@ -238,7 +246,6 @@ class Resolver {
         }
     }
 
-
     Scope scopeOf(Select& sel, Scope* outer) {
         Scope s;
         s.outer = outer;
@@ -291,7 +298,6 @@ class Resolver {
         grouped_ = outerGrouped;
     }
 
-
     // The column name the server gives an unaliased expression: its text, upper-cased, blanks
     // outside string literals removed.
     std::string headingOf(int start, int end) const {
@@ -323,7 +329,6 @@ class Resolver {
         }
         return out;
     }
-
 
     const Routine* findRoutine(const std::vector<Name>& parts) const {
         for (size_t from = 0; from < parts.size(); ++from)
@@ -429,6 +434,8 @@ class Resolver {
                 return;
             case ExprKind::String:
                 e.type = SqlType::Text;
+                if (e.text.size() > literalLimit_)
+                    throw DbError::oracle(1704, "string literal too long", e.pos);
                 return;
             case ExprKind::Star:
                 return;
@@ -464,6 +471,7 @@ class Resolver {
                 e.type = SqlType::Number;
                 if (e.text != "NOT" && e.args[0]->type == SqlType::Date)
                     inconsistent(SqlType::Number, SqlType::Date, e.pos);
+                if (e.text != "NOT") notRowid(*e.args[0], "NUMBER");
                 return;
             case ExprKind::Binary: {
                 SqlType a = e.args[0]->type, b = e.args[1]->type;
@@ -486,7 +494,16 @@ class Resolver {
                     e.type = SqlType::Number;
                 } else {
                     e.type = SqlType::Number;  // conditions
+                    // A BLOB is compared by no operator; the others meet at one type.
+                    if (e.text != "AND" && e.text != "OR") {
+                        if (a == SqlType::Blob || b == SqlType::Blob)
+                            inconsistent(SqlType::Unknown, SqlType::Blob, e.pos);
+                        if (e.text != "LIKE") meet(a, b, e.pos);
+                    }
                 }
+                if (e.text == "+" || e.text == "-" || e.text == "*" || e.text == "/")
+                    for (const auto& arg : e.args)
+                        if (arg->type != SqlType::Date) notRowid(*arg, "NUMBER");
                 if (e.text == "LIKE" && e.args.size() > 2 && e.args[2]->kind == ExprKind::String &&
                     characters(e.args[2]->text) != 1)
                     throw DbError::oracle(1425,
@@ -544,6 +561,36 @@ class Resolver {
         if (e.args[0]->kind == ExprKind::Star && std::string(f->name) != "COUNT")
             throw DbError::oracle(936, "missing expression", e.pos);
         e.type = f->resultType(e);
+        checkArgumentTypes(*f, e);
+    }
+
+    // The types a function's row allows its arguments, as the server checks them before it runs
+    // anything: no BLOB where the function reads values, no ROWID where it reads numbers, and
+    // no conversion at all where it takes its result's type only.
+    static void checkArgumentTypes(const OracleFunction& f, const Expr& e) {
+        for (const auto& a : e.args) {
+            if (a->type == SqlType::Blob && !f.lobs)
+                inconsistent(SqlType::Unknown, SqlType::Blob, a->pos);
+            if (f.args == ArgRule::Numbers) notRowid(*a, "NUMBER");
+            if (f.args == ArgRule::Same && a->type != SqlType::Unknown &&
+                e.type != SqlType::Unknown && a->type != e.type)
+                inconsistent(e.type, a->type, a->pos);
+        }
+        // NVL converts its second argument in every row: a literal that is no number fails
+        // wherever the call is.
+        if (f.args == ArgRule::ToResult && e.type == SqlType::Number)
+            for (const auto& a : e.args)
+                if (a->kind == ExprKind::String && !a->text.empty() && !ora::parseNumber(a->text))
+                    throw DbError::oracle(1722, "invalid number", a->pos);
+    }
+
+    // A ROWID read as a number or a date: the server has no implicit conversion for it.
+    static void notRowid(const Expr& e, const char* expected) {
+        if (e.kind == ExprKind::Column && e.column == "ROWID" && e.source && !e.source->query &&
+            !e.source->isDual)
+            throw DbError::oracle(
+                932, std::string("inconsistent datatypes: expected ") + expected + " got ROWID",
+                e.pos);
     }
 };
 
@@ -559,12 +606,24 @@ const OracleFunction* builtin(const Expr& e) {
     return findFunction(e.parts[0].text);
 }
 
+bool isAggregate(const Expr& e) {
+    if (e.kind != ExprKind::Func || e.routine) return false;
+    const OracleFunction* f = builtin(e);
+    return f && f->aggregate;
+}
+
+bool containsAggregate(const Expr& e) {
+    if (isAggregate(e)) return true;
+    for (const auto& a : e.args)
+        if (containsAggregate(*a)) return true;
+    return false;
+}
+
 int outputIndex(const QueryExpr& q, const std::string& name) {
     int found = -1;
     for (size_t k = 0; k < q.output.size(); ++k) {
         if (q.output[k].name == name) {
-            if (found >= 0)
-                throw DbError::oracle(960, "ambiguous column naming in select list");
+            if (found >= 0) throw DbError::oracle(960, "ambiguous column naming in select list");
             found = static_cast<int>(k);
         }
     }
@@ -572,8 +631,7 @@ int outputIndex(const QueryExpr& q, const std::string& name) {
 }
 
 bool sourceMatches(const Source& s, const std::vector<Name>& qualifier) {
-    if (!s.alias.text.empty())
-        return qualifier.size() == 1 && qualifier[0].text == s.alias.text;
+    if (!s.alias.text.empty()) return qualifier.size() == 1 && qualifier[0].text == s.alias.text;
     if (s.query) return false;
     // Unaliased table: "TABLE" or "SCHEMA.TABLE".
     if (qualifier.back().text != s.tableName) return false;
@@ -639,7 +697,8 @@ bool mayBeLong(const Expr& e) {
 SqlType meet(SqlType a, SqlType b, int pos) {
     if (a == SqlType::Unknown) return b;
     if (b == SqlType::Unknown || a == b) return a;
-    if ((a == SqlType::Number && b == SqlType::Text) || (a == SqlType::Text && b == SqlType::Number))
+    if ((a == SqlType::Number && b == SqlType::Text) ||
+        (a == SqlType::Text && b == SqlType::Number))
         return SqlType::Number;
     if ((a == SqlType::Date && b == SqlType::Text) || (a == SqlType::Text && b == SqlType::Date))
         return SqlType::Date;

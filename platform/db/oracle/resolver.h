@@ -40,6 +40,10 @@ void resolveStatement(Statement& st, const std::string& sql, Catalog& catalog,
 const OracleFunction* builtin(const Expr& e);
 // The output column of `q` called `name`, -1 when none; ORA-00960 when two are.
 int outputIndex(const QueryExpr& q, const std::string& name);
+// Whether `e` is a call of a group function; whether it calls one outside any sub-query of its
+// own.
+bool isAggregate(const Expr& e);
+bool containsAggregate(const Expr& e);
 // Whether a FROM item is the one a star's or a column's qualifier names.
 bool sourceMatches(const Source& s, const std::vector<Name>& qualifier);
 // Whether a NUMBER expression may carry more than 15 significant digits.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/db_error.h"
+#include "platform/db/oracle/resolver.h"
 
 namespace platform::db::oracle {
 
@@ -28,13 +29,6 @@ bool isCondition(const Expr& e) {
         default:
             return false;
     }
-}
-
-bool isAggregate(const Expr& e) {
-    if (e.kind != ExprKind::Func || e.routine || e.parts.size() != 1 || e.parts[0].quoted)
-        return false;
-    const std::string& f = e.parts[0].text;
-    return f == "COUNT" || f == "SUM" || f == "MIN" || f == "MAX" || f == "AVG";
 }
 
 // Same expression as written and resolved (GROUP BY matching).
@@ -213,18 +207,12 @@ class Checker {
     }
 
     // ---- grouping ----------------------------------------------------------------------
-    static bool containsAggregate(const Expr& e) {
-        if (isAggregate(e)) return true;
-        for (const auto& a : e.args)
-            if (containsAggregate(*a)) return true;
-        return false;
-    }
-
     static bool isGrouped(const Select& sel) {
         if (!sel.groupBy.empty()) return true;
         for (const SelectItem& item : sel.items)
             if (item.expr && containsAggregate(*item.expr)) return true;
-        return sel.having && containsAggregate(*sel.having);
+        // HAVING alone makes the whole block one group, as in the standard.
+        return sel.having != nullptr;
     }
 
     static void noAggregate(const Expr& e) {

@@ -13,6 +13,7 @@ const oracle::DialectTraits& PgDialect::traits() const {
         .wholeCharacterNames = true,
         .dictionaryViews = true,
         .storeSelectedRows = false,
+        .havingMakesOneGroup = true,
         .fromSeparator = " CROSS JOIN ",
         .likeWithoutEscape = " ESCAPE ''",
     };

@@ -332,7 +332,7 @@ std::string maxFn(ArgEmitter& out, Expr& e) {
 }
 
 const PgFunction kFunctions[] = {
-    {"NVL", oracle::emitCoalesce},
+    {"NVL", oracle::emitNvl},
     {"COALESCE", oracle::emitCoalesce},
     {"NULLIF", oracle::emitNullif},
     {"NVL2", oracle::emitNvl2},

@@ -80,7 +80,7 @@ std::string emitMax(ArgEmitter& out, Expr& e) { return emitExtreme(out, e, "MAX"
 
 const SqliteBinding kBindings[] = {
     // Oracle name   SQLite name            implementation   writer
-    {"NVL", nullptr, nullptr, emitCoalesce},
+    {"NVL", nullptr, nullptr, oracle::emitNvl},
     {"COALESCE", nullptr, nullptr, emitCoalesce},
     {"NULLIF", nullptr, nullptr, emitNullif},
     {"NVL2", nullptr, nullptr, emitNvl2},

@@ -61,6 +61,7 @@ const oracle::DialectTraits& SqliteDialect::traits() const {
         .wholeCharacterNames = false,
         .dictionaryViews = true,
         .storeSelectedRows = true,
+        .havingMakesOneGroup = false,
         .fromSeparator = ", ",
         .likeWithoutEscape = "",
     };

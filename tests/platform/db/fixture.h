@@ -32,7 +32,9 @@ class SmallDb {
             std::to_string(day(2024, 1, 6)) +
             ", 672.565, NULL);"
             "INSERT INTO T VALUES (3, NULL, NULL, -0.5, '7');"
-            "INSERT INTO U VALUES (10, 1, 'a'), (11, 1, 'b'), (12, 9, 'orphan');";
+            "INSERT INTO U VALUES (10, 1, 'a'), (11, 1, 'b'), (12, 9, 'orphan');"
+            "CREATE TABLE F (ID NUMBER PRIMARY KEY, IMG BLOB);"
+            "INSERT INTO F VALUES (1, X'00FF41');";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }

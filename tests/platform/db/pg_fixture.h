@@ -123,7 +123,9 @@ inline std::string smallSchemaSql() {
            "VARCHAR(30));"
            "INSERT INTO \"T\" VALUES (1, 'Ana', '2024-01-05 10:00:00', 1.5, '0012'),"
            " (2, 'josé', '2024-01-06 00:00:00', 672.565, NULL), (3, NULL, NULL, -0.5, '7');"
-           "INSERT INTO \"U\" VALUES (10, 1, 'a'), (11, 1, 'b'), (12, 9, 'orphan');";
+           "INSERT INTO \"U\" VALUES (10, 1, 'a'), (11, 1, 'b'), (12, 9, 'orphan');"
+           "CREATE TABLE \"F\" (\"ID\" NUMERIC PRIMARY KEY, \"IMG\" BYTEA);"
+           "INSERT INTO \"F\" VALUES (1, '\\x00ff41');";
 }
 
 }  // namespace fixture

@@ -111,6 +111,21 @@ TEST_P(StatementRules, InvalidStatementsGetTheServersError) {
         {"COALESCE of one argument", "select coalesce(name) from t", 938},
         {"NVL of one argument", "select nvl(name) from t", 909},
         {"escape of two characters", "select id from t where name like 'a' escape 'ab'", 1425},
+        // types the server checks before it runs anything
+        {"COALESCE of text then a number", "select coalesce(name, 1) from t", 932},
+        {"COALESCE of a number then text", "select coalesce(1, 'a') from dual", 932},
+        {"NVL of a number and a text that is no number", "select nvl(1, 'a') from dual", 1722},
+        {"NVL of a number column and such a text", "select nvl(amount, 'x') from t", 1722},
+        {"group function of a BLOB", "select min(img) from f", 932},
+        {"text function of a BLOB", "select lower(img) from f", 932},
+        {"BLOB compared", "select id from f where img = img", 932},
+        {"number function of a ROWID", "select abs(rowid) from t", 932},
+        {"ROWID in arithmetic", "select rowid + 1 from t", 932},
+        {"text literal beyond 4,000 bytes", "select '" + std::string(4001, 'a') + "' from dual",
+         1704},
+        {"sub-query as a procedure argument", "BEGIN p((select 1 from dual)); END;", 6550},
+        // HAVING alone makes one group
+        {"column beside HAVING without GROUP BY", "select name from t having 1 = 1", 937},
         // ORDER BY positions
         {"fractional position", "select id, name from t order by 1.5", 1785},
         {"position zero", "select id, name from t order by 0", 1785},
@@ -125,7 +140,7 @@ TEST_P(StatementRules, InvalidStatementsGetTheServersError) {
 }
 
 TEST_P(StatementRules, ValidNeighboursStillRun) {
-    const char* valid[] = {
+    const std::string valid[] = {
         "select nvl(name, 'x') n, count(*) c from t group by nvl(name, 'x') order by 2, n",
         "select upper(name) u, sum(amount) s from t group by name having count(*) >= 1 order by "
         "sum(amount)",
@@ -141,13 +156,46 @@ TEST_P(StatementRules, ValidNeighboursStillRun) {
         "BEGIN NULL; END;",
         "select id from t where name like 'a!%' escape '!'",
         "select coalesce(name, 'x') from t",
+        "select coalesce(null, amount, 0) from t",
+        "select nvl(amount, '0') + nvl(amount, '') from t",
+        "select count(img), count(*) from f",
+        "select nvl(img, img) from f",
+        "select id from f where img is not null",
+        "select rowid from t where rowid is not null",
+        "select '" + std::string(4000, 'a') + "' from dual",
+        "BEGIN UPDATE u SET label = label WHERE label = '" + std::string(5000, 'a') + "'; END;",
         "select (select max(u.id) from u where u.t_id = t.id) from t",
     };
-    for (const char* sql : valid) {
+    for (const std::string& sql : valid) {
         SCOPED_TRACE(sql);
         std::string text;
         EXPECT_EQ(errorCode(sql, {}, &text), 0) << text;
     }
+}
+
+TEST_P(StatementRules, HavingWithoutGroupByMakesTheWholeSelectOneGroup) {
+    struct Rows {
+        const char* sql;
+        size_t rows;
+    };
+    for (const Rows& c :
+         {Rows{"select 1 from dual having 1 = 1", 1}, Rows{"select 1 x from t having 1 = 1", 1},
+          Rows{"select 1 x from t where 1 = 0 having 1 = 1", 1},
+          Rows{"select 'n' x from t having count(*) > 2", 1},
+          Rows{"select 'n' x from t having count(*) > 3", 0},
+          Rows{"select 1 x from t having 1 = 0", 0}}) {
+        SCOPED_TRACE(c.sql);
+        RowCache rows;
+        EXPECT_NO_THROW(session->execute(c.sql, {}, &rows));
+        EXPECT_EQ(rows.rowCount(), c.rows);
+    }
+    EXPECT_EQ(firstCell("select 'n' x from t having count(*) > 2"), "n");
+}
+
+TEST_P(StatementRules, ASubqueryIsNoProcedureArgument) {
+    std::string text;
+    EXPECT_EQ(errorCode("BEGIN p((select 1 from dual)); END;", {}, &text), 6550);
+    EXPECT_NE(text.find("PLS-00405"), std::string::npos) << text;
 }
 
 TEST_P(StatementRules, NulInABoundTextIsRefused) {
