@@ -6,6 +6,7 @@
 #include "plantdb/sqlite/routines.h"
 #include "plantdb/sqlite/sqlite_util.h"
 #include "platform/db/db_error.h"
+#include "platform/db/sqlite/engine_errors.h"
 
 namespace plantdb {
 
@@ -65,14 +66,11 @@ std::optional<PasswordHash> storedHash(const Statement& row, int first) {
 }
 
 // Errors of the credential tables themselves (a database without them, a broken file), or a
-// lock another connection holds on the file.
+// lock another connection holds on the file: the engine's condition, never the lookup's
+// statement.
 DbError lookupFailure(sqlite3* db, const SqliteError& error) {
-    const int code = sqlite3_errcode(db) & 0xFF;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return DbError::oracle(
-            54, "resource busy and acquire with NOWAIT specified (" + error.sqliteMessage() + ")");
-    return DbError::oracle(604,
-                           std::string("error occurred at recursive SQL level 1: ") + error.what());
+    return platform::db::sqlite::engineError(db, error.sqliteMessage(),
+                                             sqlite3_extended_errcode(db));
 }
 
 thread_local int serverLookups = 0;

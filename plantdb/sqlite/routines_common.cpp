@@ -4,6 +4,7 @@
 
 #include "plantdb/sqlite/routines.h"
 #include "plantdb/sqlite/sqlite_util.h"
+#include "platform/db/sqlite/engine_errors.h"
 
 namespace plantdb::routines {
 
@@ -23,13 +24,12 @@ void reportCurrentException(sqlite3_context* context) {
     } catch (const RoutineError& error) {
         raise(error.code, error.text);
     } catch (const SqliteError& error) {
-        // A statement run by the routine failed. Errors that already carry an Oracle code (from
-        // the dialect's built-ins) pass unchanged; Oracle reports the rest as recursive SQL.
-        const std::string& text = error.sqliteMessage();
-        if (text.rfind("ORA-", 0) == 0)
-            sqlite3_result_error(context, text.c_str(), static_cast<int>(text.size()));
-        else
-            raise(604, "error occurred at recursive SQL level 1: " + text);
+        // A statement run by the routine failed: in the server's words, never its statement.
+        sqlite3* db = sqlite3_context_db_handle(context);
+        const platform::db::DbError mapped = platform::db::sqlite::engineError(
+            db, error.sqliteMessage(), sqlite3_extended_errcode(db));
+        const std::string text = mapped.what();
+        sqlite3_result_error(context, text.c_str(), static_cast<int>(text.size()));
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(context);
     } catch (const std::exception& error) {

@@ -552,6 +552,25 @@ TEST_F(Cli, TheNextCreateRemovesAKilledRunsLeftoversOnly) {
     EXPECT_EQ(partials(), QStringList({live, live + "-wal"}));
 }
 
+// A damaged plant is named as such, with its path; no message carries a statement of the
+// server's own (the logon reads the credential table first).
+TEST_F(Cli, ADamagedPlantIsNamedWithoutInternalStatements) {
+    ASSERT_EQ(run({"create", dbPath, "--pallets", "20", "--lots-per-pallet", "2"}).exitCode, 0);
+    QFile file(dbPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 keep = 2 * 4096;  // the header page and the schema's
+    ASSERT_GT(file.size(), keep);
+    file.seek(keep);
+    file.write(QByteArray(static_cast<int>(file.size() - keep), '\xA5'));
+    file.close();
+    const Result r = run({"sql", dbPath, "select count(*) from pallet"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(contains(r, "ORA-01578")) << r.output;
+    EXPECT_TRUE(contains(r, dbPath.toStdString())) << r.output;
+    for (const char* internal : {"SELECT", "HASH_SENHA", "USUARIO_BANCO", "malformed"})
+        EXPECT_FALSE(contains(r, internal)) << r.output;
+}
+
 // Opening a file that is no plant refuses it and leaves nothing beside it; a plant that may
 // only be read is read without journal files of this process left beside it.
 TEST_F(Cli, OpeningLeavesNoJournalFilesBehind) {

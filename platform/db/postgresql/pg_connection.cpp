@@ -227,6 +227,13 @@ DbError mapError(const std::string& state, const std::string& msg) {
         return DbError::oracle(40, "active time limit exceeded - call aborted (" + msg + ")");
     if (state == "57014")
         return DbError::oracle(1013, "user requested cancel of current operation");
+    // The server's own storage: full, damaged, or out of memory.
+    if (state == "53100")
+        return DbError::oracle(1653,
+                               "unable to extend table: no space left on the server's device");
+    if (state == "XX001" || state == "XX002")
+        return DbError::oracle(1578, "ORACLE data block corrupted (" + msg + ")");
+    if (state == "53200") return DbError::oracle(4030, "out of process memory");
     return DbError::oracle(604, "error occurred at recursive SQL level 1: " + msg);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/bound_params.h"
 #include "platform/db/oracle/formats.h"
+#include "platform/db/sqlite/engine_errors.h"
 #include "platform/db/sqlite/number_value.h"
 #include "platform/db/sqlite/sqlite_dialect.h"
 
@@ -136,38 +137,6 @@ void storeCell(sqlite3_stmt* st, int col, SqlType type, RowCache& rows, int row)
     }
 }
 
-// An error text from a routine or function already carries its Oracle code.
-DbError errorFromMessage(const std::string& msg, int extended) {
-    if (msg.rfind("ORA-", 0) == 0 && msg.size() > 9)
-        return DbError(std::atoi(msg.c_str() + 4), msg);
-    switch (extended) {
-        case SQLITE_CONSTRAINT_PRIMARYKEY:
-        case SQLITE_CONSTRAINT_UNIQUE:
-            return DbError::oracle(1, "unique constraint violated (" + msg + ")");
-        case SQLITE_CONSTRAINT_NOTNULL:
-            return DbError::oracle(1400, "cannot insert NULL (" + msg + ")");
-        case SQLITE_CONSTRAINT_FOREIGNKEY:
-            return DbError::oracle(2291, "integrity constraint violated (" + msg + ")");
-        default:
-            break;
-    }
-    if ((extended & 0xFF) == SQLITE_BUSY || (extended & 0xFF) == SQLITE_LOCKED)
-        return DbError::oracle(54, "resource busy and acquire with NOWAIT specified (" + msg + ")");
-    if ((extended & 0xFF) == SQLITE_AUTH) return DbError::oracle(1031, "insufficient privileges");
-    if ((extended & 0xFF) == SQLITE_READONLY)
-        return DbError::oracle(16000, "database open for read-only access");
-    // A bound escape character is only seen by the engine.
-    if (msg.find("ESCAPE expression must be a single character") != std::string::npos)
-        return DbError::oracle(1425, "escape character must be character string of length 1");
-    // The translation of a statement the parser accepted can still nest deeper than the
-    // embedded engine's own parser allows.
-    if (msg.find("parser stack overflow") != std::string::npos ||
-        msg.find("Expression tree is too large") != std::string::npos)
-        return DbError::oracle(
-            3001, "unimplemented feature: statement nested deeper than the embedded engine allows");
-    return DbError::oracle(604, "error occurred at recursive SQL level 1: " + msg);
-}
-
 }  // namespace
 
 static bool finalizeIdle(sqlite3_stmt*& st) {
@@ -284,13 +253,13 @@ void SqliteConnection::exec(const char* sql) {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        throw errorFromMessage(msg, sqlite3_extended_errcode(db_));
+        throw engineError(db_, msg, sqlite3_extended_errcode(db_));
     }
 }
 
 void SqliteConnection::fail(int rc) {
-    throw errorFromMessage(sqlite3_errmsg(db_),
-                           sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc);
+    throw engineError(db_, sqlite3_errmsg(db_),
+                      sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc);
 }
 
 bool SqliteConnection::inTransaction() const { return !sqlite3_get_autocommit(db_); }

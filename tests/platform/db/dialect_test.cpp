@@ -379,6 +379,32 @@ TEST_P(Dialect, ErrorsNameTheProblem) {
     }
 }
 
+// A plant file that cannot grow says so in the server's words, not the engine's.
+TEST_P(Dialect, AFullPlantFileSaysThereIsNoSpace) {
+    auto* file = dynamic_cast<SqliteConnection*>(session.get());
+    if (!file) GTEST_SKIP() << "the embedded file's own limit";
+    // The file may not grow beyond the pages it has: every new page is "disk full".
+    ASSERT_EQ(sqlite3_exec(file->handle(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::string text;
+    int code = 0;
+    try {
+        session->execute("insert into u (id, t_id, label) values (99, 1, rpad('x', 30, 'x'))", {},
+                         nullptr);
+        for (int k = 0; k < 200 && !code; ++k)
+            session->execute(
+                "insert into u (id, t_id, label) select id + (select max(id) from u), t_id, "
+                "label from u",
+                {}, nullptr);
+    } catch (const DbError& e) {
+        code = e.code();
+        text = e.what();
+    }
+    EXPECT_EQ(code, 1653) << text;
+    EXPECT_NE(text.find("no space left"), std::string::npos) << text;
+    session->rollback();
+}
+
 TEST_P(Dialect, DmlAndBlocks) {
     EXPECT_EQ(session->execute("delete u where t_id = 9", {}, nullptr).rowsAffected, 1);
     EXPECT_TRUE(session->inTransaction()) << "DML opens the session's transaction";
