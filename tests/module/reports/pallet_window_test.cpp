@@ -37,7 +37,7 @@ const QString kSqlCamara = QString::fromUtf8(
 // The optional blocks of the report query that are switched on (in both branches).
 QStringList blocosLigados(const platform::db::Query& q) {
     QStringList ligados;
-    for (const QString& bloco : Q_RelatorioBlocks()) {
+    for (const QString& bloco : module::Q_RelatorioBlocks()) {
         const int on = q.sqlText().count("/*" + bloco + "(I)*/");
         const int off = q.sqlText().count("/*" + bloco + "(R)");
         EXPECT_EQ(on + off, 2) << bloco.toStdString();
