@@ -71,13 +71,13 @@ QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int 
                QWidget* campo) {
     auto* label = new QLabel(QString::fromUtf8(texto), pai);
     label->setObjectName(QString::fromLatin1(nome));
-    textfit::placeCaption(*label, {left, top}, campo);
+    module::textfit::placeCaption(*label, {left, top}, campo);
     return label;
 }
 
 // The bold navy description beside a code field; a long one ends in "…".
 QLabel* descricao(QWidget* pai, const char* nome, const QString& texto, int left, int top) {
-    QLabel* label = controle<textfit::ElidedLabel>(pai, nome, left, top, 213, 13);
+    QLabel* label = controle<module::textfit::ElidedLabel>(pai, nome, left, top, 213, 13);
     label->setText(texto);
     QFont fonte = label->font();
     fonte.setBold(true);
@@ -118,7 +118,7 @@ QCheckBox* caixa(QWidget* pai, const char* nome, const char* texto, int left, in
     QPalette paleta = c->palette();
     paleta.setColor(QPalette::WindowText, Qt::black);
     c->setPalette(paleta);
-    textfit::fitToText(*c);
+    module::textfit::fitToText(*c);
     return c;
 }
 
@@ -441,7 +441,7 @@ void TF_RRelacaoGeralPallets::B_VisualizaClick(QObject* sender) {
     // cursor covers the query and the pages, and a progress window with a cancel button shows
     // when the run lasts.
     if (sender == B_Imprime) {
-        ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Imprimindo);
+        module::ProgressoSaida progresso(this, module::ProgressoSaida::Tarefa::Imprimindo);
         Q_Relatorio.open();
         ppReport1.setDevice(rpt::Device::Printer);
         try {

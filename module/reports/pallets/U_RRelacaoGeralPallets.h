@@ -76,7 +76,7 @@ class TF_RRelacaoGeralPallets : public TF_Print_Form5 {
     // The company list, open for the window's life, and the report query.
     platform::db::Query Q_Empresa{module::kDataBaseAlias};
     platform::db::Query Q_Relatorio{module::kDataBaseAlias};
-    QueryPipeline ppDBPipeline1{Q_Relatorio};
+    module::QueryPipeline ppDBPipeline1{Q_Relatorio};
     // The report; its elements are found by name (ppReport1.element<Label>("ppTxtEmpresa")).
     platform::report::Report ppReport1;
 
