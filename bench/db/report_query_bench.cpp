@@ -113,8 +113,8 @@ const Case kCases[] = {
 };
 
 void prepare(platform::db::Query& q, const Case& c) {
-    q.setSql(Q_RelatorioStoredText());
-    AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
+    q.setSql(module::Q_RelatorioStoredText());
+    AtivaBlocosSQL(q, module::Q_RelatorioBlocks(), false);
     if (c.activeOnly) AtivaBlocosSQL(q, {"P_ATIVAS"}, true);
     if (c.allocated) AtivaBlocosSQL(q, {"P_ALOCADOS"}, true);
     if (c.street) {

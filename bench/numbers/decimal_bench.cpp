@@ -120,8 +120,8 @@ void benchPlant(int pallets) {
     platform::db::Database database("Data_Base");
     database.adoptHandle(platform::db::publishConnection(conn));
     platform::db::Query q{"Data_Base"};
-    q.setSql(Q_RelatorioStoredText());
-    AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
+    q.setSql(module::Q_RelatorioStoredText());
+    AtivaBlocosSQL(q, module::Q_RelatorioBlocks(), false);
     AtivaBlocosSQL(q, {"P_ATIVAS"}, true);
     q.paramByName("CODIGO_EMPRESA").setAsFloat(1);
     q.paramByName("CODIGO_PRODUTO").setAsFloat(0);

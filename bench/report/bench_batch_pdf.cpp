@@ -125,7 +125,7 @@ sqlite3* openRaw(const std::string& path) {
     return raw;
 }
 
-OpcoesLote options(char mode) {
+module::OpcoesLote options(char mode) {
     return {{"opcao", QString(QChar(mode))}, {"enderecos", "T"}, {"ativas", "1"}, {"empresa", "1"}};
 }
 
@@ -139,7 +139,7 @@ struct BatchTimes {
 
 BatchTimes runBatch(char mode, const QString& path) {
     BatchTimes t;
-    LoteRelacaoPallets lote(options(mode));
+    module::LoteRelacaoPallets lote(options(mode));
     CpuClock clock;
     lote.consulta();
     t.query = clock.seconds();
@@ -268,7 +268,7 @@ int memoryChild(const QString& what, int pallets, char mode) {
         Plant plant = openPlant(pallets);
         platform::db::Database database("Data_Base");
         database.adoptHandle(plant.handle);
-        LoteRelacaoPallets lote(options(mode));
+        module::LoteRelacaoPallets lote(options(mode));
         lote.consulta();
         lote.pagina();
         lote.escrevePdf(dir.filePath("memory.pdf"));
@@ -292,7 +292,7 @@ int queryChild(int pallets, char mode) {
     Plant plant = openPlant(pallets);
     platform::db::Database database("Data_Base");
     database.adoptHandle(plant.handle);
-    LoteRelacaoPallets lote(options(mode));
+    module::LoteRelacaoPallets lote(options(mode));
     CpuClock clock;
     lote.consulta();
     const double seconds = clock.seconds();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace module {
+
 QString decodeTranslationFile(const QByteArray& bytes) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -68,3 +70,5 @@ QString Localizer::text(const QString& id, const QString& fallback) const {
     auto it = lang->find(id);
     return it == lang->end() ? fallback : *it;
 }
+
+}  // namespace module

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace module {
+
 // The text of a translation file's bytes: UTF-8 when they are valid UTF-8, else Windows-1252.
 QString decodeTranslationFile(const QByteArray& bytes);
 
@@ -31,3 +33,5 @@ class Localizer {
     QString selected_;
     bool active_ = false;
 };
+
+}  // namespace module

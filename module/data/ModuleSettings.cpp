@@ -4,6 +4,8 @@
 
 #include "platform/core/settings_path.h"
 
+namespace module {
+
 ModuleSettings ModuleSettings::load() {
     QSettings ini(platform::core::logonSettingsPath(), QSettings::IniFormat);
     ModuleSettings s;
@@ -13,3 +15,5 @@ ModuleSettings ModuleSettings::load() {
     s.serverName = ini.value("database/server_name", "DESENV").toString();
     return s;
 }
+
+}  // namespace module

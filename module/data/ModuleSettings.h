@@ -10,6 +10,8 @@
 
 #include <QString>
 
+namespace module {
+
 struct ModuleSettings {
     QString rolePassword;
     QString defaultUser;
@@ -18,3 +20,5 @@ struct ModuleSettings {
 
     static ModuleSettings load();
 };
+
+}  // namespace module

@@ -35,7 +35,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
 TDataModule_Library::~TDataModule_Library() = default;
 
 QStringList TDataModule_Library::designTimeParams() {
-    ModuleSettings s = ModuleSettings::load();
+    module::ModuleSettings s = module::ModuleSettings::load();
     return {
         "SERVER NAME=" + s.serverName,
         "NET PROTOCOL=TNS",
@@ -89,7 +89,7 @@ QString TDataModule_Library::LeParametrosSessao() {
 }
 
 void TDataModule_Library::Database1AfterConnect(platform::db::Database& sender) {
-    ModuleSettings settings = ModuleSettings::load();
+    module::ModuleSettings settings = module::ModuleSettings::load();
     // The password becomes part of the statement text, so only the characters a role password
     // may have are let through; the value itself is never put into a message.
     static const QRegularExpression valid("^[A-Z0-9]+$");

@@ -20,7 +20,7 @@ class TDataModule_Library : public QObject {
     ~TDataModule_Library() override;
 
     platform::db::Database Database1{module::kDataBaseAlias};
-    Localizer cxLocalizer;
+    module::Localizer cxLocalizer;
 
     // The module's language dispatcher (1 Portuguese, 2 Spanish, 3 English).
     platform::ui::LanguageDispatcher& siLangDispatcher_Main();

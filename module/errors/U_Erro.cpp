@@ -72,6 +72,8 @@ QStringList linhas(const QString& texto) {
 
 }  // namespace
 
+namespace module {
+
 QString InformacoesTecnicas(const QString& exibida, const QString& tecnica) {
     const QStringList lines{QStringLiteral("****** Mensagem Exibida ******"), exibida, QString(),
                             QStringLiteral("****** Mensagem Técnica ******"), tecnica};
@@ -87,6 +89,8 @@ QString TraduzMensagem(const QString& mensagemTecnica) {
     query.open();
     return query.fieldByName(QStringLiteral("mensagem")).asString();
 }
+
+}  // namespace module
 
 TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("F_Erro"));
@@ -165,7 +169,7 @@ void TF_Erro::Translate(QObject*, const std::exception& e) {
     sMensagemTecnica = mensagem;
     QString exibida;
     try {
-        exibida = TraduzMensagem(mensagem);
+        exibida = module::TraduzMensagem(mensagem);
     } catch (const std::exception&) {
         // The database could not translate (unreachable, or the function itself failed): the
         // user reads the raw text, in the same dialog, rather than a second error box about
@@ -204,7 +208,8 @@ void TF_Erro::processaInconsistencias() {
 void TF_Erro::SpeedButton1Click(QObject*) { platform::ui::closeModal(*this, QDialog::Accepted); }
 
 void TF_Erro::Copiarinformaestcnicas1Click(QObject*) {
-    platform::ui::services().setClipboardText(InformacoesTecnicas(memoText(), sMensagemTecnica));
+    platform::ui::services().setClipboardText(
+        module::InformacoesTecnicas(memoText(), sMensagemTecnica));
 }
 
 QString TF_Erro::memoText() const {

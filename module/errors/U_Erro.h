@@ -61,6 +61,8 @@ class TF_Erro : public QDialog {
     void processaInconsistencias();
 };
 
+namespace module {
+
 // The clipboard text of the technical information: the lines "****** Mensagem Exibida ******",
 // `exibida` (the memo text, which already ends with a line break), an empty line,
 // "****** Mensagem Técnica ******" and `tecnica`, each followed by CR LF.
@@ -68,3 +70,5 @@ QString InformacoesTecnicas(const QString& exibida, const QString& tecnica);
 
 // The user message for an exception text, from draxo.pkg_erro.mensagem_erro (empty for NULL).
 QString TraduzMensagem(const QString& mensagemTecnica);
+
+}  // namespace module

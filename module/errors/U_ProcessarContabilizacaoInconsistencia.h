@@ -43,7 +43,7 @@ class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     platform::grid::DataGridView* cxGrid1DBTableView1 = nullptr;
     // The grid's footer cell under "Empresa": "Total: n".
     QLabel* cxGrid1DBTableView1Footer = nullptr;
-    QueryPipeline Q_Relatorio;
+    module::QueryPipeline Q_Relatorio;
     platform::report::Report Relatorio;
 
     // Fills sEmpresaContabil and sPeriodoContabil.

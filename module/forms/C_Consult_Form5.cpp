@@ -12,6 +12,8 @@
 
 using platform::ui::guardedConnect;
 
+namespace module {
+
 QStringList OrdenaPorCampo(const QStringList& sql, const QString& campo) {
     const QString orderBy = QString::fromLatin1(kClausulaOrderBy);
     qsizetype marker = -1;
@@ -31,6 +33,8 @@ QStringList OrdenaPorCampo(const QStringList& sql, const QString& campo) {
     result.append(QStringLiteral("ORDER BY \"") + quoted + u'"');
     return result;
 }
+
+}  // namespace module
 
 TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Consult_Form5(parent, Inherit) {
     FormCreate(this);
@@ -72,6 +76,6 @@ void TF_Consult_Form5::CliqueTitulo(platform::grid::DataGridView& grid, int colu
 
 void TF_Consult_Form5::CliqueTitulo(platform::db::Query& query, const QString& campo) {
     platform::ui::WaitCursor wait(platform::ui::WaitCursor::Kind::Hourglass);
-    query.setSql(OrdenaPorCampo(query.sql(), campo));
+    query.setSql(module::OrdenaPorCampo(query.sql(), campo));
     query.open();
 }

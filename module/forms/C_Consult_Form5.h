@@ -30,6 +30,8 @@ namespace platform::grid {
 class DataGridView;
 }
 
+namespace module {
+
 inline constexpr const char* kClausulaWhere = "/* Clausula WHERE */";
 inline constexpr const char* kClausulaOrderBy = "/* Clausula ORDER BY */";
 
@@ -37,6 +39,8 @@ inline constexpr const char* kClausulaOrderBy = "/* Clausula ORDER BY */";
 // marker on is dropped (without such a line, the WHERE marker line is added instead), then the
 // ORDER BY marker and "ORDER BY " with `campo` in double quotes (inner quotes doubled) follow.
 QStringList OrdenaPorCampo(const QStringList& sql, const QString& campo);
+
+}  // namespace module
 
 class TF_Consult_Form5 : public TF_Single_Form5 {
     Q_OBJECT

@@ -54,7 +54,7 @@ void TF_Single_Form5::FormShow(QObject*) {}
 void TF_Single_Form5::FormDestroy(QObject*) {}
 
 void TF_Single_Form5::FormKeyPress(QObject*, QChar& key) {
-    if (enterkey::enterMovesFocus(focusWidget(), key)) focusNextChild();
+    if (module::enterkey::enterMovesFocus(focusWidget(), key)) focusNextChild();
 }
 
 void TF_Single_Form5::B_SairClick(QObject*) { close(); }
@@ -68,8 +68,8 @@ void TF_Single_Form5::runFormDestroy() {
 }
 
 bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event) {
-    return enterkey::previewEnter(*this, watched, event,
-                                  [this](QChar& key) { FormKeyPress(this, key); });
+    return module::enterkey::previewEnter(*this, watched, event,
+                                          [this](QChar& key) { FormKeyPress(this, key); });
 }
 
 void TF_Single_Form5::showEvent(QShowEvent* event) {

@@ -10,7 +10,7 @@
 
 #include "module/forms/ModuleWindows.h"
 
-namespace toolbar {
+namespace module::toolbar {
 
 namespace {
 
@@ -75,9 +75,9 @@ void paintWhite(QWidget& widget) {
     widget.setAutoFillBackground(true);
 }
 
-}  // namespace toolbar
+}  // namespace module::toolbar
 
-using toolbar::paintWhite;
+using module::toolbar::paintWhite;
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("F_Global_Form5"));
@@ -95,7 +95,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
     Panel_ToolBar = new QFrame(this);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFrameShape(QFrame::NoFrame);
-    Panel_ToolBar->setFixedHeight(toolbar::kStripHeight);
+    Panel_ToolBar->setFixedHeight(module::toolbar::kStripHeight);
     paintWhite(*Panel_ToolBar);
     auto* strip = new QVBoxLayout(Panel_ToolBar);
     strip->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +110,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
     // 5 + 29 + 3 fills the 37-pixel strip; the 26-pixel buttons sit at its top.
     ToolBar1 = new QWidget(Panel_ToolBar);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(toolbar::kStripHeight - 5 - 3);
+    ToolBar1->setFixedHeight(module::toolbar::kStripHeight - 5 - 3);
     paintWhite(*ToolBar1);
     toolLayout_ = new QHBoxLayout(ToolBar1);
     toolLayout_->setContentsMargins(0, 0, 0, 0);
@@ -120,11 +120,11 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
 
     Panel_Separator_1 = new QWidget(ToolBar1);
     Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
-    Panel_Separator_1->setFixedSize(1, toolbar::kButtonHeight);
+    Panel_Separator_1->setFixedSize(1, module::toolbar::kButtonHeight);
     paintWhite(*Panel_Separator_1);
     toolLayout_->addWidget(Panel_Separator_1);
 
-    Bevel_Panel = toolbar::makeBevel(Panel_ToolBar);
+    Bevel_Panel = module::toolbar::makeBevel(Panel_ToolBar);
     strip->addWidget(Bevel_Panel);
 
     root->addWidget(Panel_ToolBar);
@@ -139,13 +139,13 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QWidget(parent, Qt::Window) 
 
 QToolButton* TF_Global_Form5::addToolButton(const QString& name, const QString& caption,
                                             const QString& hint) {
-    QToolButton* button = toolbar::makeButton(ToolBar1, name, caption, hint);
+    QToolButton* button = module::toolbar::makeButton(ToolBar1, name, caption, hint);
     toolLayout_->addWidget(button);
     return button;
 }
 
 QFrame* TF_Global_Form5::addToolDivider(const QString& name) {
-    QFrame* divider = toolbar::makeDivider(ToolBar1, name);
+    QFrame* divider = module::toolbar::makeDivider(ToolBar1, name);
     toolLayout_->addWidget(divider);
     return divider;
 }

@@ -25,7 +25,7 @@ class QVBoxLayout;
 // The tool bar look shared by consult and report windows and the lookups: flat speed buttons
 // 65 x 26 (wider when the caption needs it) with bold navy captions, greyed when disabled, that
 // never take the focus.
-namespace toolbar {
+namespace module::toolbar {
 
 inline constexpr int kStripHeight = 37;
 inline constexpr int kButtonWidth = 65;
@@ -43,7 +43,7 @@ QFrame* makeBevel(QWidget* parent);
 // Gives `widget` the tool bar's white background.
 void paintWhite(QWidget& widget);
 
-}  // namespace toolbar
+}  // namespace module::toolbar
 
 class TF_Global_Form5 : public QWidget {
     Q_OBJECT

@@ -100,8 +100,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt
     Panel_ToolBar = new QFrame(this);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFrameShape(QFrame::NoFrame);
-    Panel_ToolBar->setGeometry(0, 0, width(), toolbar::kStripHeight);
-    toolbar::paintWhite(*Panel_ToolBar);
+    Panel_ToolBar->setGeometry(0, 0, width(), module::toolbar::kStripHeight);
+    module::toolbar::paintWhite(*Panel_ToolBar);
     auto* strip = new QVBoxLayout(Panel_ToolBar);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
@@ -110,26 +110,27 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt
     Panel_TopToolBar = new QWidget(Panel_ToolBar);
     Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
     Panel_TopToolBar->setFixedHeight(5);
-    toolbar::paintWhite(*Panel_TopToolBar);
+    module::toolbar::paintWhite(*Panel_TopToolBar);
     auto* top = new QVBoxLayout(Panel_TopToolBar);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     top->addStretch(1);
-    Bevel_Panel = toolbar::makeBevel(Panel_TopToolBar);
+    Bevel_Panel = module::toolbar::makeBevel(Panel_TopToolBar);
     top->addWidget(Bevel_Panel);
     strip->addWidget(Panel_TopToolBar);
 
     ToolBar1 = new QWidget(Panel_ToolBar);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(30);
-    toolbar::paintWhite(*ToolBar1);
+    module::toolbar::paintWhite(*ToolBar1);
     auto* buttons = new QHBoxLayout(ToolBar1);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
     buttons->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto add = [&](const char* name, const char* caption, const char* hint) {
-        QToolButton* b = toolbar::makeButton(ToolBar1, QString::fromLatin1(name),
-                                             QString::fromUtf8(caption), QString::fromUtf8(hint));
+        QToolButton* b =
+            module::toolbar::makeButton(ToolBar1, QString::fromLatin1(name),
+                                        QString::fromUtf8(caption), QString::fromUtf8(hint));
         buttons->addWidget(b);
         return b;
     };
@@ -140,7 +141,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent, InheritTag) : QWidget(parent, Qt
     B_Sair = add("B_Sair", "&Sair", "Fechar a janela");
     B_Exportar->setVisible(false);
     B_Envia->setVisible(false);
-    ToolButton1 = toolbar::makeDivider(ToolBar1, QStringLiteral("ToolButton1"));
+    ToolButton1 = module::toolbar::makeDivider(ToolBar1, QStringLiteral("ToolButton1"));
     buttons->addWidget(ToolButton1);
     strip->addWidget(ToolBar1);
     strip->addStretch(1);
@@ -207,7 +208,7 @@ void TF_Print_Form5::despachaProtegido(const Handler& handler, QObject* sender) 
 }
 
 void TF_Print_Form5::FormKeyPress(QObject*, QChar& key) {
-    if (enterkey::enterMovesFocus(focusWidget(), key)) focusNextChild();
+    if (module::enterkey::enterMovesFocus(focusWidget(), key)) focusNextChild();
 }
 
 void TF_Print_Form5::FormShow(QObject*) {}
@@ -239,8 +240,8 @@ bool TF_Print_Form5::printOnChosenPrinter(platform::report::Report& report,
 }
 
 bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* event) {
-    return enterkey::previewEnter(*this, watched, event,
-                                  [this](QChar& key) { FormKeyPress(this, key); });
+    return module::enterkey::previewEnter(*this, watched, event,
+                                          [this](QChar& key) { FormKeyPress(this, key); });
 }
 
 void TF_Print_Form5::showEvent(QShowEvent* event) {
@@ -255,7 +256,7 @@ void TF_Print_Form5::showEvent(QShowEvent* event) {
 
 void TF_Print_Form5::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Panel_ToolBar->setGeometry(0, 0, width(), toolbar::kStripHeight);
+    Panel_ToolBar->setGeometry(0, 0, width(), module::toolbar::kStripHeight);
 }
 
 // ---- preview and export window ------------------------------------------------------------
@@ -308,9 +309,10 @@ void TF_Print_Form5::exportar_excel(Query& Q_Registro, const QString& caminho,
                                     int NumeroTotalColunas) {
     if (!confirmaSobrescrever(caminho)) return;
     {
-        ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Exportando);
+        module::ProgressoSaida progresso(this, module::ProgressoSaida::Tarefa::Exportando);
         try {
-            writeRowsTypedByText(Q_Registro, caminho, NumeroTotalColunas, progresso.funcao());
+            module::writeRowsTypedByText(Q_Registro, caminho, NumeroTotalColunas,
+                                         progresso.funcao());
         } catch (const platform::report::Cancelled&) {
             return;  // the unsaved workbook is dropped
         }
@@ -324,8 +326,9 @@ void TF_Print_Form5::exportar_excel2(Query& Q_Registro, const QString& caminho) 
         // worksheet after "Relatório".
         ++planilhasXLS_;
         {
-            ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Exportando);
-            writeRowsTypedByField(Q_Registro, caminho, planilhasXLS_ - 1, progresso.funcao());
+            module::ProgressoSaida progresso(this, module::ProgressoSaida::Tarefa::Exportando);
+            module::writeRowsTypedByField(Q_Registro, caminho, planilhasXLS_ - 1,
+                                          progresso.funcao());
         }
 
         MessageBoxRequest box{kTituloConcluido, kExportacaoConcluida, MsgIcon::Question,
@@ -362,7 +365,7 @@ void TF_Print_Form5::exportar_pdf(platform::report::Report& ppRelatorio, const Q
     ppRelatorio.setOutputFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
     {
-        ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Exportando);
+        module::ProgressoSaida progresso(this, module::ProgressoSaida::Tarefa::Exportando);
         try {
             platform::report::printReport(ppRelatorio, this, progresso.funcao());
         } catch (const platform::report::Cancelled&) {

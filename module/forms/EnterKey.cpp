@@ -10,7 +10,7 @@
 
 #include "platform/ui/guard.h"
 
-namespace enterkey {
+namespace module::enterkey {
 
 namespace {
 
@@ -74,4 +74,4 @@ bool enterMovesFocus(QWidget* focused, QChar& key) {
     return true;
 }
 
-}  // namespace enterkey
+}  // namespace module::enterkey

@@ -10,7 +10,7 @@ class QEvent;
 class QObject;
 class QWidget;
 
-namespace enterkey {
+namespace module::enterkey {
 
 // The key character FormKeyPress receives for Enter.
 inline constexpr QChar kEnter(13);
@@ -31,4 +31,4 @@ bool previewEnter(QWidget& window, QObject* watched, QEvent* event,
 // window moves the focus to the next control in tab order. Any other key: false, unchanged.
 bool enterMovesFocus(QWidget* focused, QChar& key);
 
-}  // namespace enterkey
+}  // namespace module::enterkey

@@ -20,6 +20,8 @@
 using platform::db::FieldType;
 using platform::db::Query;
 
+namespace module {
+
 namespace {
 
 // ---- the field's text read as a number or a date, as the current format settings read it --
@@ -222,3 +224,5 @@ void writeRowsTypedByField(Query& Q_Registro, const QString& caminho, int emptyS
     }
     pasta.salva();
 }
+
+}  // namespace module

@@ -29,6 +29,8 @@ namespace platform::report {
 class ReplacingFile;
 }
 
+namespace module {
+
 class Planilha {
   public:
     explicit Planilha(const QString& caminho);
@@ -80,3 +82,5 @@ void writeRowsTypedByText(platform::db::Query& rows, const QString& path, int co
 // written as 0), then `emptySheets` empty worksheets. Progress and failures as above.
 void writeRowsTypedByField(platform::db::Query& rows, const QString& path, int emptySheets,
                            const platform::report::Progress& progress = {});
+
+}  // namespace module

@@ -6,6 +6,8 @@
 
 #include "platform/ui/application.h"
 
+namespace module {
+
 namespace {
 
 enum class Texto { Imprimindo, Exportando, Cancelar, Calculando, Pagina, Linha };
@@ -108,3 +110,5 @@ platform::report::Progress ProgressoSaida::funcao() {
 bool ProgressoSaida::linhas(int feitas, int total) {
     return mostra(texto(Texto::Linha).arg(feitas).arg(total), feitas, total);
 }
+
+}  // namespace module

@@ -25,6 +25,8 @@
 class QProgressDialog;
 class QWidget;
 
+namespace module {
+
 class ProgressoSaida {
   public:
     // What the run does: the window's title.
@@ -58,3 +60,5 @@ class ProgressoSaida {
     QElapsedTimer relogio_;                     // since the last update of the window
     bool cancelado_ = false;
 };
+
+}  // namespace module

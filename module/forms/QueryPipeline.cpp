@@ -6,6 +6,8 @@ using platform::db::CellKind;
 using platform::db::FieldType;
 using platform::report::FieldKind;
 
+namespace module {
+
 int QueryPipeline::fieldCount() const { return query_.active() ? query_.fieldCount() : 0; }
 
 QString QueryPipeline::fieldName(int field) const { return query_.field(field).fieldName(); }
@@ -40,3 +42,5 @@ QVariant QueryPipeline::value(int row, int field) const {
     const std::string_view text = rows.text(row, field);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+}  // namespace module

@@ -17,6 +17,8 @@ namespace platform::db {
 class Query;
 }
 
+namespace module {
+
 class QueryPipeline : public platform::report::DataPipeline {
   public:
     explicit QueryPipeline(platform::db::Query& query) : query_(query) {}
@@ -32,3 +34,5 @@ class QueryPipeline : public platform::report::DataPipeline {
   private:
     platform::db::Query& query_;
 };
+
+}  // namespace module

@@ -9,7 +9,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-namespace textfit {
+namespace module::textfit {
 
 void placeCaption(QLabel& label, QPoint stored, QWidget* field) {
     label.adjustSize();
@@ -74,4 +74,4 @@ bool ElidedLabel::event(QEvent* event) {
     return QLabel::event(event);
 }
 
-}  // namespace textfit
+}  // namespace module::textfit

@@ -17,7 +17,7 @@ class QAbstractButton;
 class QComboBox;
 class QWidget;
 
-namespace textfit {
+namespace module::textfit {
 
 // The room between a caption and the field it names.
 inline constexpr int kCaptionGap = 4;
@@ -48,4 +48,4 @@ class ElidedLabel : public QLabel {
     bool event(QEvent* event) override;
 };
 
-}  // namespace textfit
+}  // namespace module::textfit

@@ -288,7 +288,8 @@ void TF_Preview::buildToolBar() {
     for (const ZoomEntry& entry : kZoomEntries)
         AdrockComboBox1->addItem(QString::fromUtf8(entry.text));
     // The panel keeps its 7-pixel margins around a list widened to its longest entry.
-    Panel3->setFixedWidth(std::max(Panel3->width(), textfit::fitToItems(*AdrockComboBox1) + 14));
+    Panel3->setFixedWidth(
+        std::max(Panel3->width(), module::textfit::fitToItems(*AdrockComboBox1) + 14));
     zoom->addWidget(AdrockComboBox1);
     Label3->setBuddy(AdrockComboBox1);
 
@@ -358,7 +359,7 @@ void TF_Preview::FormShow(QObject*) {
 void TF_Preview::B_SairClick(QObject*) { close(); }
 
 void TF_Preview::B_ImprimeClick(QObject*) {
-    ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Imprimindo);
+    module::ProgressoSaida progresso(this, module::ProgressoSaida::Tarefa::Imprimindo);
     try {
         ppViewer1->print(progresso.funcao());
     } catch (const platform::report::Cancelled&) {

@@ -17,6 +17,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/ui_services.h"
 
+using module::FormatoExportacao;
 using platform::ui::guardedConnect;
 
 namespace {
@@ -35,7 +36,7 @@ QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int 
     auto* label = new QLabel(QString::fromUtf8(texto), pai);
     label->setObjectName(QString::fromLatin1(nome));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    textfit::placeCaption(*label, {left, top - kTopoDaArea}, campo);
+    module::textfit::placeCaption(*label, {left, top - kTopoDaArea}, campo);
     return label;
 }
 
@@ -44,6 +45,8 @@ QString extensao(FormatoExportacao formato) {
 }
 
 }  // namespace
+
+namespace module {
 
 QString caminhoDoFormato(const QString& caminho, FormatoExportacao formato) {
     if (caminho.isEmpty()) return caminho;
@@ -56,6 +59,8 @@ QString caminhoDoFormato(const QString& caminho, FormatoExportacao formato) {
         return caminho.left(caminho.size() - sufixo.size()) + desejada;
     return caminho + u'.' + desejada;
 }
+
+}  // namespace module
 
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(parent, Inherit) {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
@@ -98,7 +103,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     connect(cxComboFormaExportar, &QComboBox::currentIndexChanged, this, [this](int formato) {
         if (formato < 0 || caminho->text().isEmpty()) return;
         caminho->setText(
-            caminhoDoFormato(caminho->text(), static_cast<FormatoExportacao>(formato)));
+            module::caminhoDoFormato(caminho->text(), static_cast<FormatoExportacao>(formato)));
     });
 
     FormCreate(this);
@@ -135,7 +140,8 @@ void TF_RelatorioExportar::b_arquivoClick(QObject*) {
     QString escolhido = platform::ui::services().saveFileName(this, QString(), QString(), filtro);
     if (escolhido.isEmpty()) return;
     // The dialog's default extension: a name chosen without one gets the format's.
-    if (QFileInfo(escolhido).suffix().isEmpty()) escolhido = caminhoDoFormato(escolhido, formato);
+    if (QFileInfo(escolhido).suffix().isEmpty())
+        escolhido = module::caminhoDoFormato(escolhido, formato);
     caminho->setText(escolhido);
 }
 
@@ -153,6 +159,6 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender) {
     } else {
         if (!ppRelatorio) throw std::logic_error("TF_RelatorioExportar: no report to export");
         impressao_->exportar_pdf(*ppRelatorio,
-                                 caminhoDoFormato(caminho->text(), FormatoExportacao::Pdf));
+                                 module::caminhoDoFormato(caminho->text(), FormatoExportacao::Pdf));
     }
 }

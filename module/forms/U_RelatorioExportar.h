@@ -23,6 +23,8 @@ namespace platform::report {
 class Report;
 }
 
+namespace module {
+
 // The export formats, in the order of the format list.
 enum class FormatoExportacao { Excel = 0, Pdf = 1 };
 
@@ -30,6 +32,8 @@ enum class FormatoExportacao { Excel = 0, Pdf = 1 };
 // letter case ignored) gets this format's instead; a name without it gets it appended. Empty
 // stays empty.
 QString caminhoDoFormato(const QString& caminho, FormatoExportacao formato);
+
+}  // namespace module
 
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT

@@ -40,13 +40,13 @@ extern "C" __attribute__((visibility("default"))) int Ex_RelacaoGeralPalletsLote
     RelacaoPalletsProgressoV1 progresso, void* contexto, char* erro, size_t tamanhoErro) {
     using platform::report::ProgressStep;
     try {
-        OpcoesLote opcoes;
+        module::OpcoesLote opcoes;
         QStringList sessao;  // "*BDE*NAME=value": the session's values, as hand-over rows
         for (int i = 0; i < quantidade; ++i) {
             const QString filtro = QString::fromUtf8(filtros[i]);
             const qsizetype igual = filtro.indexOf(u'=');
             if (igual <= 0)
-                throw ErroLote(QString::fromUtf8("Filtro sem nome=valor: %1").arg(filtro));
+                throw module::ErroLote(QString::fromUtf8("Filtro sem nome=valor: %1").arg(filtro));
             if (filtro.startsWith(QLatin1String(RELACAO_PALLETS_SESSAO)))
                 sessao << filtro.mid(static_cast<qsizetype>(std::strlen(RELACAO_PALLETS_SESSAO)));
             else
@@ -64,10 +64,10 @@ extern "C" __attribute__((visibility("default"))) int Ex_RelacaoGeralPalletsLote
                 return progresso(contexto, etapa, p.page, p.pageCount) != 0;
             };
         }
-        executaLote(opcoes, QString::fromUtf8(pdf ? pdf : ""), QString::fromUtf8(xlsx ? xlsx : ""),
-                    passo);
+        module::executaLote(opcoes, QString::fromUtf8(pdf ? pdf : ""),
+                            QString::fromUtf8(xlsx ? xlsx : ""), passo);
         return RELACAO_PALLETS_OK;
-    } catch (const ErroLote& e) {
+    } catch (const module::ErroLote& e) {
         copiaErro(e.what(), erro, tamanhoErro);
         return RELACAO_PALLETS_PEDIDO_INVALIDO;
     } catch (const platform::report::Cancelled& e) {

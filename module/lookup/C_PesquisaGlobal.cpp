@@ -17,6 +17,8 @@
 
 using platform::ui::guardedConnect;
 
+namespace module {
+
 namespace {
 
 // The part of `s` in [from, to), empty when the range is empty.
@@ -54,6 +56,8 @@ QString SqlOrdenadoPelaColuna(const QString& sql, const QString& campo) {
     return novo;
 }
 
+}  // namespace module
+
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
     setObjectName("F_PesquisaGlobal");
     setWindowTitle("Pesquisa ");
@@ -65,7 +69,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
 TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
 
 void TF_PesquisaGlobal::criaComponentes() {
-    std::tie(pnlBarra, B_OK, B_Cancela) = lookup::makeOkCancelBar(this).components();
+    std::tie(pnlBarra, B_OK, B_Cancela) = module::lookup::makeOkCancelBar(this).components();
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
@@ -86,7 +90,7 @@ void TF_PesquisaGlobal::criaComponentes() {
     // Room for a word or two however wide the radio buttons' font makes them.
     Word_Search->setMinimumWidth(Word_Search->fontMetrics().horizontalAdvance(QString(10, u'M')));
     modo->setBuddy(RadioButton1);
-    B_Pesquisa = lookup::makePanelButton(Panel1, "B_Pesquisa", "&Pesquisar");
+    B_Pesquisa = module::lookup::makePanelButton(Panel1, "B_Pesquisa", "&Pesquisar");
     auto* linha = new QHBoxLayout(Panel1);
     linha->setContentsMargins(6, 4, 6, 4);
     for (QWidget* w : {static_cast<QWidget*>(modo), static_cast<QWidget*>(RadioButton1),
@@ -95,17 +99,18 @@ void TF_PesquisaGlobal::criaComponentes() {
     linha->addWidget(Word_Search, 1);
     linha->addWidget(B_Pesquisa);
 
-    DBGrid1 = lookup::makeGrid(this, "DBGrid1", &DataSource1);
+    DBGrid1 = module::lookup::makeGrid(this, "DBGrid1", &DataSource1);
 
     std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Pesquisar2) =
-        lookup::makeMenus(this, "&Pesquisar", "Pesquisar2", "&Localizar").components();
+        module::lookup::makeMenus(this, "&Pesquisar", "Pesquisar2", "&Localizar").components();
 
-    lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
-    atalhos_ = lookup::makeMenuShortcuts(this, {{DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
+    module::lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
+    atalhos_ =
+        module::lookup::makeMenuShortcuts(this, {{DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
 }
 
 void TF_PesquisaGlobal::ligaEventos() {
-    lookup::connectOkCancel(
+    module::lookup::connectOkCancel(
         this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
         [this] { B_CancelaClick(); });
     guardedConnect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
@@ -118,7 +123,7 @@ void TF_PesquisaGlobal::ligaEventos() {
 }
 
 QVariant TF_PesquisaGlobal::Open() {
-    return lookup::runLookup(*this, Query, ResultField, [this] {
+    return module::lookup::runLookup(*this, Query, ResultField, [this] {
         Results.clear();
         for (int i = 0; i < Query.fieldCount(); ++i) Results.push_back(Query.field(i).value());
     });
@@ -140,7 +145,7 @@ void TF_PesquisaGlobal::OrdenarPelaColuna(platform::grid::DataGridView& grid, in
     const std::vector<platform::db::Param> parametros = query.saveParams();
 
     query.clearSql();
-    query.addSql(SqlOrdenadoPelaColuna(anterior, campo));
+    query.addSql(module::SqlOrdenadoPelaColuna(anterior, campo));
     query.restoreParams(parametros);
     try {
         query.close();
@@ -164,7 +169,7 @@ void TF_PesquisaGlobal::OrdenarPelaColuna(platform::grid::DataGridView& grid, in
 
 void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    lookup::onShown(this, [this] { FormShow(); });
+    module::lookup::onShown(this, [this] { FormShow(); });
 }
 
 namespace {

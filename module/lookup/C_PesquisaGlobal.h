@@ -25,11 +25,15 @@
 #include "platform/grid/data_grid_view.h"
 #include "platform/grid/query_table_model.h"
 
+namespace module {
+
 // The statement after a title click on column `campo`: the text of the first "where" (letter
 // case ignored) up to the first "order by" is kept as the where clause, any order clause is
 // replaced by one on `campo`, ascending, or descending when the statement was ascending on it.
 // `sql` is the statement's full text with CR LF after each line.
 QString SqlOrdenadoPelaColuna(const QString& sql, const QString& campo);
+
+}  // namespace module
 
 class TF_PesquisaGlobal : public QDialog {
     Q_OBJECT
@@ -91,5 +95,5 @@ class TF_PesquisaGlobal : public QDialog {
 
     platform::grid::QueryTableModel DataSource1{Query};
     std::vector<QVariant> Results;
-    lookup::MenuShortcuts* atalhos_ = nullptr;
+    module::lookup::MenuShortcuts* atalhos_ = nullptr;
 };

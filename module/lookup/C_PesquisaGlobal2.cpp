@@ -28,30 +28,30 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : QDialog(parent) {
 TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
 
 void TF_PesquisaGlobal2::criaComponentes() {
-    std::tie(pnlBarra, B_OK, B_Cancela) = lookup::makeOkCancelBar(this).components();
+    std::tie(pnlBarra, B_OK, B_Cancela) = module::lookup::makeOkCancelBar(this).components();
 
-    painel_ = lookup::makeSearchPanel(this, lookup::operatorsContainingFirst());
+    painel_ = module::lookup::makeSearchPanel(this, module::lookup::operatorsContainingFirst());
     std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
              RadioIdentico) = painel_.components();
     QFont bold = ComboBox2->font();
     bold.setBold(true);
     ComboBox2->setFont(bold);
-    B_Pesquisa = lookup::makePanelButton(Panel1, "B_Pesquisa", "&Pesquisar");
+    B_Pesquisa = module::lookup::makePanelButton(Panel1, "B_Pesquisa", "&Pesquisar");
     if (auto* grade = qobject_cast<QGridLayout*>(Panel1->layout()))
         grade->addWidget(B_Pesquisa, 1, 3);
 
-    DBGrid1 = lookup::makeGrid(this, "DBGrid1", &DataSource1);
+    DBGrid1 = module::lookup::makeGrid(this, "DBGrid1", &DataSource1);
 
     std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar1) =
-        lookup::makeMenus(this, "&Pesquisar", "Localizar1", "&Localizar").components();
+        module::lookup::makeMenus(this, "&Pesquisar", "Localizar1", "&Localizar").components();
 
-    lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
-    atalhos_ = lookup::makeMenuShortcuts(
+    module::lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
+    atalhos_ = module::lookup::makeMenuShortcuts(
         this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Panel1, PopupMenu2}});
 }
 
 void TF_PesquisaGlobal2::ligaEventos() {
-    lookup::connectOkCancel(
+    module::lookup::connectOkCancel(
         this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
         [this] { B_CancelaClick(); });
     guardedConnect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
@@ -71,7 +71,8 @@ void TF_PesquisaGlobal2::ligaEventos() {
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style) {
     Query.close();
-    Query.setSql({"SELECT * FROM (", SQL, ")", lookup::kWhereMarker, lookup::kOrderByMarker});
+    Query.setSql({"SELECT * FROM (", SQL, ")", module::lookup::kWhereMarker,
+                  module::lookup::kOrderByMarker});
     Query.open();
     const bool palavras = Style == pgWordSearch;
     B_Pesquisa->setVisible(palavras);
@@ -79,17 +80,17 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
     Pesquisar1->setEnabled(palavras);
     if (palavras) {
         ComboBox1->clear();
-        ComboBox1->addItems(lookup::fieldNames(Query));
+        ComboBox1->addItems(module::lookup::fieldNames(Query));
         ComboBox1->setCurrentIndex(DefaultField - 1);
         ComboBox2->setCurrentIndex(DefaultOperator - 1);
     }
 
-    return lookup::runLookup(*this, Query, ResultField);
+    return module::lookup::runLookup(*this, Query, ResultField);
 }
 
 void TF_PesquisaGlobal2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    lookup::onShown(this, [this] { FormShow(); });
+    module::lookup::onShown(this, [this] { FormShow(); });
 }
 
 void TF_PesquisaGlobal2::FormShow() {
@@ -98,7 +99,7 @@ void TF_PesquisaGlobal2::FormShow() {
 
 void TF_PesquisaGlobal2::B_PesquisaClick() {
     platform::ui::WaitCursor wait;
-    lookup::filterAtMarker(Query, painel_.condition());
+    module::lookup::filterAtMarker(Query, painel_.condition());
 }
 
 void TF_PesquisaGlobal2::Pesquisar1Click() { B_PesquisaClick(); }
@@ -118,4 +119,6 @@ void TF_PesquisaGlobal2::B_OKClick() { done(QDialog::Accepted); }
 
 void TF_PesquisaGlobal2::B_CancelaClick() { done(QDialog::Rejected); }
 
-void TF_PesquisaGlobal2::DBGrid1TitleClick(int column) { lookup::sortByTitle(*DBGrid1, column); }
+void TF_PesquisaGlobal2::DBGrid1TitleClick(int column) {
+    module::lookup::sortByTitle(*DBGrid1, column);
+}

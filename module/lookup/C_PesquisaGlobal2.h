@@ -71,6 +71,6 @@ class TF_PesquisaGlobal2 : public QDialog {
     void ligaEventos();
 
     platform::grid::QueryTableModel DataSource1{Query};
-    lookup::SearchPanel painel_;
-    lookup::MenuShortcuts* atalhos_ = nullptr;
+    module::lookup::SearchPanel painel_;
+    module::lookup::MenuShortcuts* atalhos_ = nullptr;
 };

@@ -26,30 +26,30 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent) {
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 
 void TF_PesquisaGlobal5::criaComponentes() {
-    std::tie(pnlBarra, B_OK, B_Cancela) = lookup::makeOkCancelBar(this).components();
-    B_Localiza = lookup::makeToolBarButton(pnlBarra, "B_Localiza", "&Localizar");
+    std::tie(pnlBarra, B_OK, B_Cancela) = module::lookup::makeOkCancelBar(this).components();
+    B_Localiza = module::lookup::makeToolBarButton(pnlBarra, "B_Localiza", "&Localizar");
     B_Localiza->setEnabled(false);
 
-    painel_ = lookup::makeSearchPanel(this, lookup::operatorsStartingFirst());
+    painel_ = module::lookup::makeSearchPanel(this, module::lookup::operatorsStartingFirst());
     std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
              RadioIdentico) = painel_.components();
 
-    DBGrid1 = lookup::makeGrid(this, "DBGrid1", &DataSource1);
+    DBGrid1 = module::lookup::makeGrid(this, "DBGrid1", &DataSource1);
 
     std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar1) =
-        lookup::makeMenus(this, "&Localizar", "Localizar1", "Localizar").components();
+        module::lookup::makeMenus(this, "&Localizar", "Localizar1", "Localizar").components();
 
-    lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
-    atalhos_ = lookup::makeMenuShortcuts(
+    module::lookup::stackLayout(this, pnlBarra, Panel1, DBGrid1);
+    atalhos_ = module::lookup::makeMenuShortcuts(
         this, {{this, PopupMenu1}, {DBGrid1, PopupMenu1}, {Word_Search, PopupMenu2}});
-    selecaoInicial_ = new lookup::SelectionOnShow(this, Word_Search);
+    selecaoInicial_ = new module::lookup::SelectionOnShow(this, Word_Search);
 }
 
 void TF_PesquisaGlobal5::ligaEventos() {
-    lookup::connectOkCancel(
+    module::lookup::connectOkCancel(
         this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
         [this] { B_CancelaClick(); });
-    lookup::connectSearch(this);
+    module::lookup::connectSearch(this);
     guardedConnect(DBGrid1, &platform::grid::DataGridView::gridDoubleClicked, this,
                    [this] { B_OKClick(); });
     guardedConnect(DBGrid1, &platform::grid::DataGridView::titleClicked, this,
@@ -60,9 +60,10 @@ void TF_PesquisaGlobal5::ligaEventos() {
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style, const QString& OrderField) {
-    QStringList linhas{"SELECT * FROM (", SQL, ")", lookup::kWhereMarker, lookup::kOrderByMarker};
+    QStringList linhas{"SELECT * FROM (", SQL, ")", module::lookup::kWhereMarker,
+                       module::lookup::kOrderByMarker};
     if (!OrderField.trimmed().isEmpty())
-        linhas << "ORDER BY " + lookup::quotedIdentifier(OrderField.trimmed());
+        linhas << "ORDER BY " + module::lookup::quotedIdentifier(OrderField.trimmed());
     Query.close();
     Query.setSql(linhas);
     Query.open();
@@ -73,7 +74,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     Panel1->setVisible(palavras);
     Pesquisar1->setEnabled(palavras);
     if (palavras) {
-        const QStringList campos = lookup::fieldNames(Query);
+        const QStringList campos = module::lookup::fieldNames(Query);
         int rowid = -1;
         for (int i = 0; i < campos.size(); ++i)
             if (campos[i].toUpper() == "ROWID") rowid = i;
@@ -85,12 +86,12 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
         if (rowid >= 0) ComboBox1->removeItem(rowid);
     }
 
-    return lookup::runLookup(*this, Query, ResultField);
+    return module::lookup::runLookup(*this, Query, ResultField);
 }
 
 void TF_PesquisaGlobal5::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    lookup::onShown(this, [this] { FormShow(); });
+    module::lookup::onShown(this, [this] { FormShow(); });
 }
 
 void TF_PesquisaGlobal5::FormShow() {
@@ -105,7 +106,7 @@ void TF_PesquisaGlobal5::FormShow() {
 void TF_PesquisaGlobal5::B_LocalizaClick() {
     {
         platform::ui::WaitCursor wait;
-        lookup::filterAtMarker(Query, painel_.condition());
+        module::lookup::filterAtMarker(Query, painel_.condition());
     }
     if (Query.isEmpty()) return;
     Query.first();
@@ -131,7 +132,9 @@ void TF_PesquisaGlobal5::B_OKClick() { done(QDialog::Accepted); }
 
 void TF_PesquisaGlobal5::B_CancelaClick() { done(QDialog::Rejected); }
 
-void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) { lookup::sortByTitle(*DBGrid1, column); }
+void TF_PesquisaGlobal5::DBGrid1TitleClick(int column) {
+    module::lookup::sortByTitle(*DBGrid1, column);
+}
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {
     for (int i = 0; i < Query.fieldCount(); ++i)

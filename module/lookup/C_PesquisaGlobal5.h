@@ -73,8 +73,8 @@ class TF_PesquisaGlobal5 : public QDialog {
     void ligaEventos();
 
     platform::grid::QueryTableModel DataSource1{Query};
-    lookup::SearchPanel painel_;
-    lookup::MenuShortcuts* atalhos_ = nullptr;
-    lookup::SelectionOnShow* selecaoInicial_ = nullptr;
+    module::lookup::SearchPanel painel_;
+    module::lookup::MenuShortcuts* atalhos_ = nullptr;
+    module::lookup::SelectionOnShow* selecaoInicial_ = nullptr;
     pgStyle modo_ = pgWordSearch;
 };

@@ -24,12 +24,16 @@ using platform::ui::guardedConnect;
 
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
+namespace module {
+
 platform::grid::CellColors CoresDaCelula(bool selecionada, bool painelAtivoVisivel,
                                          const QString& ativo) {
     if (selecionada) return {Qt::white, QColor(10, 36, 106)};
     const bool ativa = ativo == "1" || !painelAtivoVisivel;
     return {ativa ? QColor(Qt::black) : QColor(Qt::red), QColor()};
 }
+
+}  // namespace module
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(parent) {
     setObjectName("F_PesquisaGlobal5Report");
@@ -44,12 +48,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(pa
 TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
 void TF_PesquisaGlobal5Report::criaComponentes() {
-    std::tie(pnlBarra, B_OK, B_Cancela) = lookup::makeOkCancelBar(this).components();
-    lookup::addToBar(pnlBarra, toolbar::makeDivider(pnlBarra, "ToolButton1"));
-    B_Localiza = lookup::makeToolBarButton(pnlBarra, "B_Localiza", "&Localizar");
+    std::tie(pnlBarra, B_OK, B_Cancela) = module::lookup::makeOkCancelBar(this).components();
+    module::lookup::addToBar(pnlBarra, module::toolbar::makeDivider(pnlBarra, "ToolButton1"));
+    B_Localiza = module::lookup::makeToolBarButton(pnlBarra, "B_Localiza", "&Localizar");
     B_Localiza->setEnabled(false);
 
-    painel_ = lookup::makeSearchPanel(this, lookup::operatorsStartingFirst());
+    painel_ = module::lookup::makeSearchPanel(this, module::lookup::operatorsStartingFirst());
     std::tie(Panel1, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
              RadioIdentico) = painel_.components();
     pnlAtivo = new QFrame(Panel1);
@@ -86,13 +90,13 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
 
     pnlMultiplasSelecao = new QFrame(this);
     pnlMultiplasSelecao->setObjectName("pnlMultiplasSelecao");
-    b_SelecionarTodos = lookup::makePanelButton(pnlMultiplasSelecao, "b_SelecionarTodos",
-                                                QString::fromUtf8("\u2611"), "Selecionar Todos");
-    b_DesmarcarTodos = lookup::makePanelButton(pnlMultiplasSelecao, "b_DesmarcarTodos",
-                                               QString::fromUtf8("\u2610"), "Desmarcar Todos");
-    b_InverterSelecao =
-        lookup::makePanelButton(pnlMultiplasSelecao, "b_InverterSelecao",
-                                QString::fromUtf8("\u21c4"), QString::fromUtf8("Inverter Seleção"));
+    b_SelecionarTodos = module::lookup::makePanelButton(
+        pnlMultiplasSelecao, "b_SelecionarTodos", QString::fromUtf8("\u2611"), "Selecionar Todos");
+    b_DesmarcarTodos = module::lookup::makePanelButton(
+        pnlMultiplasSelecao, "b_DesmarcarTodos", QString::fromUtf8("\u2610"), "Desmarcar Todos");
+    b_InverterSelecao = module::lookup::makePanelButton(pnlMultiplasSelecao, "b_InverterSelecao",
+                                                        QString::fromUtf8("\u21c4"),
+                                                        QString::fromUtf8("Inverter Seleção"));
     auto* rodape = new QHBoxLayout(pnlMultiplasSelecao);
     rodape->setContentsMargins(4, 2, 4, 2);
     rodape->addWidget(b_SelecionarTodos);
@@ -101,18 +105,19 @@ void TF_PesquisaGlobal5Report::criaComponentes() {
     rodape->addStretch();
 
     std::tie(PopupMenu1, Pesquisar1, OK1, Cancela1, PopupMenu2, Localizar1) =
-        lookup::makeMenus(this, "&Localizar", "Localizar1", "Localizar").components();
+        module::lookup::makeMenus(this, "&Localizar", "Localizar1", "Localizar").components();
 
-    lookup::stackLayout(this, pnlBarra, Panel1, cxGrid1)->addWidget(pnlMultiplasSelecao);
-    atalhos_ = lookup::makeMenuShortcuts(this, {{this, PopupMenu1}, {Word_Search, PopupMenu2}});
-    selecaoInicial_ = new lookup::SelectionOnShow(this, Word_Search);
+    module::lookup::stackLayout(this, pnlBarra, Panel1, cxGrid1)->addWidget(pnlMultiplasSelecao);
+    atalhos_ =
+        module::lookup::makeMenuShortcuts(this, {{this, PopupMenu1}, {Word_Search, PopupMenu2}});
+    selecaoInicial_ = new module::lookup::SelectionOnShow(this, Word_Search);
 }
 
 void TF_PesquisaGlobal5Report::ligaEventos() {
-    lookup::connectOkCancel(
+    module::lookup::connectOkCancel(
         this, B_OK, B_Cancela, OK1, Cancela1, [this] { B_OKClick(); },
         [this] { B_CancelaClick(); });
-    lookup::connectSearch(this);
+    module::lookup::connectSearch(this);
     // clicked, not toggled: checking the boxes from code (FormShow) runs no search.
     guardedConnect(chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(); });
     guardedConnect(chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(); });
@@ -131,8 +136,8 @@ void TF_PesquisaGlobal5Report::FormCreate() { LimparParametros(); }
 void TF_PesquisaGlobal5Report::LimparParametros() { parametrosPesquisa = TParametrosPesquisa{}; }
 
 void TF_PesquisaGlobal5Report::montaSql() {
-    Query.setSql({"SELECT T.*  FROM (", parametrosPesquisa.Sql, ") T ", lookup::kWhereMarker,
-                  lookup::kOrderByMarker});
+    Query.setSql({"SELECT T.*  FROM (", parametrosPesquisa.Sql, ") T ",
+                  module::lookup::kWhereMarker, module::lookup::kOrderByMarker});
 }
 
 void TF_PesquisaGlobal5Report::MontarConsulta() {
@@ -179,7 +184,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open() {
 void TF_PesquisaGlobal5Report::preparaGrade() {
     const TParametrosPesquisa& p = parametrosPesquisa;
     const bool multipla = p.utilizaMultiplasSelecao;
-    const QStringList campos = lookup::fieldNames(Query);
+    const QStringList campos = module::lookup::fieldNames(Query);
     ComboBox1->clear();
     ComboBox1->addItems(campos);
     for (int c = grdColunSelecionado; c <= UltimaColunaDados; ++c)
@@ -244,7 +249,7 @@ void TF_PesquisaGlobal5Report::preencheResultado(QStringList& lista) {
 
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    lookup::onShown(this, [this] { FormShow(); });
+    module::lookup::onShown(this, [this] { FormShow(); });
 }
 
 void TF_PesquisaGlobal5Report::FormShow() {
@@ -270,7 +275,7 @@ void TF_PesquisaGlobal5Report::executaPesquisa(bool confirmaLinhaUnica) {
     montaSql();
     {
         platform::ui::WaitCursor wait;
-        QStringList linhas = lookup::withFilter(Query.sql(), painel_.condition());
+        QStringList linhas = module::lookup::withFilter(Query.sql(), painel_.condition());
         if (situacao) {
             const QString& ativo = parametrosPesquisa.nomeCampoAtivo;
             if (chkAtivos->isChecked() && !chkInativos->isChecked())
@@ -352,6 +357,6 @@ void TF_PesquisaGlobal5Report::b_InverterSelecaoClick() { marca(Marcacao::Invert
 
 std::optional<CellColors> TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(
     int queryRow, bool selected) const {
-    return CoresDaCelula(selected, !pnlAtivo->isHidden(),
-                         cxGrid1DBTableView1.cellText(queryRow, grdAtivo));
+    return module::CoresDaCelula(selected, !pnlAtivo->isHidden(),
+                                 cxGrid1DBTableView1.cellText(queryRow, grdAtivo));
 }

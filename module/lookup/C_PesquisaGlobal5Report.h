@@ -45,11 +45,15 @@ struct TParametrosPesquisa {
     bool utilizaMultiplasSelecao = false;
 };
 
+namespace module {
+
 // The colours of a grid cell: the selected row in white on dark blue; otherwise black, or red
 // for a row whose situation text is not "1" while the situation filter is shown. An invalid
 // background leaves the grid's own.
 platform::grid::CellColors CoresDaCelula(bool selecionada, bool painelAtivoVisivel,
                                          const QString& ativo);
+
+}  // namespace module
 
 class TF_PesquisaGlobal5Report : public QDialog {
     Q_OBJECT
@@ -136,9 +140,9 @@ class TF_PesquisaGlobal5Report : public QDialog {
     void preencheResultado(QStringList& lista);
 
     platform::grid::QueryTableModel cxGrid1DBTableView1{Query};
-    lookup::SearchPanel painel_;
-    lookup::MenuShortcuts* atalhos_ = nullptr;
-    lookup::SelectionOnShow* selecaoInicial_ = nullptr;
+    module::lookup::SearchPanel painel_;
+    module::lookup::MenuShortcuts* atalhos_ = nullptr;
+    module::lookup::SelectionOnShow* selecaoInicial_ = nullptr;
 };
 
 // The module-wide multi-select lookup dialog, from start-up to LibExit (null outside that time);

@@ -4,7 +4,7 @@
 
 #include "platform/db/query.h"
 
-namespace lookup {
+namespace module::lookup {
 
 QStringList operatorsContainingFirst() {
     return {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"};
@@ -73,4 +73,4 @@ void filterAtMarker(platform::db::Query& query, const QString& condicao) {
     query.open();
 }
 
-}  // namespace lookup
+}  // namespace module::lookup

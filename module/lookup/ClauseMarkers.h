@@ -19,7 +19,7 @@ namespace platform::db {
 class Query;
 }
 
-namespace lookup {
+namespace module::lookup {
 
 inline const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
 inline const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
@@ -58,4 +58,4 @@ QStringList withOrder(const QStringList& lines, const QString& column);
 // Filters a wrapped query: the condition line at the WHERE marker, then opens it.
 void filterAtMarker(platform::db::Query& query, const QString& condition);
 
-}  // namespace lookup
+}  // namespace module::lookup

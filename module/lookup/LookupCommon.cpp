@@ -25,7 +25,7 @@
 #include "platform/ui/ui_services.h"
 #include "platform/ui/wait_cursor.h"
 
-namespace lookup {
+namespace module::lookup {
 
 // ---- statement text ------------------------------------------------------------------------
 
@@ -343,4 +343,4 @@ QStringList fieldNames(platform::db::Query& query) {
     return nomes;
 }
 
-}  // namespace lookup
+}  // namespace module::lookup

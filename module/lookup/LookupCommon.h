@@ -41,7 +41,7 @@ class QWidget;
 // Whether a lookup dialog offers its search panel.
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
-namespace lookup {
+namespace module::lookup {
 
 // ---- statement text ------------------------------------------------------------------------
 
@@ -218,4 +218,4 @@ void onShown(QWidget* janela, const std::function<void()>& formShow);
 // The field names of an open query, in column order.
 QStringList fieldNames(platform::db::Query& query);
 
-}  // namespace lookup
+}  // namespace module::lookup

@@ -15,7 +15,7 @@
 
 #include "platform/ui/ui_services.h"
 
-namespace numedit {
+namespace module::numedit {
 
 namespace {
 
@@ -155,7 +155,7 @@ KeyOutcome filterKey(QChar key, const EditState& state, int decimals, double val
     return out;
 }
 
-}  // namespace numedit
+}  // namespace module::numedit
 
 namespace {
 
@@ -209,11 +209,11 @@ TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent) {
 double TNumEdit::Value() const {
     const QString current = text();
     if (!objectName().isEmpty() && current == objectName()) return 0;
-    return numedit::valueOfText(current);
+    return module::numedit::valueOfText(current);
 }
 
 void TNumEdit::setValue(double value) {
-    setText(numedit::fixedText(value, FDecimals));
+    setText(module::numedit::fixedText(value, FDecimals));
     if (hasFocus()) selectAll();
     update();
 }
@@ -236,12 +236,12 @@ void TNumEdit::setAlignment(Qt::Alignment alignment) {
 }
 
 QString TNumEdit::paintedText() const {
-    return FShowSeparator ? numedit::separatedText(Value(), FDecimals)
-                          : numedit::fixedText(Value(), FDecimals);
+    return FShowSeparator ? module::numedit::separatedText(Value(), FDecimals)
+                          : module::numedit::fixedText(Value(), FDecimals);
 }
 
-numedit::EditState TNumEdit::editState() const {
-    numedit::EditState state;
+module::numedit::EditState TNumEdit::editState() const {
+    module::numedit::EditState state;
     state.text = text();
     state.selStart = hasSelectedText() ? selectionStart() : cursorPosition();
     state.selLength = hasSelectedText() ? int(selectionLength()) : 0;
@@ -255,7 +255,8 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    const numedit::KeyOutcome outcome = numedit::filterKey(typed, editState(), FDecimals, Value());
+    const module::numedit::KeyOutcome outcome =
+        module::numedit::filterKey(typed, editState(), FDecimals, Value());
     if (outcome.beep) platform::ui::services().beep();
     if (outcome.textChanged) setText(outcome.text);
     if (outcome.caretMoved) setCursorPosition(outcome.caret);
@@ -325,7 +326,7 @@ void TNumEdit::focusInEvent(QFocusEvent* event) {
         return;
     }
     entered_ = true;
-    const QString fixed = numedit::fixedText(Value(), FDecimals);
+    const QString fixed = module::numedit::fixedText(Value(), FDecimals);
     if (text() != fixed) setText(fixed);
     QLineEdit::focusInEvent(event);
     focusByMouse_ = event->reason() == Qt::MouseFocusReason;

@@ -18,7 +18,7 @@
 #include <QString>
 
 // The edit box's number texts and key filter, without the widget.
-namespace numedit {
+namespace module::numedit {
 
 QChar decimalSeparator();
 QString thousandsSeparator();
@@ -54,7 +54,7 @@ struct KeyOutcome {
 // to change before the character, if any is left, goes on to the native edit.
 KeyOutcome filterKey(QChar key, const EditState& state, int decimals, double value);
 
-}  // namespace numedit
+}  // namespace module::numedit
 
 class TNumEdit : public QLineEdit {
     Q_OBJECT
@@ -108,7 +108,7 @@ class TNumEdit : public QLineEdit {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    numedit::EditState editState() const;
+    module::numedit::EditState editState() const;
     bool inRange() const;
     void passOn(QChar key, QKeyEvent& event);
     QRect textArea() const;

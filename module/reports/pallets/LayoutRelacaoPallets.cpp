@@ -9,6 +9,8 @@
 
 namespace rpt = platform::report;
 
+namespace module {
+
 namespace {
 
 // ---- report layout (millimetres) --------------------------------------------------------------
@@ -217,3 +219,5 @@ void inicioDaImpressao(rpt::Report& report, bool& logoCarregado) {
     report.element<rpt::Label>(QStringLiteral("ppNomeUsuario"))
         .setCaption(QString::fromUtf8("Usuário: ") + GetUsuario());
 }
+
+}  // namespace module

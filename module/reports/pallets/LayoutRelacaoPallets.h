@@ -13,6 +13,8 @@ namespace platform::report {
 class Report;
 }
 
+namespace module {
+
 // Builds the bands, groups and elements into an empty report.
 void constroiRelacaoPallets(platform::report::Report& report);
 
@@ -23,3 +25,5 @@ void modoColunas(platform::report::Report& report, bool faixaValidade);
 // The start of every run: the session company's logo once (logoCarregado is set before the
 // attempt, so a failed load is not retried), the user name every time.
 void inicioDaImpressao(platform::report::Report& report, bool& logoCarregado);
+
+}  // namespace module

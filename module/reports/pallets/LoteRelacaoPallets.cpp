@@ -21,6 +21,8 @@
 
 namespace rpt = platform::report;
 
+namespace module {
+
 namespace {
 
 constexpr long long kMaiorCodigo = 999999999;
@@ -257,3 +259,5 @@ void executaLote(const OpcoesLote& opcoes, const QString& pdf, const QString& xl
     if (!pdf.isEmpty()) lote.escrevePdf(pdf, progresso);
     if (!xlsx.isEmpty()) lote.escreveXlsx(xlsx, progresso);
 }
+
+}  // namespace module

@@ -22,6 +22,8 @@ namespace platform::report {
 class DataPipeline;
 }
 
+namespace module {
+
 // (name, value) pairs: empresa, produto, camara, status (COMPLETO, INCOMPLETO, VAGO, TODOS),
 // producao and validade (DD/MM/YYYY:DD/MM/YYYY), rua, estante, nivel, opcao (D, F), enderecos
 // (A, T), ativas (0, 1).
@@ -87,3 +89,5 @@ void escreveXlsxRelacaoPallets(const platform::report::DataPipeline& linhas, boo
                                const QString& caminho,
                                const platform::report::Progress& progresso = {},
                                const QString& autor = QString());
+
+}  // namespace module

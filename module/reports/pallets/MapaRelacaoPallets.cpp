@@ -10,6 +10,8 @@
 
 using platform::db::FieldType;
 
+namespace module {
+
 namespace {
 
 QString dia(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
@@ -141,3 +143,5 @@ void aplicaMapa(const MapaRelacaoPallets& mapa, platform::db::Query& query,
     report.element<platform::report::CheckBox>(QStringLiteral("ppChkListarEtiquetasAtivas"))
         .setChecked(mapa.listarAtivas);
 }
+
+}  // namespace module

@@ -21,6 +21,8 @@ namespace platform::report {
 class Report;
 }
 
+namespace module {
+
 struct ParametroRelatorio {
     QString nome;
     platform::db::FieldType tipo;
@@ -46,3 +48,5 @@ void aplicaMapa(const MapaRelacaoPallets& mapa, platform::db::Query& query,
 // The name of the company `codigoEmpresa` (the session's for 0, all companies): the author of
 // the report's files, set by the window and the batch alike. Asks Data_Base.
 QString autorDoRelatorio(double codigoEmpresa);
+
+}  // namespace module

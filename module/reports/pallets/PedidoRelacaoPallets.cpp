@@ -2,6 +2,8 @@
 
 #include "module/data/U_DRAXO.h"
 
+namespace module {
+
 namespace {
 
 // A range is checked only when its filter is in use.
@@ -102,3 +104,5 @@ ValidacaoPedido validaPedido(const PedidoRelacaoPallets& pedido,
         v.mensagem = QString::fromUtf8("Opção de endereços inválida!");
     return v;
 }
+
+}  // namespace module

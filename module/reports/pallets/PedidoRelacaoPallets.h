@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+namespace module {
+
 // A date range, both days counted in full.
 struct Intervalo {
     QDate inicial;
@@ -79,3 +81,5 @@ QString mensagemProdutoNaoCadastrado();  // "Produto não cadastrado no Sistema!
 // "<nome> inválida!": a date of the range `nome` ("Data de Validade") that is no date.
 QString mensagemDataInvalida(const char* nome);
 QString mensagemCamaraNaoCadastrada();  // "Câmara não cadastrada no Sistema!"
+
+}  // namespace module

@@ -1,5 +1,7 @@
 #include "module/reports/pallets/StoredQueries.h"
 
+namespace module {
+
 QStringList Q_RelatorioStoredText() {
     static const QStringList lines = {
         QString::fromUtf8(R"sql(SELECT TMP.*)sql"),
@@ -167,3 +169,5 @@ QStringList Q_RelatorioBlocks() {
     return {"P_DATA_PRODUCAO", "P_DATA_VALIDADE", "P_RUA",     "P_ESTANTE",
             "P_NIVEL",         "P_ATIVAS",        "P_ALOCADOS"};
 }
+
+}  // namespace module

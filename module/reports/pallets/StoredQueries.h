@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+namespace module {
+
 // Q_Relatorio: the report query (the blank line before the first GROUP BY and the empty last
 // line belong to it).
 QStringList Q_RelatorioStoredText();
@@ -13,3 +15,5 @@ QStringList Q_EmpresaStoredText();
 
 // The names of the optional blocks of Q_Relatorio.
 QStringList Q_RelatorioBlocks();
+
+}  // namespace module

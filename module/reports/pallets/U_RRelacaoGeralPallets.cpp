@@ -37,8 +37,8 @@ namespace rpt = platform::report;
 
 namespace {
 
-const QString kTodos = todosProdutos();
-const QString kTodas = todasCamaras();
+const QString kTodos = module::todosProdutos();
+const QString kTodas = module::todasCamaras();
 
 const QString kSqlProduto = QString::fromUtf8(
     "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" FROM DRAXO_VEN.PRODUTO");
@@ -71,13 +71,13 @@ QLabel* rotulo(QWidget* pai, const char* nome, const char* texto, int left, int 
                QWidget* campo) {
     auto* label = new QLabel(QString::fromUtf8(texto), pai);
     label->setObjectName(QString::fromLatin1(nome));
-    textfit::placeCaption(*label, {left, top}, campo);
+    module::textfit::placeCaption(*label, {left, top}, campo);
     return label;
 }
 
 // The bold navy description beside a code field; a long one ends in "…".
 QLabel* descricao(QWidget* pai, const char* nome, const QString& texto, int left, int top) {
-    QLabel* label = controle<textfit::ElidedLabel>(pai, nome, left, top, 213, 13);
+    QLabel* label = controle<module::textfit::ElidedLabel>(pai, nome, left, top, 213, 13);
     label->setText(texto);
     QFont fonte = label->font();
     fonte.setBold(true);
@@ -118,13 +118,13 @@ QCheckBox* caixa(QWidget* pai, const char* nome, const char* texto, int left, in
     QPalette paleta = c->palette();
     paleta.setColor(QPalette::WindowText, Qt::black);
     c->setPalette(paleta);
-    textfit::fitToText(*c);
+    module::textfit::fitToText(*c);
     return c;
 }
 
 module::DateField* campoData(QWidget* pai, const char* nome, const char* campo, int left, int top) {
     auto* d = controle<module::DateField>(pai, nome, left, top, 101, 21);
-    d->setRefusal(mensagemDataInvalida(campo));
+    d->setRefusal(module::mensagemDataInvalida(campo));
     return d;
 }
 
@@ -159,9 +159,9 @@ TF_RRelacaoGeralPallets::TF_RRelacaoGeralPallets(QWidget* parent)
     setFixedSize(555, 424);
     criaControles();
 
-    Q_Empresa.setSql(Q_EmpresaStoredText());
-    Q_Relatorio.setSql(Q_RelatorioStoredText());
-    constroiRelacaoPallets(ppReport1);
+    Q_Empresa.setSql(module::Q_EmpresaStoredText());
+    Q_Relatorio.setSql(module::Q_RelatorioStoredText());
+    module::constroiRelacaoPallets(ppReport1);
     ppReport1.setPipeline(&ppDBPipeline1);
     ppReport1.setBeforePrint([this] { ppReport1BeforePrint(); });
 
@@ -188,7 +188,7 @@ void TF_RRelacaoGeralPallets::criaControles() {
     lblCamara = descricao(this, "lblCamara", kTodas, 297, 128);
 
     ComboBox1 = controle<QComboBox>(this, "ComboBox1", 168, 151, 140, 21);
-    ComboBox1->addItems(statusItens());
+    ComboBox1->addItems(module::statusItens());
     Label6 = rotulo(this, "Label6", "Status", 133, 155, ComboBox1);
 
     chkProducao = caixa(this, "chkProducao", "Data Produção", 72, 181, 97);
@@ -207,12 +207,12 @@ void TF_RRelacaoGeralPallets::criaControles() {
     edtEstante = textoMaiusculo(this, "edtEstante", 258);
     edtNivel = textoMaiusculo(this, "edtNivel", 285);
 
-    grbOpcao = new TRadioGroupValores(this, QStringLiteral("grbOpcao"), 2, itensOpcao());
+    grbOpcao = new TRadioGroupValores(this, QStringLiteral("grbOpcao"), 2, module::itensOpcao());
     grbOpcao->setGeometry(163, 306, 379, 34);
     grbOpcao->setItemIndex(1);
     Label3 = rotulo(this, "Label3", "Opção", 131, 324, grbOpcao);
     rdgEnderecos =
-        new TRadioGroupValores(this, QStringLiteral("rdgEnderecos"), 2, itensEnderecos());
+        new TRadioGroupValores(this, QStringLiteral("rdgEnderecos"), 2, module::itensEnderecos());
     rdgEnderecos->setGeometry(163, 330, 379, 34);
     rdgEnderecos->setItemIndex(0);
     Label5 = rotulo(this, "Label5", "Listar Endereços", 84, 347, rdgEnderecos);
@@ -388,27 +388,29 @@ void TF_RRelacaoGeralPallets::validaCodigo(TNumEdit* campo, QLabel* rotulo, cons
 
 void TF_RRelacaoGeralPallets::edtProdutoExit(QObject*) {
     validaCodigo(edtProduto, lblProduto, QStringLiteral("DRAXO_VEN.PRODUTO"),
-                 QStringLiteral("CODIGO_PRODUTO"), kTodos, mensagemProdutoNaoCadastrado());
+                 QStringLiteral("CODIGO_PRODUTO"), kTodos, module::mensagemProdutoNaoCadastrado());
 }
 
 void TF_RRelacaoGeralPallets::edtCamaraExit(QObject*) {
     validaCodigo(edtCamara, lblCamara, QStringLiteral("DRAXO_MAT.CAMARA"),
-                 QStringLiteral("CODIGO_CAMARA"), kTodas, mensagemCamaraNaoCadastrada());
+                 QStringLiteral("CODIGO_CAMARA"), kTodas, module::mensagemCamaraNaoCadastrada());
 }
 
 // ---- report request -------------------------------------------------------------------------
 
-PedidoRelacaoPallets TF_RRelacaoGeralPallets::pedido() const {
-    PedidoRelacaoPallets p;
+module::PedidoRelacaoPallets TF_RRelacaoGeralPallets::pedido() const {
+    module::PedidoRelacaoPallets p;
     p.empresa = DBLookupComboBox1->currentData().toDouble();
     p.textoEmpresa = DBLookupComboBox1->currentText();
     p.produto = edtProduto->Value();
     p.camara = edtCamara->Value();
     p.status = ComboBox1->currentIndex();
     if (chkProducao->isChecked())
-        p.producao = Intervalo{edtDataProducaoInicial->date(), edtDataProducaoFinal->date()};
+        p.producao =
+            module::Intervalo{edtDataProducaoInicial->date(), edtDataProducaoFinal->date()};
     if (chkValidade->isChecked())
-        p.validade = Intervalo{edtDataValidadeInicial->date(), edtDataValidadeFinal->date()};
+        p.validade =
+            module::Intervalo{edtDataValidadeInicial->date(), edtDataValidadeFinal->date()};
     if (chkRua->isChecked()) p.rua = edtRua->text();
     if (chkEstante->isChecked()) p.estante = edtEstante->text();
     if (chkNivel->isChecked()) p.nivel = edtNivel->text();
@@ -420,8 +422,9 @@ PedidoRelacaoPallets TF_RRelacaoGeralPallets::pedido() const {
 
 void TF_RRelacaoGeralPallets::B_VisualizaClick(QObject* sender) {
     TF_Print_Form5::B_VisualizaClick(sender);
-    const PedidoRelacaoPallets p = pedido();
-    const ValidacaoPedido validacao = validaPedido(p, consultaDescricaoNoBanco);
+    const module::PedidoRelacaoPallets p = pedido();
+    const module::ValidacaoPedido validacao =
+        module::validaPedido(p, module::consultaDescricaoNoBanco);
     if (!validacao.ok()) {
         platform::ui::services().messageBox({QString(), validacao.mensagem,
                                              platform::ui::MsgIcon::Information, platform::ui::Ok,
@@ -430,15 +433,15 @@ void TF_RRelacaoGeralPallets::B_VisualizaClick(QObject* sender) {
     }
 
     Q_Relatorio.close();
-    aplicaMapa(mapeiaPedido(p, validacao.descricoes), Q_Relatorio, ppReport1);
+    module::aplicaMapa(module::mapeiaPedido(p, validacao.descricoes), Q_Relatorio, ppReport1);
     // The files printed from the window name their author as the batch's do.
-    ppReport1.setAuthor(autorDoRelatorio(p.empresa));
+    ppReport1.setAuthor(module::autorDoRelatorio(p.empresa));
 
     // Printing: the print dialog offers printing to a file; the query stays open. The wait
     // cursor covers the query and the pages, and a progress window with a cancel button shows
     // when the run lasts.
     if (sender == B_Imprime) {
-        ProgressoSaida progresso(this, ProgressoSaida::Tarefa::Imprimindo);
+        module::ProgressoSaida progresso(this, module::ProgressoSaida::Tarefa::Imprimindo);
         Q_Relatorio.open();
         ppReport1.setDevice(rpt::Device::Printer);
         try {
@@ -468,5 +471,5 @@ void TF_RRelacaoGeralPallets::B_VisualizaClick(QObject* sender) {
 }
 
 void TF_RRelacaoGeralPallets::ppReport1BeforePrint() {
-    inicioDaImpressao(ppReport1, logoCarregado_);
+    module::inicioDaImpressao(ppReport1, logoCarregado_);
 }

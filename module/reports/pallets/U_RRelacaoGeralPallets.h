@@ -76,7 +76,7 @@ class TF_RRelacaoGeralPallets : public TF_Print_Form5 {
     // The company list, open for the window's life, and the report query.
     platform::db::Query Q_Empresa{module::kDataBaseAlias};
     platform::db::Query Q_Relatorio{module::kDataBaseAlias};
-    QueryPipeline ppDBPipeline1{Q_Relatorio};
+    module::QueryPipeline ppDBPipeline1{Q_Relatorio};
     // The report; its elements are found by name (ppReport1.element<Label>("ppTxtEmpresa")).
     platform::report::Report ppReport1;
 
@@ -97,7 +97,7 @@ class TF_RRelacaoGeralPallets : public TF_Print_Form5 {
     // The report request of "&Visualiza" and "&Imprime" (printed when the sender is B_Imprime).
     void B_VisualizaClick(QObject* sender) override;
     // The request the controls hold.
-    PedidoRelacaoPallets pedido() const;
+    module::PedidoRelacaoPallets pedido() const;
     // Start of every report run: the company logo once per window, the user name every time.
     void ppReport1BeforePrint();
 

@@ -231,8 +231,8 @@ QString cellText(Query& q, int i) {
 // Switches, binds and opens the stored query the way the report window does.
 void runReport(Query& q, const Filters& f) {
     q.close();
-    q.setSql(Q_RelatorioStoredText());
-    AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
+    q.setSql(module::Q_RelatorioStoredText());
+    AtivaBlocosSQL(q, module::Q_RelatorioBlocks(), false);
     auto on = [&](const char* block) { AtivaBlocosSQL(q, {block}, true); };
     if (f.production) {
         on("P_DATA_PRODUCAO");
@@ -405,7 +405,7 @@ TEST_P(ReportQuery, CompanyList) {
     auto h = platform::db::publishConnection(op);
     plant->database->adoptHandle(h);
     Query q{"Data_Base"};
-    q.setSql(Q_EmpresaStoredText());
+    q.setSql(module::Q_EmpresaStoredText());
     q.open();
     QStringList shown;
     for (q.first(); !q.eof(); q.next())

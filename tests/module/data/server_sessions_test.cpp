@@ -77,8 +77,8 @@ struct ReportStatement {
 
 ReportStatement reportStatement() {
     platform::db::Query q{"Data_Base"};
-    q.setSql(Q_RelatorioStoredText());
-    AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
+    q.setSql(module::Q_RelatorioStoredText());
+    AtivaBlocosSQL(q, module::Q_RelatorioBlocks(), false);
     q.paramByName("CODIGO_EMPRESA").setAsFloat(1);
     q.paramByName("CODIGO_PRODUTO").setAsFloat(0);
     q.paramByName("CODIGO_CAMARA").setAsFloat(0);

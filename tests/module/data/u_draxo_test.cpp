@@ -115,14 +115,14 @@ TEST(AtivaBlocosSQL, EdgeCases) {
 
 TEST(AtivaBlocosSQL, RoundTripOfTheStoredReportQueryIsExact) {
     Query q{"Data_Base"};
-    q.setSql(Q_RelatorioStoredText());
-    AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
-    EXPECT_EQ(q.sql().size(), Q_RelatorioStoredText().size());
+    q.setSql(module::Q_RelatorioStoredText());
+    AtivaBlocosSQL(q, module::Q_RelatorioBlocks(), false);
+    EXPECT_EQ(q.sql().size(), module::Q_RelatorioStoredText().size());
     EXPECT_EQ(paramNames(q),
               QStringList({"CODIGO_EMPRESA", "DATA_INICIAL", "DATA_FINAL", "CODIGO_CAMARA",
                            "STATUS", "CODIGO_PRODUTO", "TIPO_DATA"}));
-    for (const QString& block : Q_RelatorioBlocks()) AtivaBlocosSQL(q, {block}, true);
-    EXPECT_EQ(q.sql(), Q_RelatorioStoredText());
+    for (const QString& block : module::Q_RelatorioBlocks()) AtivaBlocosSQL(q, {block}, true);
+    EXPECT_EQ(q.sql(), module::Q_RelatorioStoredText());
 }
 
 TEST(AtivaBlocosSQL, EmptyListSetsTheTextAgainAndClosesTheQuery) {

@@ -24,6 +24,9 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/testing/scripted_services.h"
 
+using module::kClausulaOrderBy;
+using module::kClausulaWhere;
+using module::OrdenaPorCampo;
 using platform::db::Query;
 using platform::ui::showActive;
 

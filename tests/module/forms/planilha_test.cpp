@@ -15,6 +15,8 @@
 #include "platform/report/progress.h"
 
 using namespace moduletest;
+using module::writeRowsTypedByField;
+using module::writeRowsTypedByText;
 
 namespace {
 

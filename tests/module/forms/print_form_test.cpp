@@ -36,6 +36,8 @@
 // Readable QString values in assertion messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
+using module::caminhoDoFormato;
+using module::FormatoExportacao;
 using platform::db::Query;
 using platform::ui::MsgIcon;
 using platform::ui::ScriptedServices;
@@ -474,7 +476,7 @@ QProgressDialog* janelaDeProgresso(QWidget& dono) {
 TEST(ProgressWindow, OpensAtAStepOfALongRunOnlyAndStepsAsideForADialog) {
     using Stage = platform::report::ProgressStep::Stage;
     QWidget dono;
-    ProgressoSaida progresso(&dono, ProgressoSaida::Tarefa::Imprimindo);
+    module::ProgressoSaida progresso(&dono, module::ProgressoSaida::Tarefa::Imprimindo);
     const platform::report::Progress passo = progresso.funcao();
     EXPECT_TRUE(passo({Stage::Counting, 1, 0}));
     QTest::qWait(700);  // a dialog's event loop, say

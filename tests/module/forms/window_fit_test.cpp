@@ -74,10 +74,10 @@ void nextModal(ScriptedServices& ui, const Check& check) {
 // The progress window of an export, shown at its twelfth page of 148.
 void showProgress(const Check& check) {
     QWidget owner;
-    const int atraso = ProgressoSaida::defineAtraso(0);
-    ProgressoSaida progresso(&owner, ProgressoSaida::Tarefa::Exportando);
+    const int atraso = module::ProgressoSaida::defineAtraso(0);
+    module::ProgressoSaida progresso(&owner, module::ProgressoSaida::Tarefa::Exportando);
     progresso.funcao()({platform::report::ProgressStep::Stage::Writing, 12, 148});
-    ProgressoSaida::defineAtraso(atraso);
+    module::ProgressoSaida::defineAtraso(atraso);
     auto* dialog = owner.findChild<QProgressDialog*>();
     ASSERT_NE(dialog, nullptr);
     dialog->show();
@@ -200,7 +200,7 @@ TEST(ProgressWindow, SpeaksTheModulesLanguage) {
 
 // A description longer than its label ends in "…" and fits; a short one shows whole.
 TEST(ElidedLabel, ShowsWhatFitsAndEndsInAnEllipsis) {
-    textfit::ElidedLabel label;
+    module::textfit::ElidedLabel label;
     label.resize(213, 13);
     label.setText(QString::fromUtf8("PERNIL SUÍNO CONGELADO COM OSSO E PELE, CAIXA DE 20 KG"));
     const QString shown = label.shownText();

@@ -5,7 +5,7 @@
 
 #include "module/lookup/ClauseMarkers.h"
 
-using namespace lookup;
+using namespace module::lookup;
 
 namespace {
 

@@ -279,7 +279,7 @@ TEST_F(NumberTextTest, ValueOfAnyText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(numedit::valueOfText(QString::fromUtf8(c.text)), c.value);
+        EXPECT_DOUBLE_EQ(module::numedit::valueOfText(QString::fromUtf8(c.text)), c.value);
     }
 }
 
@@ -300,8 +300,9 @@ TEST_F(NumberTextTest, FixedAndSeparatedNotation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixed);
-        EXPECT_EQ(numedit::fixedText(c.value, c.decimals), QString::fromLatin1(c.fixed));
-        EXPECT_EQ(numedit::separatedText(c.value, c.decimals), QString::fromLatin1(c.separated));
+        EXPECT_EQ(module::numedit::fixedText(c.value, c.decimals), QString::fromLatin1(c.fixed));
+        EXPECT_EQ(module::numedit::separatedText(c.value, c.decimals),
+                  QString::fromLatin1(c.separated));
     }
 }
 

@@ -225,7 +225,7 @@ TEST(CoresDaCelulaTest, SelectedThenSituation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CellColors colors = CoresDaCelula(c.selected, c.panel, c.ativo);
+        const CellColors colors = module::CoresDaCelula(c.selected, c.panel, c.ativo);
         EXPECT_EQ(colors.text, c.text);
         EXPECT_EQ(colors.background, c.background);
     }

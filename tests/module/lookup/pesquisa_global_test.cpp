@@ -47,7 +47,7 @@ TEST(SqlOrdenadoPelaColunaTest, CutsAtTheFirstWhereAndOrderBy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SqlOrdenadoPelaColuna(c.sql, c.campo), c.novo);
+        EXPECT_EQ(module::SqlOrdenadoPelaColuna(c.sql, c.campo), c.novo);
     }
 }
 

@@ -33,7 +33,7 @@ class PalletReport : public moduletest::PalletWindow {
         return run;
     }
     double valor(int linha, const char* campo) const {
-        const QueryPipeline& rows = janela->ppDBPipeline1;
+        const module::QueryPipeline& rows = janela->ppDBPipeline1;
         return rows.value(linha, rows.fieldIndex(campo)).toDouble();
     }
 };

@@ -19,6 +19,24 @@
 #include "platform/report/page_model.h"
 #include "platform/report/report.h"
 
+using module::aplicaMapa;
+using module::constroiRelacaoPallets;
+using module::Descricoes;
+using module::ErroLote;
+using module::Intervalo;
+using module::MapaRelacaoPallets;
+using module::mapeiaPedido;
+using module::mesmoArquivo;
+using module::modoColunas;
+using module::OpcoesLote;
+using module::ParametroRelatorio;
+using module::pedidoDasOpcoes;
+using module::PedidoRelacaoPallets;
+using module::Q_RelatorioBlocks;
+using module::Q_RelatorioStoredText;
+using module::ValidacaoPedido;
+using module::validaPedido;
+
 namespace {
 
 const QDate k1Jan(2024, 1, 1);

@@ -37,7 +37,7 @@ const QString kSqlCamara = QString::fromUtf8(
 // The optional blocks of the report query that are switched on (in both branches).
 QStringList blocosLigados(const platform::db::Query& q) {
     QStringList ligados;
-    for (const QString& bloco : Q_RelatorioBlocks()) {
+    for (const QString& bloco : module::Q_RelatorioBlocks()) {
         const int on = q.sqlText().count("/*" + bloco + "(I)*/");
         const int off = q.sqlText().count("/*" + bloco + "(R)");
         EXPECT_EQ(on + off, 2) << bloco.toStdString();
@@ -390,7 +390,8 @@ TEST_F(PalletWindow, EveryFilterInUseThenARunWithoutFiltersCarriesNothingOver) {
     EXPECT_EQ(texto("ppTxtRua"), " A1 ") << "printed as typed";
     EXPECT_EQ(texto("ppTxtEstante"), "B");
     EXPECT_EQ(texto("ppTxtNivel"), "C ");
-    EXPECT_EQ(texto("ppTxtProduto"), numedit::separatedText(1001, 0) + " - Picanha Maturada");
+    EXPECT_EQ(texto("ppTxtProduto"),
+              module::numedit::separatedText(1001, 0) + " - Picanha Maturada");
     EXPECT_EQ(texto("ppTxtCamara"), QString::fromUtf8("1 - Câmara 01 - Resfriados"));
     EXPECT_EQ(texto("pptxtsituacao"), "VAGO");
     EXPECT_EQ(texto("ppLblOpcao"), QString::fromUtf8("por Data de Produção e Validade"));

@@ -15,10 +15,12 @@ namespace moduletest {
 
 class ProgressWatch : public QObject {
   public:
-    ProgressWatch() : atraso_(ProgressoSaida::defineAtraso(0)) { qApp->installEventFilter(this); }
+    ProgressWatch() : atraso_(module::ProgressoSaida::defineAtraso(0)) {
+        qApp->installEventFilter(this);
+    }
     ~ProgressWatch() override {
         qApp->removeEventFilter(this);
-        ProgressoSaida::defineAtraso(atraso_);
+        module::ProgressoSaida::defineAtraso(atraso_);
     }
 
     // Progress windows shown so far.

@@ -60,8 +60,8 @@ class ReportPlan : public ::testing::Test {
 
     std::string translated(const WindowCase& c) {
         platform::db::Query q{"Data_Base"};
-        q.setSql(Q_RelatorioStoredText());
-        AtivaBlocosSQL(q, Q_RelatorioBlocks(), false);
+        q.setSql(module::Q_RelatorioStoredText());
+        AtivaBlocosSQL(q, module::Q_RelatorioBlocks(), false);
         for (const char* b : c.blocks) AtivaBlocosSQL(q, {QString::fromLatin1(b)}, true);
         q.paramByName("CODIGO_EMPRESA").setAsFloat(1);
         q.paramByName("CODIGO_PRODUTO").setAsFloat(0);
