@@ -1,6 +1,7 @@
 // Fuzz target: one statement of the Oracle dialect through the tokenizer, parser, translator
 // and execution on a small generated plant. An Oracle error is an answer; a crash, a sanitizer
-// report, another exception or a run past the time limit is a finding.
+// report, another exception, a run past the time limit, or the engine's own text reaching the
+// user (ORA-00604, the last resort of the error mapping) is a finding.
 //
 // The input is the statement text. It runs with three bound parameters (:TEXTO text, :NUM
 // number, :DATA date) and a fixed clock; whatever it changes is rolled back, and a statement
@@ -9,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -84,7 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             platform::db::RowCache rows;
             p.conn->execute(sql, p.params, &rows);
         }
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
+        if (error.code() == 604) {
+            std::fprintf(stderr, "the engine's own text reached the user: %s\n", error.what());
+            __builtin_trap();
+        }
     }
     try {
         p.conn->rollback();

@@ -26,8 +26,11 @@ for target in "${targets[@]}"; do
   work="$build/fuzz-$target"
   mkdir -p "$work/corpus" "$work/findings"
   echo "fuzz: $target for ${seconds}s"
-  # New inputs go to the first folder (the build's); the kept ones seed the run.
-  if ! "$build/bin/fuzz_$target" "$work/corpus" "$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target" \
+  # New inputs go to the first folder (the build's); the kept ones seed the run; a target's
+  # dictionary (fuzz/TARGET.dict), where it has one, gives the mutations its words.
+  dict=()
+  [ -f "$root/fuzz/$target.dict" ] && dict=(-dict="$root/fuzz/$target.dict")
+  if ! "$build/bin/fuzz_$target" "$work/corpus" "$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target" "${dict[@]}" \
       -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=4096 \
       -artifact_prefix="$work/findings/" -print_final_stats=1 2>"$work/log"; then
     status=1

@@ -17,7 +17,8 @@ std::string fileOf(sqlite3* db) {
 }  // namespace
 
 DbError engineError(sqlite3* db, const std::string& msg, int extended) {
-    if (msg.rfind("ORA-", 0) == 0 && msg.size() > 9) return DbError(std::atoi(msg.c_str() + 4), msg);
+    if (msg.rfind("ORA-", 0) == 0 && msg.size() > 9)
+        return DbError(std::atoi(msg.c_str() + 4), msg);
     switch (extended) {
         case SQLITE_CONSTRAINT_PRIMARYKEY:
         case SQLITE_CONSTRAINT_UNIQUE:
@@ -40,26 +41,27 @@ DbError engineError(sqlite3* db, const std::string& msg, int extended) {
         case SQLITE_READONLY:
             return DbError::oracle(16000, "database open for read-only access");
         case SQLITE_CORRUPT:
-            return DbError::oracle(1578, "ORACLE data block corrupted (the plant file " +
-                                             fileOf(db) + " is damaged)");
+            return DbError::oracle(
+                1578, "ORACLE data block corrupted (the plant file " + fileOf(db) + " is damaged)");
         case SQLITE_NOTADB:
-            return DbError::oracle(12154, "TNS:could not resolve the connect identifier specified (" +
-                                              fileOf(db) + " is not a plant database file)");
+            return DbError::oracle(
+                12154, "TNS:could not resolve the connect identifier specified (" + fileOf(db) +
+                           " is not a plant database file)");
         case SQLITE_FULL:
-            return DbError::oracle(1653, "unable to extend table: no space left on the device of " +
-                                             fileOf(db));
+            return DbError::oracle(
+                1653, "unable to extend table: no space left on the device of " + fileOf(db));
         case SQLITE_IOERR:
             if (systemError == ENOSPC || systemError == EDQUOT)
                 return DbError::oracle(
                     1653, "unable to extend table: no space left on the device of " + fileOf(db));
-            return DbError::oracle(1115, "IO error reading or writing the plant file " +
-                                             fileOf(db) +
-                                             (systemError ? std::string(": ") +
-                                                                std::strerror(systemError)
-                                                          : std::string()));
+            return DbError::oracle(
+                1115,
+                "IO error reading or writing the plant file " + fileOf(db) +
+                    (systemError ? std::string(": ") + std::strerror(systemError) : std::string()));
         case SQLITE_CANTOPEN:
-            return DbError::oracle(12154, "TNS:could not resolve the connect identifier specified (" +
-                                              fileOf(db) + " cannot be opened)");
+            return DbError::oracle(
+                12154, "TNS:could not resolve the connect identifier specified (" + fileOf(db) +
+                           " cannot be opened)");
         case SQLITE_NOMEM:
             return DbError::oracle(4030, "out of process memory");
         case SQLITE_INTERRUPT:

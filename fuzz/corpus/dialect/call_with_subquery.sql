@@ -1,0 +1,1 @@
+BEGIN DRAXO.PKG_DRAXO.SET_EMPRESA((select max(codigo) from empresa)); END;

@@ -1,0 +1,1 @@
+select coalesce(situacao, 1), nvl(codigo, '0'), count(logotipo) from pallet having count(*) > 0
