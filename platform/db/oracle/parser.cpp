@@ -688,81 +688,109 @@ class Parser {
         }
     }
 
+    // A literal token as it stands: a number, a parameter, a text ('' is NULL).
+    ExprPtr literal(ExprKind kind) {
+        const Token& t = next();
+        auto e = make(kind == ExprKind::String && t.text.empty() ? ExprKind::Null : kind, t.pos);
+        e->text = t.text;
+        e->sourceEnd = endOfToken(t);
+        return e;
+    }
+
+    // An expression that a keyword starts, when it is followed as `needs` says ("" anything,
+    // "(" an opening parenthesis, "'" a text literal); a refused one names what it is.
+    struct KeywordExpr {
+        const char* word;
+        const char* needs;
+        ExprPtr (Parser::*parse)();
+        const char* refused;  // parse is null: refused by this name
+    };
+
     ExprPtr primary() {
         const Token& t = peek();
         switch (t.kind) {
-            case Tok::Number: {
-                next();
-                auto e = make(ExprKind::Number, t.pos);
-                e->text = t.text;
-                e->sourceEnd = endOfToken(t);
-                return e;
-            }
-            case Tok::String: {
-                next();
-                auto e = make(t.text.empty() ? ExprKind::Null : ExprKind::String, t.pos);
-                e->text = t.text;
-                e->sourceEnd = endOfToken(t);
-                return e;
-            }
-            case Tok::Param: {
-                next();
-                auto e = make(ExprKind::Param, t.pos);
-                e->text = t.text;
-                e->sourceEnd = endOfToken(t);
-                return e;
-            }
+            case Tok::Number:
+                return literal(ExprKind::Number);
+            case Tok::String:
+                return literal(ExprKind::String);
+            case Tok::Param:
+                return literal(ExprKind::Param);
             case Tok::Symbol:
-                if (t.is("(")) {
-                    next();
-                    if (peek().kw("SELECT") || (peek().is("(") && startsQuery())) {
-                        auto e = make(ExprKind::Subquery, t.pos);
-                        e->query = query();
-                        e->sourceEnd = peek().pos + 1;
-                        expect(")", 907);
-                        grown(*e, lastQueryHeight_);
-                        return e;
-                    }
-                    auto e = expr();
-                    if (peek().is(",")) unsupported("expression list", peek().pos);
-                    e->sourceEnd = peek().pos + 1;
-                    e->parenthesized = true;
-                    expect(")", 907);
-                    return e;
-                }
+                if (t.is("(")) return parenthesized();
                 fail(936);
             case Tok::End:
                 fail(936);
             case Tok::Ident:
                 break;
         }
+        static constexpr KeywordExpr kKeywordExprs[] = {
+            {"NULL", "", &Parser::nullLiteral, nullptr},
+            {"CASE", "", &Parser::caseExpr, nullptr},
+            {"EXTRACT", "(", &Parser::extractExpr, nullptr},
+            {"EXISTS", "", &Parser::existsExpr, nullptr},
+            {"DATE", "'", nullptr, "DATE literal"},
+            {"TIMESTAMP", "'", nullptr, "TIMESTAMP literal"},
+            {"INTERVAL", "", nullptr, "INTERVAL"},
+            {"LEVEL", "", nullptr, "LEVEL"},
+            {"CONNECT_BY_ROOT", "", nullptr, "CONNECT_BY_ROOT"},
+            {"CAST", "(", nullptr, "CAST"},
+        };
         if (!t.quoted) {
-            if (t.text == "NULL") {
-                next();
-                auto e = make(ExprKind::Null, t.pos);
-                e->sourceEnd = endOfToken(t);
-                return e;
+            for (const KeywordExpr& k : kKeywordExprs) {
+                if (t.text != k.word) continue;
+                const Token& after = peek(1);
+                const std::string_view needs = k.needs;
+                if ((needs == "(" && !after.is("(")) || (needs == "'" && after.kind != Tok::String))
+                    continue;
+                if (!k.parse) unsupported(k.refused, t.pos);
+                return (this->*k.parse)();
             }
-            if (t.text == "CASE") return caseExpr();
-            if (t.text == "EXTRACT" && peek(1).is("(")) return extractExpr();
-            if (t.text == "EXISTS") {
-                next();
-                auto e = make(ExprKind::Exists, t.pos);
-                expect("(", 906);
-                e->query = query();
-                e->sourceEnd = peek().pos + 1;
-                expect(")", 907);
-                grown(*e, lastQueryHeight_);
-                return e;
-            }
-            if (t.text == "DATE" && peek(1).kind == Tok::String) unsupported("DATE literal", t.pos);
-            if (t.text == "TIMESTAMP" && peek(1).kind == Tok::String)
-                unsupported("TIMESTAMP literal", t.pos);
-            if (t.text == "INTERVAL") unsupported("INTERVAL", t.pos);
-            if (t.text == "LEVEL" || t.text == "CONNECT_BY_ROOT") unsupported(t.text, t.pos);
-            if (t.text == "CAST" && peek(1).is("(")) unsupported("CAST", t.pos);
             if (kReserved.count(t.text)) fail(936);
         }
+        return nameOrCall();
+    }
+
+    ExprPtr nullLiteral() {
+        const Token& t = next();
+        auto e = make(ExprKind::Null, t.pos);
+        e->sourceEnd = endOfToken(t);
+        return e;
+    }
+
+    ExprPtr existsExpr() {
+        const Token& t = next();
+        auto e = make(ExprKind::Exists, t.pos);
+        expect("(", 906);
+        e->query = query();
+        e->sourceEnd = peek().pos + 1;
+        expect(")", 907);
+        grown(*e, lastQueryHeight_);
+        return e;
+    }
+
+    // "(" a sub-query ")" or "(" an expression ")".
+    ExprPtr parenthesized() {
+        const Token& t = next();
+        if (peek().kw("SELECT") || (peek().is("(") && startsQuery())) {
+            auto e = make(ExprKind::Subquery, t.pos);
+            e->query = query();
+            e->sourceEnd = peek().pos + 1;
+            expect(")", 907);
+            grown(*e, lastQueryHeight_);
+            return e;
+        }
+        auto e = expr();
+        if (peek().is(",")) unsupported("expression list", peek().pos);
+        e->sourceEnd = peek().pos + 1;
+        e->parenthesized = true;
+        expect(")", 907);
+        return e;
+    }
+
+    // A dotted name: a column, a pseudo-column or a routine without arguments, a function call
+    // with its arguments, or a column marked "(+)".
+    ExprPtr nameOrCall() {
+        const Token& t = peek();
         auto e = make(ExprKind::Column, t.pos);
         e->parts.push_back(identifier());
         int end = endOfToken(toks_[i_ - 1]);
