@@ -550,6 +550,58 @@ TEST_P(OracleCases, AddedFunctions) {
     run(cases, std::size(cases));
 }
 
+TEST_P(OracleCases, RowNumbers) {
+    const Case cases[] = {
+        {"numbered as they pass WHERE, in the order an inline view gives",
+         "select rownum r, codigo_produto from (select codigo_produto from produto where "
+         "codigo_produto > 1001 order by codigo_produto) where rownum <= 3",
+         "1\t1002\n2\t1003\n3\t1004"},
+        {"a bound below the first number, or equal to a later one, selects nothing",
+         "select (select count(*) from produto where rownum > 1), (select count(*) from produto "
+         "where rownum = 2), (select count(*) from produto where rownum >= 1 and rownum = 1) "
+         "from dual",
+         "0\t0\t1"},
+        {"a fractional bound, a bound on the left",
+         "select count(*) from pallet where rownum < 2.5 and 3 > rownum", "2"},
+        {"numbered before the block groups", "select count(*) from pallet where rownum <= 5", "5"},
+        {"numbered before the block orders: the first three of the view, then sorted",
+         "select max(c), min(c) from (select codigo_produto c from (select codigo_produto from "
+         "produto order by codigo_produto) where rownum <= 3 order by c desc)",
+         "1003\t1001"},
+        {"the three-level page",
+         "select codigo_produto from (select a.*, rownum rnum from (select codigo_produto from "
+         "produto order by codigo_produto) a where rownum <= 6) where rnum > 3",
+         "1004\n1005\n1006"},
+        {"a sub-query reads the numbered block's columns",
+         "select p.codigo_produto, (select count(*) from produto q where q.codigo_produto < "
+         "p.codigo_produto) n from (select codigo_produto from produto order by codigo_produto) "
+         "p where rownum <= 2",
+         "1001\t0\n1002\t1"},
+        {"not a grouped expression", "select rownum, count(*) from produto group by descricao",
+         "ORA-00979"},
+        {"a condition the layer does not number is refused by name",
+         "select 1 from produto where rownum <= 2 or 1 = 1", "ORA-03001"},
+    };
+    run(cases, std::size(cases));
+}
+
+TEST_P(OracleCases, Literals) {
+    const Case cases[] = {
+        {"a DATE literal is the day",
+         "select to_char(date '2024-02-29', 'DD/MM/YYYY HH24:MI'), date '2024-03-01' - date "
+         "'2024-02-28' from dual",
+         "29/02/2024 00:00\t2"},
+        {"a DATE literal of another shape", "select date '2024/02/29' from dual", "ORA-01861"},
+        {"a DATE literal of a day the month lacks", "select date '2023-02-29' from dual",
+         "ORA-01839"},
+        {"alternative quoting with a bracket pair and with one character, national texts",
+         "select q'[it's]' a, q'{a}b}' b, q'#x'y#' c, n'ação' d, nq'<z>' e from dual",
+         "it's\ta}b\tx'y\tação\tz"},
+        {"an alternative quote never closed", "select q'[abc' from dual", "ORA-01756"},
+    };
+    run(cases, std::size(cases));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OracleCases, ::testing::Values(Backend::File, Backend::Server),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::File ? "File" : "Server";

@@ -1,7 +1,10 @@
 #include "platform/db/oracle/emitter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/db/db_error.h"
@@ -72,6 +75,11 @@ class Emitter : public ArgEmitter {
     Catalog& catalog_;
     const Dialect& dialect_;
     std::vector<std::string> params_;
+    // Column references read from a numbered inner query (ROWNUM), by FROM item and column.
+    std::map<std::pair<const Source*, std::string>, std::string> redirected_;
+    std::string rownum_;  // the number of the block being written, when it numbers its rows
+    std::map<const Select*, std::string> rownumOf_;
+    int numberedCount_ = 0;
 
     // ---- statements ------------------------------------------------------------------
     std::string emitCall(Expr& e) {
@@ -148,6 +156,9 @@ class Emitter : public ArgEmitter {
             out += emitSelect(*q.selects[k]);
         }
         if (q.orderBy.empty()) return out;
+        // A single select's ORDER BY reads that select's columns and row number.
+        const std::string outerRownum = rownum_;
+        rownum_ = q.selects.size() == 1 ? rownumOf_[q.selects.front().get()] : std::string();
         const bool compound = q.selects.size() > 1;
         bool wrap = false;  // a compound ordered by a key computed from a column: see below
         std::string keys;
@@ -183,6 +194,7 @@ class Emitter : public ArgEmitter {
             int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
             keys += nulls == 1 ? " NULLS FIRST" : " NULLS LAST";
         }
+        rownum_ = outerRownum;
         if (!wrap) return out + " ORDER BY " + keys;
         // A compound is ordered only by its result columns as they are; a key computed from one
         // needs the compound as a named table first, its columns named by position.
@@ -216,7 +228,7 @@ class Emitter : public ArgEmitter {
             }
             for (Source& src : starSources(sel, item))
                 for (const ColumnInfo& c : src.columns)
-                    if (k++ == pos) return quoteIdent(src.emitAlias) + "." + quoteIdent(c.name);
+                    if (k++ == pos) return columnRef(src, c.name);
         }
         throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression");
     }
@@ -231,6 +243,14 @@ class Emitter : public ArgEmitter {
     }
 
     std::string emitSelect(Select& sel) {
+        JoinPlan plan = planJoins(sel, catalog_);
+        // A block that numbers its rows reads them from a numbered inner query of its own.
+        const std::string outerRownum = rownum_;
+        std::string from;
+        if (usesRownum(sel))
+            from = numberedSource(sel, plan);
+        else
+            rownum_.clear();
         std::string out = sel.distinct ? "SELECT DISTINCT " : "SELECT ";
         size_t outIndex = 0;
         bool firstItem = true;
@@ -238,8 +258,7 @@ class Emitter : public ArgEmitter {
             if (item.star) {
                 for (Source& s : starSources(sel, item)) {
                     for (const ColumnInfo& c : s.columns) {
-                        out += (firstItem ? "" : ", ") + quoteIdent(s.emitAlias) + "." +
-                               quoteIdent(c.name) + " AS " +
+                        out += (firstItem ? "" : ", ") + columnRef(s, c.name) + " AS " +
                                quoteIdent(sel.output[outIndex++].name);
                         firstItem = false;
                     }
@@ -253,23 +272,7 @@ class Emitter : public ArgEmitter {
                 (firstItem ? "" : ", ") + value + " AS " + quoteIdent(sel.output[outIndex++].name);
             firstItem = false;
         }
-        JoinPlan plan = planJoins(sel, catalog_);
-        out += " FROM ";
-        for (size_t k = 0; k < plan.items.size(); ++k) {
-            const auto& item = plan.items[k];
-            if (item.outer) {
-                out += " LEFT JOIN " + emitSource(*item.source) + " ON ";
-                for (size_t c = 0; c < item.on.size(); ++c)
-                    out += (c ? " AND " : "") + emit(*item.on[c]);
-            } else {
-                out += (k ? dialect_.traits().fromSeparator : "") + emitSource(*item.source);
-            }
-        }
-        if (!plan.where.empty()) {
-            out += " WHERE ";
-            for (size_t c = 0; c < plan.where.size(); ++c)
-                out += (c ? " AND " : "") + emit(*plan.where[c]);
-        }
+        out += " FROM " + (from.empty() ? fromAndWhere(plan, plan.where) : from);
         std::vector<Expr*> groupBy = plan.groupBy;
         if (!dialect_.traits().reducedGroupBy) {
             groupBy.clear();
@@ -280,7 +283,188 @@ class Emitter : public ArgEmitter {
             for (size_t k = 0; k < groupBy.size(); ++k) out += (k ? ", " : "") + emit(*groupBy[k]);
         }
         if (sel.having) out += " HAVING " + emit(*sel.having);
+        rownumOf_[&sel] = rownum_;
+        rownum_ = outerRownum;
         return out;
+    }
+
+    // The FROM items of a plan with their joins, and a WHERE of `where` when there is any.
+    std::string fromAndWhere(const JoinPlan& plan, const std::vector<Expr*>& where) {
+        std::string out;
+        for (size_t k = 0; k < plan.items.size(); ++k) {
+            const auto& item = plan.items[k];
+            if (item.outer) {
+                out += " LEFT JOIN " + emitSource(*item.source) + " ON ";
+                for (size_t c = 0; c < item.on.size(); ++c)
+                    out += (c ? " AND " : "") + emit(*item.on[c]);
+            } else {
+                out += (k ? dialect_.traits().fromSeparator : "") + emitSource(*item.source);
+            }
+        }
+        if (!where.empty()) {
+            out += " WHERE ";
+            for (size_t c = 0; c < where.size(); ++c) out += (c ? " AND " : "") + emit(*where[c]);
+        }
+        return out;
+    }
+
+    // ---- ROWNUM ----------------------------------------------------------------------
+    // The server numbers a block's rows as they pass its WHERE clause, before it groups or
+    // orders them; a condition on ROWNUM is tested against the number the row would get, so a
+    // row that fails it leaves the number to the next one. The block becomes
+    //   SELECT items FROM (SELECT every column of its FROM items [, ROW_NUMBER() OVER ()]
+    //                      FROM ... WHERE other conditions [LIMIT n]) WHERE number conditions ...
+    // with each column reference of the block (its sub-queries' included) read from the inner
+    // query. A literal upper bound becomes the inner LIMIT, so that reading stops there.
+
+    static bool isRownum(const Expr& e) {
+        return e.kind == ExprKind::Column && e.pseudo == "ROWNUM";
+    }
+
+    // Whether `e` uses its own block's ROWNUM (a sub-query's is its own).
+    static bool mentionsRownum(const Expr& e) {
+        if (isRownum(e)) return true;
+        for (const auto& a : e.args)
+            if (mentionsRownum(*a)) return true;
+        return false;
+    }
+
+    static bool usesRownum(const Select& sel) {
+        for (const SelectItem& item : sel.items)
+            if (item.expr && mentionsRownum(*item.expr)) return true;
+        if (sel.where && mentionsRownum(*sel.where)) return true;
+        if (sel.having && mentionsRownum(*sel.having)) return true;
+        for (const auto& g : sel.groupBy)
+            if (mentionsRownum(*g)) return true;
+        return false;
+    }
+
+    std::string numberedSource(Select& sel, JoinPlan& plan) {
+        std::vector<Expr*> inner, numbered;
+        for (Expr* c : plan.where) (mentionsRownum(*c) ? numbered : inner).push_back(c);
+        bool numberNeeded = false;
+        for (const SelectItem& item : sel.items)
+            numberNeeded = numberNeeded || (item.expr && mentionsRownum(*item.expr));
+        numberNeeded = numberNeeded || (sel.having && mentionsRownum(*sel.having));
+        for (const auto& g : sel.groupBy) numberNeeded = numberNeeded || mentionsRownum(*g);
+        // Each condition on the number: the rows it lets through are the first ones, up to
+        // the first number it refuses.
+        std::optional<long long> limit;
+        std::vector<std::string> conditions;  // over the number, "#" standing for it
+        for (Expr* c : numbered) {
+            Expr* bound = nullptr;
+            std::string op;
+            if (c->kind == ExprKind::Binary && c->args.size() == 2) {
+                op = c->text;
+                if (isRownum(*c->args[0]) && !mentionsRownum(*c->args[1])) {
+                    bound = c->args[1].get();
+                } else if (isRownum(*c->args[1]) && !mentionsRownum(*c->args[0])) {
+                    bound = c->args[0].get();
+                    op = op == "<"    ? ">"
+                         : op == ">"  ? "<"
+                         : op == "<=" ? ">="
+                         : op == ">=" ? "<="
+                                      : op;
+                }
+            }
+            if (!bound || (op != "<" && op != "<=" && op != ">" && op != ">=" && op != "="))
+                throw DbError::oracle(3001, "unimplemented feature: ROWNUM in this condition",
+                                      c->pos);
+            if (bound->kind == ExprKind::Number) {
+                auto d = Decimal::parse(bound->text);
+                if (!d) throw DbError::oracle(1722, "invalid number", bound->pos);
+                const double v = std::strtod(d->text().c_str(), nullptr);
+                // The number of rows the condition lets through.
+                double rows = 0;
+                if (op == "<=")
+                    rows = std::floor(v);
+                else if (op == "<")
+                    rows = std::ceil(v) - 1;
+                else if (op == "=")
+                    rows = v == 1 ? 1 : 0;
+                else
+                    rows = (op == ">" ? 1 > v : 1 >= v) ? 1e18 : 0;
+                rows = std::clamp(rows, 0.0, 1e18);
+                limit = std::min(limit.value_or(static_cast<long long>(1e18)),
+                                 static_cast<long long>(rows));
+                continue;
+            }
+            const std::string v = asNumber(*bound);
+            if (op == "<" || op == "<=") {
+                conditions.push_back("# " + op + " " + v);
+                numberNeeded = true;
+            } else if (op == "=") {
+                conditions.push_back("# = 1 AND 1 = " + v);
+                numberNeeded = true;
+            } else {
+                conditions.push_back("1 " + op + " " + v);
+            }
+        }
+        const std::string alias = "_rn" + std::to_string(++numberedCount_);
+        std::string out = "SELECT ";
+        std::vector<std::pair<std::pair<const Source*, std::string>, std::string>> redirect;
+        size_t k = 0;
+        for (auto& src : sel.from) {
+            const Source& s = *src;
+            auto add = [&](const std::string& value, const std::string& column) {
+                const std::string name = "_r" + std::to_string(++k);
+                out += (k > 1 ? ", " : "") + value + " AS " + quoteIdent(name);
+                redirect.push_back({{&s, column}, quoteIdent(alias) + "." + quoteIdent(name)});
+            };
+            for (const ColumnInfo& c : s.columns)
+                add(quoteIdent(s.emitAlias) + "." + quoteIdent(c.name), c.name);
+            if (!s.query && !s.isDual && !s.dictionaryView)
+                add(dialect_.rowid(quoteIdent(s.emitAlias)), "ROWID");
+        }
+        // Rows read from one ordered sub-query are numbered in its order, said again here: an
+        // engine may drop the ORDER BY of a sub-query whose reader does not order.
+        const std::string order = sel.from.size() == 1 ? orderOf(*sel.from.front()) : "";
+        if (numberNeeded)
+            out += std::string(k ? ", " : "") + "ROW_NUMBER() OVER (" +
+                   (order.empty() ? "" : "ORDER BY " + order) + ") AS \"_rownum\"";
+        if (!k && !numberNeeded) out += "1 AS \"_r0\"";
+        out += " FROM " + fromAndWhere(plan, inner);
+        if (!order.empty()) out += " ORDER BY " + order;
+        if (limit) out += " LIMIT " + std::to_string(*limit);
+        for (auto& [key, ref] : redirect) redirected_[key] = ref;
+        rownum_ = quoteIdent(alias) + ".\"_rownum\"";
+        std::string where;
+        for (std::string c : conditions) {
+            for (size_t at = c.find('#'); at != std::string::npos; at = c.find('#'))
+                c.replace(at, 1, rownum_);
+            where += (where.empty() ? " WHERE " : " AND ") + ("(" + c + ")");
+        }
+        return "(" + out + ") AS " + quoteIdent(alias) + where;
+    }
+
+    // The ORDER BY of a sub-query FROM item over its output columns as its reader names them;
+    // empty when it has none or orders by what it does not select.
+    std::string orderOf(const Source& s) {
+        if (!s.query || s.query->orderBy.empty()) return "";
+        const QueryExpr& q = *s.query;
+        std::string keys;
+        for (const OrderItem& item : q.orderBy) {
+            const int pos = outputPosition(q, *item.expr);
+            if (pos < 0) return "";
+            const ColumnInfo& c = q.output[static_cast<size_t>(pos)];
+            std::string key = quoteIdent(s.emitAlias) + "." + quoteIdent(c.name);
+            if (c.type == SqlType::Number && c.longNumber)
+                key = dialect_.longNumberSortKey(key).value_or(key);
+            const int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
+            keys += (keys.empty() ? "" : ", ") + key + (item.desc ? " DESC" : " ASC") +
+                    (nulls == 1 ? " NULLS FIRST" : " NULLS LAST");
+        }
+        return keys;
+    }
+
+    // A column of a FROM item as the block reads it: from the item, or from the numbered inner
+    // query that reads the item for it.
+    std::string columnRef(const Source& s, const std::string& column) {
+        auto it = redirected_.find({&s, column});
+        if (it != redirected_.end()) return it->second;
+        if (column == "ROWID" && !s.query && !s.isDual)
+            return dialect_.rowid(quoteIdent(s.emitAlias));
+        return quoteIdent(s.emitAlias) + "." + quoteIdent(column);
     }
 
     // A block that HAVING alone makes one group, on an engine that groups only a block whose
@@ -356,10 +540,11 @@ class Emitter : public ArgEmitter {
             case ExprKind::Star:
                 return "*";
             case ExprKind::Column:
-                if (e.source) {
-                    if (e.column == "ROWID" && !e.source->query && !e.source->isDual)
-                        return dialect_.rowid(quoteIdent(e.source->emitAlias));
-                    return quoteIdent(e.source->emitAlias) + "." + quoteIdent(e.column);
+                if (e.source) return columnRef(*e.source, e.column);
+                if (e.pseudo == "ROWNUM") {
+                    if (rownum_.empty())
+                        throw DbError::oracle(3001, "unimplemented feature: ROWNUM here", e.pos);
+                    return rownum_;
                 }
                 if (e.pseudo == "USER") return dialect_.user();
                 if (e.pseudo == "SYSDATE") return dialect_.sysdate();

@@ -309,8 +309,7 @@ const char* const kUnsupportedPseudo[] = {"SYSTIMESTAMP",
                                           "SESSIONTIMEZONE",
                                           "DBTIMEZONE",
                                           "UID",
-                                          "LEVEL",
-                                          "ROWNUM"};
+                                          "LEVEL"};
 
 // A refused function's row: name only.
 const OracleFunction* unsupportedRow(std::string_view name) {

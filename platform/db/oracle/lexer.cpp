@@ -55,6 +55,30 @@ std::vector<Token> tokenize(const std::string& sql) {
             continue;
         }
         const int pos = static_cast<int>(i);
+        // N'...' is a national text, the same text here; q'x...x' (and Nq'x...x') quotes with a
+        // delimiter of the writer's choice, a bracket closing with its pair.
+        const size_t q = i + ((c == 'n' || c == 'N') ? 1 : 0);
+        if (q + 2 < n && (sql[q] == 'q' || sql[q] == 'Q') && sql[q + 1] == '\'') {
+            const char open = sql[q + 2];
+            if (std::isspace(static_cast<unsigned char>(open)))
+                throw DbError::oracle(1756, "quoted string not properly terminated", pos);
+            const char close = open == '['   ? ']'
+                               : open == '{' ? '}'
+                               : open == '<' ? '>'
+                               : open == '(' ? ')'
+                                             : open;
+            size_t end = q + 3;
+            while (end + 1 < n && !(sql[end] == close && sql[end + 1] == '\'')) ++end;
+            if (end + 1 >= n)
+                throw DbError::oracle(1756, "quoted string not properly terminated", pos);
+            push(Tok::String, sql.substr(q + 3, end - (q + 3)), pos);
+            i = end + 2;
+            continue;
+        }
+        if (q == i + 1 && q < n && sql[q] == '\'') {
+            ++i;
+            c = '\'';
+        }
         if (c == '\'') {
             std::string body;
             ++i;

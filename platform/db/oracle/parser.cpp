@@ -1,6 +1,7 @@
 #include "platform/db/oracle/parser.h"
 
 #include <algorithm>
+#include <regex>
 #include <set>
 
 #include "platform/db/db_error.h"
@@ -689,8 +690,8 @@ class Parser {
     }
 
     // A literal token as it stands: a number, a parameter, a text ('' is NULL).
-    ExprPtr literal(ExprKind kind) {
-        const Token& t = next();
+    ExprPtr literal(ExprKind kind) { return literal(next(), kind); }
+    ExprPtr literal(const Token& t, ExprKind kind) {
         auto e = make(kind == ExprKind::String && t.text.empty() ? ExprKind::Null : kind, t.pos);
         e->text = t.text;
         e->sourceEnd = endOfToken(t);
@@ -728,7 +729,7 @@ class Parser {
             {"CASE", "", &Parser::caseExpr, nullptr},
             {"EXTRACT", "(", &Parser::extractExpr, nullptr},
             {"EXISTS", "", &Parser::existsExpr, nullptr},
-            {"DATE", "'", nullptr, "DATE literal"},
+            {"DATE", "'", &Parser::dateLiteral, nullptr},
             {"TIMESTAMP", "'", nullptr, "TIMESTAMP literal"},
             {"INTERVAL", "", nullptr, "INTERVAL"},
             {"LEVEL", "", nullptr, "LEVEL"},
@@ -754,6 +755,25 @@ class Parser {
         const Token& t = next();
         auto e = make(ExprKind::Null, t.pos);
         e->sourceEnd = endOfToken(t);
+        return e;
+    }
+
+    // DATE 'YYYY-MM-DD': the day, read as TO_DATE reads it in that model; any other shape of
+    // the text is ORA-01861 where it stands.
+    ExprPtr dateLiteral() {
+        const Token& keyword = next();
+        const Token& text = next();
+        static const std::regex shape("[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}");
+        if (!std::regex_match(text.text, shape))
+            throw DbError::oracle(1861, "literal does not match format string", text.pos);
+        auto e = make(ExprKind::Func, keyword.pos);
+        e->parts.push_back(Name{"TO_DATE", false});
+        e->args.push_back(literal(text, ExprKind::String));
+        auto model = make(ExprKind::String, text.pos);
+        model->text = "YYYY-MM-DD";
+        e->args.push_back(std::move(model));
+        e->sourceEnd = endOfToken(text);
+        grown(*e);
         return e;
     }
 

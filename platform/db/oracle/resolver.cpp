@@ -305,6 +305,24 @@ class Resolver {
         bool inString = false, inQuoted = false;
         for (int k = start; k < end && k < static_cast<int>(sql_.size()); ++k) {
             char c = sql_[static_cast<size_t>(k)];
+            // q'x...x' as written: its quotes inside are text.
+            if (!inString && !inQuoted && (c == 'q' || c == 'Q') && k + 2 < end &&
+                sql_[static_cast<size_t>(k) + 1] == '\'') {
+                const char open = sql_[static_cast<size_t>(k) + 2];
+                const char close = open == '['   ? ']'
+                                   : open == '{' ? '}'
+                                   : open == '<' ? '>'
+                                   : open == '(' ? ')'
+                                                 : open;
+                const size_t stop = sql_.find(std::string{close, '\''}, static_cast<size_t>(k) + 3);
+                if (stop != std::string::npos && stop + 2 <= static_cast<size_t>(end)) {
+                    out += 'Q';
+                    out += sql_.substr(static_cast<size_t>(k) + 1,
+                                       stop + 2 - static_cast<size_t>(k) - 1);
+                    k = static_cast<int>(stop) + 1;
+                    continue;
+                }
+            }
             if (c == '\'' && !inQuoted)
                 inString = !inString;
             else if (c == '"' && !inString) {
@@ -399,6 +417,11 @@ class Resolver {
                 if (name == "SYSDATE") {
                     e.pseudo = name;
                     e.type = SqlType::Date;
+                    return;
+                }
+                if (name == "ROWNUM") {
+                    e.pseudo = name;
+                    e.type = SqlType::Number;
                     return;
                 }
                 if (isUnsupportedPseudoColumn(name))

@@ -233,21 +233,23 @@ class Checker {
 
     // Every column of the select's own FROM items in `e` is grouped or inside a group function;
     // sub-queries may only use grouped columns of the select too.
-    void grouped(const Expr& e, const Select& sel) {
+    // `own`: `e` is an expression of the select itself, whose row number it may name.
+    void grouped(const Expr& e, const Select& sel, bool own = true) {
         for (const auto& g : sel.groupBy)
             if (sameExpr(e, *g)) return;
         if (isAggregate(e)) return;
         if (e.kind == ExprKind::Column && ownSource(sel, e.source)) notGrouped(sel, e.pos);
-        for (const auto& a : e.args) grouped(*a, sel);
+        if (own && e.kind == ExprKind::Column && e.pseudo == "ROWNUM") notGrouped(sel, e.pos);
+        for (const auto& a : e.args) grouped(*a, sel, own);
         if (e.query) groupedIn(*e.query, sel);
     }
 
     void groupedIn(const QueryExpr& q, const Select& sel) {
         for (const auto& inner : q.selects) {
             for (const SelectItem& item : inner->items)
-                if (item.expr) grouped(*item.expr, sel);
-            if (inner->where) grouped(*inner->where, sel);
-            if (inner->having) grouped(*inner->having, sel);
+                if (item.expr) grouped(*item.expr, sel, false);
+            if (inner->where) grouped(*inner->where, sel, false);
+            if (inner->having) grouped(*inner->having, sel, false);
         }
     }
 
