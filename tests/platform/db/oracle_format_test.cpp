@@ -73,3 +73,36 @@ TEST(OracleFormat, DatesRoundTrip) {
         }
     }
 }
+
+// A format read once serves every value and language: the session's date language may change
+// between two rows that share it.
+TEST(OracleFormat, DateFormatReadOnce) {
+    const ora::DateFormat format("fmDay DD \"de\" Month YYYY");
+    const double d = ora::fromParts({2026, 3, 15, 9, 30, 0});
+    ora::Nls portuguese;
+    portuguese.dateLanguage = ora::DateLanguage::Portuguese;
+    EXPECT_EQ(format.format(d), "Sunday 15 de March 2026");
+    EXPECT_EQ(format.format(d, portuguese), "Domingo 15 de Março 2026");
+    EXPECT_EQ(format.format(d + 1), ora::formatDate(d + 1, format.text()));
+    const ora::DateFormat input("DD \"de\" Month YYYY");
+    EXPECT_DOUBLE_EQ(input.parse("15 de março 2026", 0, portuguese), ora::fromParts({2026, 3, 15}));
+    EXPECT_DOUBLE_EQ(input.parse("15 de march 2026", 0), ora::fromParts({2026, 3, 15}));
+}
+
+// A format the server does not know is refused by each conversion, after the value's own checks.
+TEST(OracleFormat, UnknownDateFormatRefusedWhereUsed) {
+    const ora::DateFormat format("DD/XX/YYYY");
+    auto code = [](auto&& convert) {
+        try {
+            convert();
+        } catch (const platform::db::DbError& e) {
+            return e.code();
+        }
+        return 0;
+    };
+    EXPECT_EQ(code([&] { format.check(); }), 1821);
+    EXPECT_EQ(code([&] { format.format(45000); }), 1821);
+    EXPECT_EQ(code([&] { format.format(1e9); }), 1841);  // no date at all comes first
+    EXPECT_EQ(code([&] { format.parse("01/01/2024", 45000); }), 1821);
+    EXPECT_EQ(code([&] { ora::DateFormat("\"open").format(45000); }), 1821);
+}
