@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/db_error.h"
@@ -420,6 +421,25 @@ std::optional<double> parseNumber(const std::string& text) {
     return std::strtod(t.c_str(), nullptr);
 }
 
+namespace {
+
+// How a number format's end marks the sign: what prints before the first digit and after the
+// last one, for a positive and a negative number. A leading S prints the sign before the digits
+// itself; a trailing S then does not count.
+struct SignModel {
+    const char* name;
+    const char* before[2];  // positive, negative
+    const char* after[2];
+};
+const SignModel kSignModels[] = {
+    {"MI", {"", ""}, {" ", "-"}},
+    {"PR", {" ", "<"}, {" ", ">"}},
+    {"S", {"", ""}, {"+", "-"}},
+    {"", {" ", "-"}, {"", ""}},  // none: a minus, or a blank for it
+};
+
+}  // namespace
+
 std::string formatNumber(const Decimal& value, const std::string& formatIn, const Nls& nls) {
     std::string fmt = upper(formatIn);
     bool fm = false;
@@ -427,24 +447,17 @@ std::string formatNumber(const Decimal& value, const std::string& formatIn, cons
         fm = true;
         fmt = fmt.substr(2);
     }
-    bool leadingS = false, trailingS = false, trailingMI = false, trailingPR = false;
-    if (!fmt.empty() && fmt[0] == 'S') {
-        leadingS = true;
-        fmt = fmt.substr(1);
-    }
-    auto endsWith = [&](const char* e) {
-        size_t n = std::strlen(e);
-        return fmt.size() >= n && fmt.compare(fmt.size() - n, n, e) == 0;
-    };
-    if (endsWith("MI")) {
-        trailingMI = true;
-        fmt.resize(fmt.size() - 2);
-    } else if (endsWith("PR")) {
-        trailingPR = true;
-        fmt.resize(fmt.size() - 2);
-    } else if (!leadingS && endsWith("S")) {
-        trailingS = true;
-        fmt.resize(fmt.size() - 1);
+    const bool leadingS = !fmt.empty() && fmt[0] == 'S';
+    if (leadingS) fmt = fmt.substr(1);
+    const SignModel* sign = &kSignModels[std::size(kSignModels) - 1];
+    for (const SignModel& m : kSignModels) {
+        const size_t n = std::strlen(m.name);
+        if (fmt.size() >= n && fmt.compare(fmt.size() - n, n, m.name) == 0 &&
+            !(leadingS && m.name == std::string_view("S"))) {
+            sign = &m;
+            fmt.resize(fmt.size() - n);
+            break;
+        }
     }
     size_t dot = std::string::npos;
     for (size_t k = 0; k < fmt.size(); ++k) {
@@ -481,7 +494,7 @@ std::string formatNumber(const Decimal& value, const std::string& formatIn, cons
         }
     }
     fracDigits.resize(static_cast<size_t>(fracPositions), '0');
-    const bool signElement = leadingS || trailingS || trailingMI || trailingPR;
+    const bool signElement = leadingS || sign->name[0];
     const int widthAll = static_cast<int>(formatIn.size() - (fm ? 2 : 0)) + (signElement ? 0 : 1);
     if (static_cast<int>(intDigits.size()) > intPositions)
         return std::string(static_cast<size_t>(widthAll), '#');
@@ -538,14 +551,9 @@ std::string formatNumber(const Decimal& value, const std::string& formatIn, cons
     }
     size_t first = intPart.find_first_not_of(' ');
     if (first == std::string::npos) first = intPart.size();
-    std::string sign = leadingS                    ? (negative ? "-" : "+")
-                       : (trailingS || trailingMI) ? ""
-                       : trailingPR                ? (negative ? "<" : " ")
-                                                   : (negative ? "-" : " ");
-    std::string out = intPart.substr(0, first) + sign + intPart.substr(first) + fracPart;
-    if (trailingS) out += negative ? "-" : "+";
-    if (trailingMI) out += negative ? "-" : " ";
-    if (trailingPR) out += negative ? ">" : " ";
+    const char* before = leadingS ? (negative ? "-" : "+") : sign->before[negative];
+    std::string out = intPart.substr(0, first) + before + intPart.substr(first) + fracPart +
+                      sign->after[negative];
     if (fm) {
         size_t b = out.find_first_not_of(' ');
         size_t e = out.find_last_not_of(' ');
