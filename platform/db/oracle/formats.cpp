@@ -380,7 +380,53 @@ Decimal parseNumber(const std::string& textIn, const std::string& formatIn, cons
 
 std::string numberText(double value) {
     if (!std::isfinite(value)) return value > 0 ? "~" : "-~";
-    return Decimal::fromDouble(value).text();
+    if (value == 0) return "0";
+    // The shortest decimal that reads back as the double (the one Decimal::fromDouble keeps),
+    // laid out as Decimal::text lays it out, without building the Decimal.
+    char buf[40];
+    const char* end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    const bool negative = buf[0] == '-';
+    const char* p = buf + negative;
+    const char* e = std::find(p, end, 'e');
+    char digits[20];
+    int n = 0;
+    for (const char* c = p; c < e; ++c)
+        if (*c != '.') digits[n++] = *c;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    // The range of NUMBER: from 1e126 up overflows, below 1e-130 is zero.
+    if (exponent >= 126) throw DbError::oracle(1426, "numeric overflow");
+    if (exponent < -130) return "0";
+    const int point = exponent + 1;  // digits before the decimal point
+    const int room = 64 - negative;
+    std::string out = negative ? "-" : "";
+    if (point >= n && point <= room) {
+        out.append(digits, static_cast<size_t>(n));
+        out.append(static_cast<size_t>(point - n), '0');
+    } else if (point > 0 && point < n) {
+        out.append(digits, static_cast<size_t>(point));
+        out += '.';
+        out.append(digits + point, static_cast<size_t>(n - point));
+    } else if (point <= 0 && 1 - point + n <= room) {
+        out += '.';
+        out.append(static_cast<size_t>(-point), '0');
+        out.append(digits, static_cast<size_t>(n));
+    } else {
+        // Too wide for positional notation: one digit before the point.
+        out += digits[0];
+        out += '.';
+        if (n > 1)
+            out.append(digits + 1, static_cast<size_t>(n - 1));
+        else
+            out += '0';
+        const int x = point - 1;
+        out += x < 0 ? "E-" : "E+";
+        if (std::abs(x) < 10) out += '0';
+        out += std::to_string(std::abs(x));
+    }
+    return out;
 }
 
 double roundDecimal(double value, int places) {

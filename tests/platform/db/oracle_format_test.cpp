@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/formats.h"
 
@@ -19,8 +24,48 @@ TEST(OracleFormat, NumberText) {
                           {1e20, "100000000000000000000"},
                           {0, "0"},
                           {-12, "-12"},
-                          {0.0001, ".0001"}};
+                          {0.0001, ".0001"},
+                          {1e70, "1.0E+70"},  // too wide for positional notation
+                          {-1.5e-70, "-1.5E-70"},
+                          {1e-131, "0"}};  // below NUMBER's range
     for (const Case& c : cases) EXPECT_EQ(ora::numberText(c.value), c.text) << c.value;
+    EXPECT_THROW(ora::numberText(1e126), platform::db::DbError);  // ORA-01426
+}
+
+// numberText lays out the digits itself; they must be those of the decimal the double stands
+// for, over doubles of every shape: random bits, short decimals, wide binary scales.
+TEST(OracleFormat, NumberTextIsTheDecimalsText) {
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 200000; ++k) {
+        double v = 0;
+        const std::uint64_t bits = random();
+        switch (k % 3) {
+            case 0:
+                std::memcpy(&v, &bits, sizeof v);
+                if (!std::isfinite(v)) continue;
+                break;
+            case 1:
+                v = static_cast<double>(static_cast<std::int64_t>(bits % 2000000000) - 1000000000) /
+                    std::pow(10.0, static_cast<int>(bits >> 40) % 16);
+                break;
+            default:
+                v = std::ldexp(static_cast<double>(bits % 1000000),
+                               static_cast<int>(bits >> 48) % 500 - 250);
+        }
+        std::string expected;
+        try {
+            expected = platform::db::oracle::Decimal::fromDouble(v).text();
+        } catch (const platform::db::DbError& e) {
+            expected = "ORA-" + std::to_string(e.code());
+        }
+        std::string text;
+        try {
+            text = ora::numberText(v);
+        } catch (const platform::db::DbError& e) {
+            text = "ORA-" + std::to_string(e.code());
+        }
+        ASSERT_EQ(text, expected) << std::hexfloat << v;
+    }
 }
 
 TEST(OracleFormat, NumberFormatModels) {
