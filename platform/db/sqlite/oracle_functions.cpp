@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/day_number.h"
@@ -163,7 +164,12 @@ bool withDateFormat(sqlite3_context* ctx, int argc, Args argv, int index, F&& us
         use(session(ctx)->nlsDateFormat);
         return true;
     }
-    if (auto* kept = static_cast<const ora::DateFormat*>(sqlite3_get_auxdata(ctx, index))) {
+    // SQLite drops it when the argument changes; the text is compared all the same, as cheap.
+    const auto* kept = static_cast<const ora::DateFormat*>(sqlite3_get_auxdata(ctx, index));
+    if (kept && sqlite3_value_type(argv[index]) == SQLITE_TEXT &&
+        kept->text() ==
+            std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(argv[index])),
+                             static_cast<size_t>(sqlite3_value_bytes(argv[index])))) {
         use(*kept);
         return true;
     }
