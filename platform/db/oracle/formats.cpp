@@ -716,7 +716,7 @@ std::string romanMonth(Fields f, Names, bool fm) {
 
 std::string meridian(Fields f, Names, bool) { return f.d.hour < 12 ? "AM" : "PM"; }
 
-// A two-digit RR year: 00-49 this century, 50-99 the last.
+// A two-digit RR year: 00-49 are 2000-2049, 50-99 are 1950-1999.
 int roundYear(int y) { return y + (y < 50 ? 2000 : 1900); }
 
 // The month's full or short name, in any case.
