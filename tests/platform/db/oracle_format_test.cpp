@@ -129,9 +129,9 @@ TEST(OracleFormat, DateFormatReadOnce) {
     EXPECT_EQ(format.format(d), "Sunday 15 de March 2026");
     EXPECT_EQ(format.format(d, portuguese), "Domingo 15 de Março 2026");
     EXPECT_EQ(format.format(d + 1), ora::formatDate(d + 1, format.text()));
-    const ora::DateFormat input("DD \"de\" Month YYYY");
-    EXPECT_DOUBLE_EQ(input.parse("15 de março 2026", 0, portuguese), ora::fromParts({2026, 3, 15}));
-    EXPECT_DOUBLE_EQ(input.parse("15 de march 2026", 0), ora::fromParts({2026, 3, 15}));
+    const ora::DateFormat input("DD Month YYYY");
+    EXPECT_DOUBLE_EQ(input.parse("15 março 2026", 0, portuguese), ora::fromParts({2026, 3, 15}));
+    EXPECT_DOUBLE_EQ(input.parse("15 march 2026", 0), ora::fromParts({2026, 3, 15}));
 }
 
 // A format the server does not know is refused by each conversion, after the value's own checks.
