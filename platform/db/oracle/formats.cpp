@@ -1,6 +1,7 @@
 #include "platform/db/oracle/formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -964,12 +965,28 @@ double DateFormat::parse(const std::string& text, double now, const Nls& nls) co
     return fromParts(d);
 }
 
+namespace {
+
+// The formats read last on this thread, for the callers that hand over a format's text with
+// every value; the NLS settings are not part of a read format, so its text is the key.
+const DateFormat& readFormat(const std::string& text) {
+    thread_local std::array<std::optional<DateFormat>, 8> kept;
+    thread_local size_t next = 0;
+    for (const auto& format : kept)
+        if (format && format->text() == text) return *format;
+    auto& slot = kept[next++ % kept.size()];
+    slot.emplace(text);
+    return *slot;
+}
+
+}  // namespace
+
 std::string formatDate(double dayNumber, const std::string& format, const Nls& nls) {
-    return DateFormat(format).format(dayNumber, nls);
+    return readFormat(format).format(dayNumber, nls);
 }
 
 double parseDate(const std::string& text, const std::string& format, double now, const Nls& nls) {
-    return DateFormat(format).parse(text, now, nls);
+    return readFormat(format).parse(text, now, nls);
 }
 
 }  // namespace platform::db::oracle::ora
