@@ -3,7 +3,8 @@
 //                    floor: no code of ours)
 //   date/read_once   a DateFormat read once, as TO_CHAR with a constant format and plantdb sql
 //                    print a column
-//   date/each_value  formatDate, which reads the format for every value
+//   date/read_each   a DateFormat read for every value (what reading the format costs)
+//   date/by_text     formatDate, given the format's text with every value
 //   number/plain     std::to_chars's shortest text of the double (the floor)
 //   number/text      numberText, the text the server prints for a NUMBER
 //   number/decimal   the same text through the decimal NUMBER (Decimal::fromDouble(v).text())
@@ -91,8 +92,12 @@ void dateReadOnce(benchmark::State& state) {
     const ora::DateFormat format(kFormat);
     perValue(state, dates(), [&](double d) { return format.format(d); });
 }
-void dateEachValue(benchmark::State& state) {
-    perValue(state, dates(), [](double d) { return ora::formatDate(d, kFormat); });
+void dateReadEach(benchmark::State& state) {
+    perValue(state, dates(), [](double d) { return ora::DateFormat(kFormat).format(d); });
+}
+void dateByText(benchmark::State& state) {
+    const std::string format = kFormat;
+    perValue(state, dates(), [&](double d) { return ora::formatDate(d, format); });
 }
 
 void numberPlain(benchmark::State& state) {
@@ -111,7 +116,8 @@ void numberDecimal(benchmark::State& state) {
 
 BENCHMARK(datePlain)->Name("date/plain");
 BENCHMARK(dateReadOnce)->Name("date/read_once");
-BENCHMARK(dateEachValue)->Name("date/each_value");
+BENCHMARK(dateReadEach)->Name("date/read_each");
+BENCHMARK(dateByText)->Name("date/by_text");
 BENCHMARK(numberPlain)->Name("number/plain");
 BENCHMARK(numberText)->Name("number/text");
 BENCHMARK(numberDecimal)->Name("number/decimal");
