@@ -151,3 +151,21 @@ TEST(OracleFormat, UnknownDateFormatRefusedWhereUsed) {
     EXPECT_EQ(code([&] { format.parse("01/01/2024", 45000); }), 1821);
     EXPECT_EQ(code([&] { ora::DateFormat("\"open").format(45000); }), 1821);
 }
+
+// formatDate keeps the formats it read last by their text: a kept format prints in the language
+// of each call, more formats than it keeps still print their own text, and an unknown one kept
+// is refused every time.
+TEST(OracleFormat, FormatsKeptByText) {
+    const double d = ora::fromParts({2026, 3, 15, 9, 30, 0});
+    ora::Nls spanish;
+    spanish.dateLanguage = ora::DateLanguage::Spanish;
+    EXPECT_EQ(ora::formatDate(d, "fmMonth"), "March");
+    EXPECT_EQ(ora::formatDate(d, "fmMonth", spanish), "Marzo");
+    EXPECT_EQ(ora::formatDate(d, "fmMonth"), "March");
+    const char* const formats[] = {"DD", "MM", "YYYY", "HH24", "MI", "DD/MM", "MM/YYYY", "Q",
+                                   "J",  "D",  "DDD",  "WW",   "IW", "SSSSS", "DY",      "CC"};
+    for (int round = 0; round < 2; ++round)
+        for (const char* format : formats)
+            EXPECT_EQ(ora::formatDate(d, format), ora::DateFormat(format).format(d)) << format;
+    for (int k = 0; k < 2; ++k) EXPECT_THROW(ora::formatDate(d, "DD/XX"), platform::db::DbError);
+}
