@@ -74,10 +74,10 @@ double parseDate(const std::string& text, const std::string& format, double now,
 struct DateElementRule;
 // A date format read once into its elements, for a caller that applies one format to many
 // values (a column of TO_CHAR, the rows a statement prints); formatDate and parseDate are these
-// two conversions through a format read on the spot. The NLS settings are not part of it: each
-// conversion takes the ones in force. A format the server does not know is kept too, and every
-// conversion through it refuses with ORA-01821 after the checks of the value itself, in the
-// order formatDate and parseDate make them.
+// two conversions through the formats the thread read last, kept by their text. The NLS
+// settings are not part of a read format: each conversion takes the ones in force. A format the
+// server does not know is kept too, and every conversion through it refuses with ORA-01821
+// after the checks of the value itself.
 class DateFormat {
   public:
     explicit DateFormat(const std::string& format);
