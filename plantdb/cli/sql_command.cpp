@@ -63,16 +63,16 @@ bool parseParam(const std::string& kind, const std::string& spec, ParamValue& ou
     return true;
 }
 
-std::string printedCell(const platform::db::RowCache& rows, int row, int col, FieldType type) {
+std::string printedCell(const platform::db::RowCache& rows, int row, int col, FieldType type,
+                        const ora::DateFormat& dateFormat) {
     switch (rows.kind(row, col)) {
         case CellKind::Null:
             return "";
         case CellKind::Integer:
         case CellKind::Real:
             if (!rows.exactText(row, col).empty()) return std::string(rows.exactText(row, col));
-            return type == FieldType::DateTime
-                       ? ora::formatDate(rows.real(row, col), "DD/MM/YYYY HH24:MI:SS")
-                       : ora::numberText(rows.real(row, col));
+            return type == FieldType::DateTime ? dateFormat.format(rows.real(row, col))
+                                               : ora::numberText(rows.real(row, col));
         case CellKind::Blob:
             return "<" + std::to_string(rows.text(row, col).size()) + " bytes>";
         case CellKind::Text:
@@ -123,11 +123,13 @@ int runSql(const Arguments& args) {
             for (size_t c = 0; c < r.columns.size(); ++c)
                 std::printf("%s%s", c ? "\t" : "", r.columns[c].name.c_str());
             std::printf("\n");
+            const ora::DateFormat dateFormat("DD/MM/YYYY HH24:MI:SS");
             for (int row = 0; row < rows.rowCount(); ++row) {
                 for (int c = 0; c < rows.columnCount(); ++c)
-                    std::printf(
-                        "%s%s", c ? "\t" : "",
-                        printedCell(rows, row, c, r.columns[static_cast<size_t>(c)].type).c_str());
+                    std::printf("%s%s", c ? "\t" : "",
+                                printedCell(rows, row, c, r.columns[static_cast<size_t>(c)].type,
+                                            dateFormat)
+                                    .c_str());
                 std::printf("\n");
             }
         } else {

@@ -1,10 +1,14 @@
 #include "platform/db/oracle/formats.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/db_error.h"
@@ -154,67 +158,6 @@ std::string roman(int month) {
     static const char* r[] = {"I",   "II",   "III", "IV", "V",  "VI",
                               "VII", "VIII", "IX",  "X",  "XI", "XII"};
     return r[month - 1];
-}
-
-// Format elements, longest first.
-const char* kElements[] = {"SSSSS", "MONTH", "YEAR", "RRRR", "YYYY", "HH24", "HH12", "MON",
-                           "DAY",   "DDD",   "YYY",  "RR",   "YY",   "MM",   "DD",   "DY",
-                           "HH",    "MI",    "SS",   "AM",   "PM",   "FM",   "CC",   "IW",
-                           "WW",    "RM",    "Q",    "J",    "W",    "Y",    "D"};
-
-struct Element {
-    std::string text;    // element as written, or literal text
-    std::string name;    // upper-case element name; empty for a literal
-    std::string suffix;  // TH, SP, SPTH as written after a number element
-};
-
-std::vector<Element> splitDateFormat(const std::string& fmt) {
-    std::vector<Element> out;
-    size_t i = 0;
-    while (i < fmt.size()) {
-        char c = fmt[i];
-        if (c == '"') {
-            size_t end = fmt.find('"', i + 1);
-            if (end == std::string::npos) dateError(1821, "date format not recognized");
-            out.push_back({fmt.substr(i + 1, end - i - 1), "", ""});
-            i = end + 1;
-            continue;
-        }
-        if (std::isalpha(static_cast<unsigned char>(c))) {
-            std::string rest = upper(fmt.substr(i, 6));
-            bool found = false;
-            for (const char* e : kElements) {
-                size_t len = std::strlen(e);
-                if (rest.compare(0, len, e) == 0) {
-                    out.push_back({fmt.substr(i, len), e, ""});
-                    i += len;
-                    for (const char* sfx : {"SPTH", "THSP", "SP", "TH"}) {
-                        size_t n = std::strlen(sfx);
-                        if (upper(fmt.substr(i, n)) == sfx) {
-                            out.back().suffix = fmt.substr(i, n);
-                            i += n;
-                            break;
-                        }
-                    }
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) dateError(1821, "date format not recognized");
-            continue;
-        }
-        if (std::string(" /-,.;:").find(c) == std::string::npos)
-            dateError(1821, "date format not recognized");
-        out.push_back({std::string(1, c), "", ""});
-        ++i;
-    }
-    return out;
-}
-
-std::string pad(int v, int width, bool fm) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, fm ? "%d" : "%0*d", fm ? v : width, v);
-    return buf;
 }
 
 }  // namespace
@@ -438,7 +381,53 @@ Decimal parseNumber(const std::string& textIn, const std::string& formatIn, cons
 
 std::string numberText(double value) {
     if (!std::isfinite(value)) return value > 0 ? "~" : "-~";
-    return Decimal::fromDouble(value).text();
+    if (value == 0) return "0";
+    // The shortest decimal that reads back as the double (the one Decimal::fromDouble keeps),
+    // laid out as Decimal::text lays it out, without building the Decimal.
+    char buf[40];
+    const char* end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    const bool negative = buf[0] == '-';
+    const char* p = buf + negative;
+    const char* e = std::find(p, end, 'e');
+    char digits[20];
+    int n = 0;
+    for (const char* c = p; c < e; ++c)
+        if (*c != '.') digits[n++] = *c;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    // The range of NUMBER: from 1e126 up overflows, below 1e-130 is zero.
+    if (exponent >= 126) throw DbError::oracle(1426, "numeric overflow");
+    if (exponent < -130) return "0";
+    const int point = exponent + 1;  // digits before the decimal point
+    const int room = 64 - negative;
+    std::string out = negative ? "-" : "";
+    if (point >= n && point <= room) {
+        out.append(digits, static_cast<size_t>(n));
+        out.append(static_cast<size_t>(point - n), '0');
+    } else if (point > 0 && point < n) {
+        out.append(digits, static_cast<size_t>(point));
+        out += '.';
+        out.append(digits + point, static_cast<size_t>(n - point));
+    } else if (point <= 0 && 1 - point + n <= room) {
+        out += '.';
+        out.append(static_cast<size_t>(-point), '0');
+        out.append(digits, static_cast<size_t>(n));
+    } else {
+        // Too wide for positional notation: one digit before the point.
+        out += digits[0];
+        out += '.';
+        if (n > 1)
+            out.append(digits + 1, static_cast<size_t>(n - 1));
+        else
+            out += '0';
+        const int x = point - 1;
+        out += x < 0 ? "E-" : "E+";
+        if (std::abs(x) < 10) out += '0';
+        out += std::to_string(std::abs(x));
+    }
+    return out;
 }
 
 double roundDecimal(double value, int places) {
@@ -479,6 +468,25 @@ std::optional<double> parseNumber(const std::string& text) {
     return std::strtod(t.c_str(), nullptr);
 }
 
+namespace {
+
+// How a number format's end marks the sign: what prints before the first digit and after the
+// last one, for a positive and a negative number. A leading S prints the sign before the digits
+// itself; a trailing S then does not count.
+struct SignModel {
+    const char* name;
+    const char* before[2];  // positive, negative
+    const char* after[2];
+};
+const SignModel kSignModels[] = {
+    {"MI", {"", ""}, {" ", "-"}},
+    {"PR", {" ", "<"}, {" ", ">"}},
+    {"S", {"", ""}, {"+", "-"}},
+    {"", {" ", "-"}, {"", ""}},  // none: a minus, or a blank for it
+};
+
+}  // namespace
+
 std::string formatNumber(const Decimal& value, const std::string& formatIn, const Nls& nls) {
     std::string fmt = upper(formatIn);
     bool fm = false;
@@ -486,24 +494,17 @@ std::string formatNumber(const Decimal& value, const std::string& formatIn, cons
         fm = true;
         fmt = fmt.substr(2);
     }
-    bool leadingS = false, trailingS = false, trailingMI = false, trailingPR = false;
-    if (!fmt.empty() && fmt[0] == 'S') {
-        leadingS = true;
-        fmt = fmt.substr(1);
-    }
-    auto endsWith = [&](const char* e) {
-        size_t n = std::strlen(e);
-        return fmt.size() >= n && fmt.compare(fmt.size() - n, n, e) == 0;
-    };
-    if (endsWith("MI")) {
-        trailingMI = true;
-        fmt.resize(fmt.size() - 2);
-    } else if (endsWith("PR")) {
-        trailingPR = true;
-        fmt.resize(fmt.size() - 2);
-    } else if (!leadingS && endsWith("S")) {
-        trailingS = true;
-        fmt.resize(fmt.size() - 1);
+    const bool leadingS = !fmt.empty() && fmt[0] == 'S';
+    if (leadingS) fmt = fmt.substr(1);
+    const SignModel* sign = &kSignModels[std::size(kSignModels) - 1];
+    for (const SignModel& m : kSignModels) {
+        const size_t n = std::strlen(m.name);
+        if (fmt.size() >= n && fmt.compare(fmt.size() - n, n, m.name) == 0 &&
+            !(leadingS && m.name == std::string_view("S"))) {
+            sign = &m;
+            fmt.resize(fmt.size() - n);
+            break;
+        }
     }
     size_t dot = std::string::npos;
     for (size_t k = 0; k < fmt.size(); ++k) {
@@ -540,7 +541,7 @@ std::string formatNumber(const Decimal& value, const std::string& formatIn, cons
         }
     }
     fracDigits.resize(static_cast<size_t>(fracPositions), '0');
-    const bool signElement = leadingS || trailingS || trailingMI || trailingPR;
+    const bool signElement = leadingS || sign->name[0];
     const int widthAll = static_cast<int>(formatIn.size() - (fm ? 2 : 0)) + (signElement ? 0 : 1);
     if (static_cast<int>(intDigits.size()) > intPositions)
         return std::string(static_cast<size_t>(widthAll), '#');
@@ -597,14 +598,9 @@ std::string formatNumber(const Decimal& value, const std::string& formatIn, cons
     }
     size_t first = intPart.find_first_not_of(' ');
     if (first == std::string::npos) first = intPart.size();
-    std::string sign = leadingS                    ? (negative ? "-" : "+")
-                       : (trailingS || trailingMI) ? ""
-                       : trailingPR                ? (negative ? "<" : " ")
-                                                   : (negative ? "-" : " ");
-    std::string out = intPart.substr(0, first) + sign + intPart.substr(first) + fracPart;
-    if (trailingS) out += negative ? "-" : "+";
-    if (trailingMI) out += negative ? "-" : " ";
-    if (trailingPR) out += negative ? ">" : " ";
+    const char* before = leadingS ? (negative ? "-" : "+") : sign->before[negative];
+    std::string out = intPart.substr(0, first) + before + intPart.substr(first) + fracPart +
+                      sign->after[negative];
     if (fm) {
         size_t b = out.find_first_not_of(' ');
         size_t e = out.find_last_not_of(' ');
@@ -613,8 +609,10 @@ std::string formatNumber(const Decimal& value, const std::string& formatIn, cons
     return out;
 }
 
+namespace {
+
+// The ISO week: the week (Monday first) holding the year's first Thursday is week 1.
 int isoWeek(const DateParts& d) {
-    // The week (Monday first) holding the year's first Thursday is week 1.
     const double day = std::floor(fromParts({d.year, d.month, d.day}));
     int wd = static_cast<int>((static_cast<int64_t>(day) + 5) % 7);  // Monday 0
     if (wd < 0) wd += 7;
@@ -624,223 +622,331 @@ int isoWeek(const DateParts& d) {
     return static_cast<int>((thursday - jan1) / 7) + 1;
 }
 
-std::string formatDate(double dayNumber, const std::string& format, const Nls& nls) {
-    DateParts d = toParts(dayNumber);
-    const LanguageNames& names = namesOf(nls.dateLanguage);
-    const double day = std::floor(dayNumber);
-    int wd = static_cast<int>((static_cast<int64_t>(day) + 6) % 7);  // 1899-12-30 was a Saturday
-    if (wd < 0) wd += 7;
-    const int dayOfYear = static_cast<int>(day - fromParts({d.year, 1, 1})) + 1;
-    std::string out;
-    bool fm = false;
-    for (const Element& e : splitDateFormat(format)) {
-        const std::string& n = e.name;
-        if (n.empty()) {
-            out += e.text;
-            continue;
-        }
-        if (n == "FM") {
-            fm = !fm;
-            continue;
-        }
-        // Number elements: the value and its width.
-        int value = -1, width = 0;
-        if (n == "YYYY" || n == "RRRR")
-            value = d.year, width = 4;
-        else if (n == "YYY")
-            value = d.year % 1000, width = 3;
-        else if (n == "YY" || n == "RR")
-            value = d.year % 100, width = 2;
-        else if (n == "Y")
-            value = d.year % 10, width = 1;
-        else if (n == "CC")
-            value = (d.year - 1) / 100 + 1, width = 2;
-        else if (n == "Q")
-            value = (d.month - 1) / 3 + 1, width = 1;
-        else if (n == "MM")
-            value = d.month, width = 2;
-        else if (n == "WW")
-            value = (dayOfYear - 1) / 7 + 1, width = 2;
-        else if (n == "IW")
-            value = isoWeek(d), width = 2;
-        else if (n == "W")
-            value = (d.day - 1) / 7 + 1, width = 1;
-        else if (n == "DDD")
-            value = dayOfYear, width = 3;
-        else if (n == "DD")
-            value = d.day, width = 2;
-        else if (n == "D")
-            value = wd + 1, width = 1;
-        else if (n == "J")
-            value = static_cast<int>(day) + kJulianOfDayZero, width = 7;
-        else if (n == "HH24")
-            value = d.hour, width = 2;
-        else if (n == "HH" || n == "HH12")
-            value = d.hour % 12 == 0 ? 12 : d.hour % 12, width = 2;
-        else if (n == "MI")
-            value = d.minute, width = 2;
-        else if (n == "SS")
-            value = d.second, width = 2;
-        else if (n == "SSSSS")
-            value = d.hour * 3600 + d.minute * 60 + d.second, width = 5;
-        if (value >= 0) {
-            const std::string sfx = upper(e.suffix);
-            if (sfx.rfind("SP", 0) == 0 || sfx == "THSP") {
-                std::string words = sfx == "SP" ? spell(value) : spellOrdinal(value);
-                out += caseLike(e.text, words);
-            } else {
-                out += pad(value, width, fm);
-                if (sfx == "TH") out += caseLike(e.suffix, ordinalSuffix(value));
-            }
-            continue;
-        }
-        if (n == "AM" || n == "PM")
-            out += caseLike(e.text, d.hour < 12 ? "AM" : "PM");
-        else if (n == "MON")
-            out += caseLike(e.text, names.shortMonths[d.month - 1]);
-        else if (n == "MONTH") {
-            std::string m = names.months[d.month - 1];
-            out += caseLike(e.text, fm ? m : padName(m, names.months, 12));
-        } else if (n == "RM") {
-            std::string r = roman(d.month);
-            out += caseLike(e.text, fm ? r : r + std::string(4 - r.size(), ' '));
-        } else if (n == "YEAR") {
-            const int hi = d.year / 100, lo = d.year % 100;
-            std::string words = (hi % 10 == 0 && lo < 10) || hi == 0
-                                    ? spell(d.year)
-                                    : spell(hi) + " " + (lo == 0 ? "HUNDRED" : spell(lo));
-            out += caseLike(e.text, words);
-        } else if (n == "DY")
-            out += caseLike(e.text, names.shortDays[wd]);
-        else {
-            std::string dn = names.days[wd];
-            out += caseLike(e.text, fm ? dn : padName(dn, names.days, 7));
-        }
-    }
-    return out;
+// A number element's digits: zero-padded to its width, or as they are in fill mode.
+void appendNumber(std::string& out, int value, int width, bool fillMode) {
+    char buf[16];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    const auto digits = static_cast<int>(end - buf);
+    if (!fillMode && digits < width) out.append(static_cast<size_t>(width - digits), '0');
+    out.append(buf, end);
 }
 
-double parseDate(const std::string& text, const std::string& format, double now, const Nls& nls) {
-    const LanguageNames& names = namesOf(nls.dateLanguage);
-    DateParts nowParts = toParts(now);
+}  // namespace
+
+// What the elements of a date print: its parts and the figures derived from them.
+struct DateFields {
     DateParts d;
-    d.year = nowParts.year;
-    d.month = nowParts.month;
-    d.day = 1;
+    double day = 0;     // the day number without the time of day
+    int weekday = 0;    // 0 Sunday .. 6 Saturday
+    int dayOfYear = 0;  // 1 on 1 January
+};
+
+// TO_DATE while it reads a text: the position, the parts read so far, and which elements that
+// name a part were given (J and SSSSS are checked against them).
+struct DateReading {
+    const std::string& text;
+    const LanguageNames& names;
+    DateParts now;
+    DateParts d;
+    size_t i = 0;
     bool pm = false, hasMeridian = false;
-    // Elements that name a part, for the checks of J and SSSSS against them.
     bool hasYear = false, hasMonth = false, hasDay = false, hasHour = false, hasMinute = false,
          hasSecond = false;
     int julian = -1, secondsOfDay = -1;
-    size_t i = 0;
-    auto skipBlanks = [&] {
+
+    DateReading(const std::string& text, const LanguageNames& names, const DateParts& now)
+        : text(text), names(names), now(now) {}
+    void skipBlanks() {
         while (i < text.size() && text[i] == ' ') ++i;
-    };
-    auto number = [&](int maxDigits) {
+    }
+    int number(int maxDigits) {
         skipBlanks();
-        size_t start = i;
+        const size_t start = i;
         while (i < text.size() && i - start < static_cast<size_t>(maxDigits) &&
                std::isdigit(static_cast<unsigned char>(text[i])))
             ++i;
         if (i == start)
             dateError(1858, "a non-numeric character was found where a numeric was expected");
         return std::atoi(text.substr(start, i - start).c_str());
-    };
-    for (const Element& e : splitDateFormat(format)) {
-        if (i >= text.size()) break;  // a shorter text leaves the rest at its defaults
-        const std::string& n = e.name;
-        if (n.empty()) {
-            // Punctuation in the format matches any punctuation or blank in the text.
-            skipBlanks();
-            if (i < text.size() && !std::isalnum(static_cast<unsigned char>(text[i]))) ++i;
-            continue;
+    }
+};
+
+// One date-format element: how TO_CHAR prints it (a number of `width` digits, or a word in the
+// letter case the element is written in) and how TO_DATE reads it.
+struct DateElementRule {
+    const char* name;
+    int width = 0;                               // digits of a number element
+    int (*number)(const DateFields&) = nullptr;  // a number element's value
+    // A word element's text, upper case; `fillMode` drops the blanks that pad names.
+    std::string (*word)(const DateFields&, const LanguageNames&, bool fillMode) = nullptr;
+    // TO_DATE's reading; nullptr for an element it does not read (ORA-01821).
+    void (*read)(DateReading&) = nullptr;
+    bool DateReading::*gives = nullptr;  // the part a reading gives, for the checks of J and SSSSS
+};
+
+namespace {
+
+using Fields = const DateFields&;
+using Names = const LanguageNames&;
+using Reading = DateReading&;
+
+int hour12(Fields f) { return f.d.hour % 12 == 0 ? 12 : f.d.hour % 12; }
+
+std::string dayName(Fields f, Names n, bool fm) {
+    const std::string name = n.days[f.weekday];
+    return fm ? name : padName(name, n.days, 7);
+}
+
+std::string monthName(Fields f, Names n, bool fm) {
+    const std::string name = n.months[f.d.month - 1];
+    return fm ? name : padName(name, n.months, 12);
+}
+
+// The year in words as it is said: "NINETEEN EIGHTY-FOUR", "TWO THOUSAND FIVE".
+std::string yearWords(Fields f, Names, bool) {
+    const int hi = f.d.year / 100, lo = f.d.year % 100;
+    return (hi % 10 == 0 && lo < 10) || hi == 0
+               ? spell(f.d.year)
+               : spell(hi) + " " + (lo == 0 ? "HUNDRED" : spell(lo));
+}
+
+std::string romanMonth(Fields f, Names, bool fm) {
+    const std::string r = roman(f.d.month);
+    return fm ? r : r + std::string(4 - r.size(), ' ');
+}
+
+std::string meridian(Fields f, Names, bool) { return f.d.hour < 12 ? "AM" : "PM"; }
+
+// A two-digit RR year: 00-49 are 2000-2049, 50-99 are 1950-1999.
+int roundYear(int y) { return y + (y < 50 ? 2000 : 1900); }
+
+// The month's full or short name, in any case.
+void readMonthName(Reading r) {
+    r.skipBlanks();
+    const std::string rest = letterCase(r.text.substr(r.i), true);
+    int found = 0;
+    for (int m = 0; m < 12 && !found; ++m) {
+        const std::string full = r.names.months[m], brief = r.names.shortMonths[m];
+        if (rest.compare(0, full.size(), full) == 0) {
+            found = m + 1;
+            r.i += full.size();
+        } else if (rest.compare(0, brief.size(), brief) == 0) {
+            found = m + 1;
+            r.i += brief.size();
         }
-        if (n == "FM") continue;
-        hasYear = hasYear || n == "YYYY" || n == "RRRR" || n == "YY" || n == "RR";
-        hasMonth = hasMonth || n == "MM" || n == "MON" || n == "MONTH";
-        hasDay = hasDay || n == "DD";
-        hasHour = hasHour || n == "HH24" || n == "HH" || n == "HH12";
-        hasMinute = hasMinute || n == "MI";
-        hasSecond = hasSecond || n == "SS";
-        if (n == "YYYY" || n == "RRRR")
-            d.year = number(4);
-        else if (n == "YY" || n == "RR") {
-            int y = number(2);
-            if (n == "RR")
-                d.year = y + (y < 50 ? 2000 : 1900);
-            else
-                d.year = nowParts.year / 100 * 100 + y;
-        } else if (n == "MM")
-            d.month = number(2);
-        else if (n == "DD")
-            d.day = number(2);
-        else if (n == "HH24")
-            d.hour = number(2);
-        else if (n == "HH" || n == "HH12")
-            d.hour = number(2);
-        else if (n == "MI")
-            d.minute = number(2);
-        else if (n == "SS")
-            d.second = number(2);
-        else if (n == "J")
-            julian = number(7);
-        else if (n == "SSSSS")
-            secondsOfDay = number(5);
-        else if (n == "Q" || n == "CC" || n == "WW" || n == "IW" || n == "W" || n == "YEAR")
-            dateError(1820, "format code cannot appear in date input format");
-        else if (n == "AM" || n == "PM") {
-            skipBlanks();
-            std::string word = upper(text.substr(i, 2));
-            if (word != "AM" && word != "PM") dateError(1855, "AM/A.M. or PM/P.M. required");
-            pm = word == "PM";
-            hasMeridian = true;
-            i += 2;
-        } else if (n == "MON" || n == "MONTH") {
-            skipBlanks();
-            std::string rest = letterCase(text.substr(i), true);
-            int found = 0;
-            for (int m = 0; m < 12 && !found; ++m) {
-                std::string full = names.months[m], brief = names.shortMonths[m];
-                if (rest.compare(0, full.size(), full) == 0) {
-                    found = m + 1;
-                    i += full.size();
-                } else if (rest.compare(0, brief.size(), brief) == 0) {
-                    found = m + 1;
-                    i += brief.size();
+    }
+    if (!found) dateError(1843, "not a valid month");
+    r.d.month = found;
+}
+
+void readMeridian(Reading r) {
+    r.skipBlanks();
+    const std::string word = upper(r.text.substr(r.i, 2));
+    if (word != "AM" && word != "PM") dateError(1855, "AM/A.M. or PM/P.M. required");
+    r.pm = word == "PM";
+    r.hasMeridian = true;
+    r.i += 2;
+}
+
+// The elements the server prints but does not read.
+void printOnly(Reading) { dateError(1820, "format code cannot appear in date input format"); }
+
+using R = DateReading;
+// The elements by the part they stand for. The format is matched against the longest name.
+const DateElementRule kDateElements[] = {
+    // name, digits, number printed, word printed, reading, the part a reading gives
+    {"YYYY", 4, [](Fields f) { return f.d.year; }, nullptr,
+     [](Reading r) { r.d.year = r.number(4); }, &R::hasYear},
+    {"RRRR", 4, [](Fields f) { return f.d.year; }, nullptr,
+     [](Reading r) { r.d.year = r.number(4); }, &R::hasYear},
+    {"YYY", 3, [](Fields f) { return f.d.year % 1000; }},
+    {"YY", 2, [](Fields f) { return f.d.year % 100; }, nullptr,
+     [](Reading r) { r.d.year = r.now.year / 100 * 100 + r.number(2); }, &R::hasYear},
+    {"RR", 2, [](Fields f) { return f.d.year % 100; }, nullptr,
+     [](Reading r) { r.d.year = roundYear(r.number(2)); }, &R::hasYear},
+    {"Y", 1, [](Fields f) { return f.d.year % 10; }},
+    {"YEAR", 0, nullptr, yearWords, printOnly},
+    {"CC", 2, [](Fields f) { return (f.d.year - 1) / 100 + 1; }, nullptr, printOnly},
+    {"Q", 1, [](Fields f) { return (f.d.month - 1) / 3 + 1; }, nullptr, printOnly},
+    {"MM", 2, [](Fields f) { return f.d.month; }, nullptr,
+     [](Reading r) { r.d.month = r.number(2); }, &R::hasMonth},
+    {"MON", 0, nullptr,
+     [](Fields f, Names n, bool) { return std::string(n.shortMonths[f.d.month - 1]); },
+     readMonthName, &R::hasMonth},
+    {"MONTH", 0, nullptr, monthName, readMonthName, &R::hasMonth},
+    {"RM", 0, nullptr, romanMonth},
+    {"WW", 2, [](Fields f) { return (f.dayOfYear - 1) / 7 + 1; }, nullptr, printOnly},
+    {"IW", 2, [](Fields f) { return isoWeek(f.d); }, nullptr, printOnly},
+    {"W", 1, [](Fields f) { return (f.d.day - 1) / 7 + 1; }, nullptr, printOnly},
+    {"DDD", 3, [](Fields f) { return f.dayOfYear; }},
+    {"DD", 2, [](Fields f) { return f.d.day; }, nullptr, [](Reading r) { r.d.day = r.number(2); },
+     &R::hasDay},
+    {"D", 1, [](Fields f) { return f.weekday + 1; }},
+    {"DY", 0, nullptr, [](Fields f, Names n, bool) { return std::string(n.shortDays[f.weekday]); }},
+    {"DAY", 0, nullptr, dayName},
+    {"J", 7, [](Fields f) { return static_cast<int>(f.day) + kJulianOfDayZero; }, nullptr,
+     [](Reading r) { r.julian = r.number(7); }},
+    {"HH24", 2, [](Fields f) { return f.d.hour; }, nullptr,
+     [](Reading r) { r.d.hour = r.number(2); }, &R::hasHour},
+    {"HH12", 2, hour12, nullptr, [](Reading r) { r.d.hour = r.number(2); }, &R::hasHour},
+    {"HH", 2, hour12, nullptr, [](Reading r) { r.d.hour = r.number(2); }, &R::hasHour},
+    {"MI", 2, [](Fields f) { return f.d.minute; }, nullptr,
+     [](Reading r) { r.d.minute = r.number(2); }, &R::hasMinute},
+    {"SS", 2, [](Fields f) { return f.d.second; }, nullptr,
+     [](Reading r) { r.d.second = r.number(2); }, &R::hasSecond},
+    {"SSSSS", 5, [](Fields f) { return f.d.hour * 3600 + f.d.minute * 60 + f.d.second; }, nullptr,
+     [](Reading r) { r.secondsOfDay = r.number(5); }},
+    {"AM", 0, nullptr, meridian, readMeridian},
+    {"PM", 0, nullptr, meridian, readMeridian},
+    {"FM"},  // fill mode, switched on and off where it stands
+};
+
+// The suffixes a number element may carry, longest first.
+const std::pair<const char*, DateFormat::Suffix> kSuffixes[] = {{"SPTH", DateFormat::Suffix::SpTh},
+                                                                {"THSP", DateFormat::Suffix::SpTh},
+                                                                {"SP", DateFormat::Suffix::Sp},
+                                                                {"TH", DateFormat::Suffix::Th}};
+
+DateFormat::Element literal(std::string text) {
+    DateFormat::Element e;
+    e.text = std::move(text);
+    return e;
+}
+
+}  // namespace
+
+DateFormat::DateFormat(const std::string& fmt) : text_(fmt) {
+    bool fillMode = false;
+    size_t i = 0;
+    while (i < fmt.size()) {
+        const char c = fmt[i];
+        if (c == '"') {
+            const size_t end = fmt.find('"', i + 1);
+            if (end == std::string::npos) {
+                known_ = false;
+                return;
+            }
+            elements_.push_back(literal(fmt.substr(i + 1, end - i - 1)));
+            i = end + 1;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            const std::string rest = upper(fmt.substr(i, 6));
+            const DateElementRule* rule = nullptr;
+            for (const DateElementRule& r : kDateElements)
+                if (rest.rfind(r.name, 0) == 0 &&
+                    (!rule || std::strlen(r.name) > std::strlen(rule->name)))
+                    rule = &r;
+            if (!rule) {
+                known_ = false;
+                return;
+            }
+            Element e = literal(fmt.substr(i, std::strlen(rule->name)));
+            e.rule = rule;
+            i += e.text.size();
+            for (const auto& [name, suffix] : kSuffixes) {
+                const size_t n = std::strlen(name);
+                if (upper(fmt.substr(i, n)) == name) {
+                    e.suffixText = fmt.substr(i, n);
+                    e.suffix = suffix;
+                    i += n;
+                    break;
                 }
             }
-            if (!found) dateError(1843, "not a valid month");
-            d.month = found;
+            if (std::strcmp(rule->name, "FM") == 0) {
+                fillMode = !fillMode;
+                continue;
+            }
+            e.fillMode = fillMode;
+            elements_.push_back(std::move(e));
+        } else if (std::strchr(" /-,.;:", c) && c != '\0') {
+            elements_.push_back(literal(std::string(1, c)));
+            ++i;
+        } else {
+            known_ = false;
+            return;
+        }
+    }
+}
+
+void DateFormat::check() const {
+    if (!known_) dateError(1821, "date format not recognized");
+}
+
+std::string DateFormat::format(double dayNumber, const Nls& nls) const {
+    DateFields f;
+    f.d = toParts(dayNumber);
+    check();
+    f.day = std::floor(dayNumber);
+    f.weekday = static_cast<int>((static_cast<int64_t>(f.day) + 6) % 7);  // 30/12/1899: Saturday
+    if (f.weekday < 0) f.weekday += 7;
+    f.dayOfYear = static_cast<int>(f.day - fromParts({f.d.year, 1, 1})) + 1;
+    const LanguageNames& names = namesOf(nls.dateLanguage);
+    std::string out;
+    for (const Element& e : elements_) {
+        const DateElementRule* rule = e.rule;
+        if (!rule) {
+            out += e.text;
+        } else if (rule->word) {
+            out += caseLike(e.text, rule->word(f, names, e.fillMode));
+        } else if (const int value = rule->number(f); value < 0) {
+            // A negative number (a year or Julian day before Christ) prints the day's name, as
+            // it always has here; what the server prints there is still to be settled.
+            out += caseLike(e.text, dayName(f, names, e.fillMode));
+        } else if (e.suffix == Suffix::Sp || e.suffix == Suffix::SpTh) {
+            out += caseLike(e.text, e.suffix == Suffix::Sp ? spell(value) : spellOrdinal(value));
+        } else {
+            appendNumber(out, value, rule->width, e.fillMode);
+            if (e.suffix == Suffix::Th) out += caseLike(e.suffixText, ordinalSuffix(value));
+        }
+    }
+    return out;
+}
+
+double DateFormat::parse(const std::string& text, double now, const Nls& nls) const {
+    DateReading r(text, namesOf(nls.dateLanguage), toParts(now));
+    check();
+    DateParts& d = r.d;
+    d.year = r.now.year;
+    d.month = r.now.month;
+    d.day = 1;
+    for (const Element& e : elements_) {
+        if (r.i >= text.size()) break;  // a shorter text leaves the rest at its defaults
+        if (!e.rule) {
+            // Punctuation in the format matches any punctuation or blank in the text.
+            r.skipBlanks();
+            if (r.i < text.size() && !std::isalnum(static_cast<unsigned char>(text[r.i]))) ++r.i;
+        } else if (e.rule->read) {
+            if (e.rule->gives) r.*e.rule->gives = true;
+            e.rule->read(r);
         } else {
             dateError(1821, "date format not recognized");
         }
     }
-    skipBlanks();
-    if (i < text.size())
+    r.skipBlanks();
+    if (r.i < text.size())
         dateError(1830, "date format picture ends before converting entire input string");
-    if (hasMeridian) {
+    if (r.hasMeridian) {
         if (d.hour < 1 || d.hour > 12) dateError(1849, "hour must be between 1 and 12");
-        d.hour = d.hour % 12 + (pm ? 12 : 0);
+        d.hour = d.hour % 12 + (r.pm ? 12 : 0);
     }
-    if (secondsOfDay >= 0) {
-        if (secondsOfDay > 86399) dateError(1853, "seconds in day must be between 0 and 86399");
-        const int hour = secondsOfDay / 3600, minute = secondsOfDay / 60 % 60,
-                  second = secondsOfDay % 60;
-        if (hasHour && d.hour != hour) dateError(1836, "hour conflicts with seconds in day");
-        if (hasMinute && d.minute != minute)
+    if (r.secondsOfDay >= 0) {
+        if (r.secondsOfDay > 86399) dateError(1853, "seconds in day must be between 0 and 86399");
+        const int hour = r.secondsOfDay / 3600, minute = r.secondsOfDay / 60 % 60,
+                  second = r.secondsOfDay % 60;
+        if (r.hasHour && d.hour != hour) dateError(1836, "hour conflicts with seconds in day");
+        if (r.hasMinute && d.minute != minute)
             dateError(1837, "minutes of hour conflicts with seconds in day");
-        if (hasSecond && d.second != second)
+        if (r.hasSecond && d.second != second)
             dateError(1838, "seconds of minute conflicts with seconds in day");
         d.hour = hour, d.minute = minute, d.second = second;
     }
-    if (julian >= 0) {
+    if (r.julian >= 0) {
         // The Julian day fixes the whole date; a year, month or day also given must agree.
-        if (julian < 1 || julian > 5373484)
+        if (r.julian < 1 || r.julian > 5373484)
             dateError(1854, "julian date must be between 1 and 5373484");
-        const DateParts j = toParts(julian - kJulianOfDayZero);
-        if (hasYear && d.year != j.year) dateError(1831, "year conflicts with Julian date");
-        if (hasMonth && d.month != j.month) dateError(1833, "month conflicts with Julian date");
-        if (hasDay && d.day != j.day) dateError(1834, "day of month conflicts with Julian date");
+        const DateParts j = toParts(r.julian - kJulianOfDayZero);
+        if (r.hasYear && d.year != j.year) dateError(1831, "year conflicts with Julian date");
+        if (r.hasMonth && d.month != j.month) dateError(1833, "month conflicts with Julian date");
+        if (r.hasDay && d.day != j.day) dateError(1834, "day of month conflicts with Julian date");
         d.year = j.year, d.month = j.month, d.day = j.day;
         if (d.hour > 23) dateError(1850, "hour must be between 0 and 23");
         if (d.minute > 59) dateError(1851, "minutes must be between 0 and 59");
@@ -857,6 +963,30 @@ double parseDate(const std::string& text, const std::string& format, double now,
     if (d.year < 1 || d.year > 9999)
         dateError(1841, "(full) year must be between -4713 and +9999, and not be 0");
     return fromParts(d);
+}
+
+namespace {
+
+// The formats read last on this thread, for the callers that hand over a format's text with
+// every value; the NLS settings are not part of a read format, so its text is the key.
+const DateFormat& readFormat(const std::string& text) {
+    thread_local std::array<std::optional<DateFormat>, 8> kept;
+    thread_local size_t next = 0;
+    for (const auto& format : kept)
+        if (format && format->text() == text) return *format;
+    auto& slot = kept[next++ % kept.size()];
+    slot.emplace(text);
+    return *slot;
+}
+
+}  // namespace
+
+std::string formatDate(double dayNumber, const std::string& format, const Nls& nls) {
+    return readFormat(format).format(dayNumber, nls);
+}
+
+double parseDate(const std::string& text, const std::string& format, double now, const Nls& nls) {
+    return readFormat(format).parse(text, now, nls);
 }
 
 }  // namespace platform::db::oracle::ora

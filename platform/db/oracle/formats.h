@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/day_number.h"
 #include "platform/db/oracle/decimal.h"
@@ -69,6 +70,37 @@ Decimal parseNumber(const std::string& text, const std::string& format, const Nl
 std::string formatDate(double dayNumber, const std::string& format, const Nls& nls = {});
 double parseDate(const std::string& text, const std::string& format, double now,
                  const Nls& nls = {});
+
+struct DateElementRule;
+// A date format read once into its elements, for a caller that applies one format to many
+// values (a column of TO_CHAR, the rows a statement prints); formatDate and parseDate are these
+// two conversions through the formats the thread read last, kept by their text. The NLS
+// settings are not part of a read format: each conversion takes the ones in force. A format the
+// server does not know is kept too, and every conversion through it refuses with ORA-01821
+// after the checks of the value itself.
+class DateFormat {
+  public:
+    explicit DateFormat(const std::string& format);
+    const std::string& text() const { return text_; }
+    // ORA-01821 for a format the server does not know.
+    void check() const;
+    std::string format(double dayNumber, const Nls& nls = {}) const;
+    double parse(const std::string& text, double now, const Nls& nls = {}) const;
+
+    enum class Suffix : std::uint8_t { None, Th, Sp, SpTh };
+    struct Element {
+        const DateElementRule* rule = nullptr;  // nullptr for literal text
+        std::string text;                       // the element as written, or the literal text
+        std::string suffixText;                 // TH, SP, SPTH or THSP as written
+        Suffix suffix = Suffix::None;
+        bool fillMode = false;  // FM in force: numbers unpadded, names not blank-filled
+    };
+
+  private:
+    std::string text_;
+    std::vector<Element> elements_;
+    bool known_ = true;
+};
 
 // ROUND and TRUNC of numbers on their decimal value, half away from zero.
 double roundDecimal(double value, int places);

@@ -6,7 +6,9 @@
 #include <QString>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/day_number.h"
@@ -153,6 +155,34 @@ void guarded(sqlite3_context* ctx, F&& f) {
     }
 }
 
+// The date format of argument `index`, or the session's when the call has no such argument,
+// for `use`; nullopt, without calling it, for NULL. A format given as a constant is read once
+// per statement: SQLite keeps it beside the statement as the argument's auxiliary data.
+template <typename F>
+bool withDateFormat(sqlite3_context* ctx, int argc, Args argv, int index, F&& use) {
+    if (argc <= index) {
+        use(session(ctx)->nlsDateFormat);
+        return true;
+    }
+    // SQLite drops it when the argument changes; the text is compared all the same, as cheap.
+    const auto* kept = static_cast<const ora::DateFormat*>(sqlite3_get_auxdata(ctx, index));
+    if (kept && sqlite3_value_type(argv[index]) == SQLITE_TEXT &&
+        kept->text() ==
+            std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(argv[index])),
+                             static_cast<size_t>(sqlite3_value_bytes(argv[index])))) {
+        use(*kept);
+        return true;
+    }
+    auto fmt = text(argv[index]);
+    if (!fmt) return false;
+    auto format = std::make_unique<ora::DateFormat>(*fmt);
+    use(*format);
+    // SQLite owns it from here and may free it at once (an argument that is not a constant).
+    sqlite3_set_auxdata(ctx, index, format.release(),
+                        [](void* p) { delete static_cast<ora::DateFormat*>(p); });
+    return true;
+}
+
 }  // namespace
 
 namespace fn {
@@ -181,7 +211,7 @@ ORA_FN(dateText) {
     guarded(ctx, [&] {
         auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
-        resultText(ctx, ora::formatDate(*n, session(ctx)->nlsDateFormat, session(ctx)->nls));
+        resultText(ctx, session(ctx)->nlsDateFormat.format(*n, session(ctx)->nls));
     });
 }
 
@@ -200,10 +230,10 @@ ORA_FN(toCharDate) {
     guarded(ctx, [&] {
         auto n = numberOf(argv[0]);
         if (!n) return sqlite3_result_null(ctx);
-        auto fmt =
-            argc > 1 ? text(argv[1]) : std::optional<std::string>(session(ctx)->nlsDateFormat);
-        if (!fmt) return sqlite3_result_null(ctx);
-        resultText(ctx, ora::formatDate(*n, *fmt, nlsOf(ctx, argc, argv, 2)));
+        const bool given = withDateFormat(ctx, argc, argv, 1, [&](const ora::DateFormat& fmt) {
+            resultText(ctx, fmt.format(*n, nlsOf(ctx, argc, argv, 2)));
+        });
+        if (!given) sqlite3_result_null(ctx);
     });
 }
 
@@ -217,9 +247,10 @@ ORA_FN(toDate) {
         }
         auto t = text(argv[0]);
         if (!t) return sqlite3_result_null(ctx);
-        std::string fmt = argc > 1 ? text(argv[1]).value_or("") : session(ctx)->nlsDateFormat;
-        if (fmt.empty()) return sqlite3_result_null(ctx);
-        sqlite3_result_double(ctx, ora::parseDate(*t, fmt, localNow(), nlsOf(ctx, argc, argv, 2)));
+        const bool given = withDateFormat(ctx, argc, argv, 1, [&](const ora::DateFormat& fmt) {
+            sqlite3_result_double(ctx, fmt.parse(*t, localNow(), nlsOf(ctx, argc, argv, 2)));
+        });
+        if (!given) sqlite3_result_null(ctx);
     });
 }
 
@@ -720,8 +751,9 @@ ORA_FN(nlsSet) {
         if (!name || !value) throw DbError::oracle(912, "NLS parameter value is missing");
         std::string n = QString::fromStdString(*name).toUpper().toStdString();
         if (n == "NLS_DATE_FORMAT") {
-            ora::formatDate(0, *value);  // refuses a format it does not know
-            session(ctx)->nlsDateFormat = *value;
+            ora::DateFormat format(*value);
+            format.check();  // refuses a format it does not know
+            session(ctx)->nlsDateFormat = std::move(format);
         } else if (ora::setNlsParam(session(ctx)->nls, n, *value)) {
         } else if (n != "NLS_TERRITORY" && n != "NLS_SORT" && n != "NLS_COMP") {
             throw DbError::oracle(922, "missing or invalid option: " + n);

@@ -14,11 +14,12 @@ namespace platform::db::sqlite {
 
 // Per-connection settings the functions read. Owned by the connection; outlives the functions.
 struct OracleSession {
-    std::string user;                         // USER
-    std::string nlsDateFormat = "DD-MON-RR";  // changed with ora_nls_set('NLS_DATE_FORMAT', ...)
-    oracle::ora::Nls nls;                     // NLS_NUMERIC_CHARACTERS, NLS_DATE_LANGUAGE
-    double clockSkewDays = 0;                 // SYSDATE offset from the local clock (tests)
-    std::optional<double> fixedNow;           // a stopped server clock (tests)
+    std::string user;  // USER
+    // NLS_DATE_FORMAT, read once; changed with ora_nls_set('NLS_DATE_FORMAT', ...)
+    oracle::ora::DateFormat nlsDateFormat{"DD-MON-RR"};
+    oracle::ora::Nls nls;            // NLS_NUMERIC_CHARACTERS, NLS_DATE_LANGUAGE
+    double clockSkewDays = 0;        // SYSDATE offset from the local clock (tests)
+    std::optional<double> fixedNow;  // a stopped server clock (tests)
 };
 
 void registerOracleFunctions(sqlite3* db, OracleSession* session);

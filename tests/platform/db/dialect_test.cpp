@@ -67,6 +67,20 @@ class Dialect : public ::testing::TestWithParam<Backend> {
         ExecResult r = session->execute(sql, params, &rows);
         return render(r, rows);
     }
+    // Changes a setting of the session as each backend's ALTER SESSION changes it.
+    void setNls(const std::string& name, const std::string& value) {
+        const std::string args = "('" + name + "', '" + value + "')";
+        if (auto* file = dynamic_cast<SqliteConnection*>(session.get())) {
+            ASSERT_EQ(sqlite3_exec(file->handle(), ("SELECT ora_nls_set" + args).c_str(), nullptr,
+                                   nullptr, nullptr),
+                      SQLITE_OK);
+        } else {
+            PGresult* set = PQexec(dynamic_cast<PgConnection&>(*session).handle(),
+                                   ("SELECT ora_support.nls_set" + args).c_str());
+            ASSERT_EQ(PQresultStatus(set), PGRES_TUPLES_OK) << PQresultErrorMessage(set);
+            PQclear(set);
+        }
+    }
     int errorCode(const std::string& sql, std::string* text = nullptr) {
         try {
             run(sql);
@@ -312,19 +326,25 @@ TEST_P(Dialect, QueriesGiveTheServersRows) {
 // The session's date language (set as each backend's ALTER SESSION sets it) names the months
 // and days that dates print with and are read in.
 TEST_P(Dialect, SessionDateLanguageNamesMonthsAndDays) {
-    if (auto* file = dynamic_cast<SqliteConnection*>(session.get())) {
-        ASSERT_EQ(sqlite3_exec(file->handle(), "SELECT ora_nls_set('NLS_DATE_LANGUAGE', 'SPANISH')",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    } else {
-        PGresult* set = PQexec(dynamic_cast<PgConnection&>(*session).handle(),
-                               "SELECT ora_support.nls_set('NLS_DATE_LANGUAGE', 'SPANISH')");
-        ASSERT_EQ(PQresultStatus(set), PGRES_TUPLES_OK) << PQresultErrorMessage(set);
-        PQclear(set);
-    }
+    // Printed once before the change: a format kept with the statement keeps no language.
+    const char* const printed = "select to_char(d, 'Day DD MON') a, 'x' || d b from t where id = 1";
+    EXPECT_EQ(run(printed), "A|B\nFriday    05 JAN|x05-JAN-24");
+    setNls("NLS_DATE_LANGUAGE", "SPANISH");
     EXPECT_EQ(run("select to_char(d, 'Day DD MON') a, 'x' || d b, "
                   "to_date('5 enero 2024', 'DD MONTH YYYY') c from t where id = 1"),
               "A|B|C\nViernes   05 ENE|x05-ENE-24|05/01/2024 00:00:00");
+    EXPECT_EQ(run(printed), "A|B\nViernes   05 ENE|x05-ENE-24");
+}
+
+// The session's date format prints the dates that become text without one, from the next
+// statement on, the same statement included.
+TEST_P(Dialect, SessionDateFormatPrintsDates) {
+    const char* const printed = "select 'x' || d a, to_char(d) b from t where id = 1";
+    EXPECT_EQ(run(printed), "A|B\nx05-JAN-24|05-JAN-24");
+    setNls("NLS_DATE_FORMAT", "DD/MM/YYYY HH24:MI");
+    EXPECT_EQ(run(printed), "A|B\nx05/01/2024 10:00|05/01/2024 10:00");
+    EXPECT_EQ(run("select to_char(to_date('06/01/2024 13:30')) a from dual"),
+              "A\n06/01/2024 13:30");
 }
 
 TEST_P(Dialect, ResultColumnsKeepTheirTypes) {
