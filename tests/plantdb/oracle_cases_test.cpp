@@ -585,6 +585,57 @@ TEST_P(OracleCases, RowNumbers) {
     run(cases, std::size(cases));
 }
 
+TEST_P(OracleCases, AnsiJoins) {
+    const Case cases[] = {
+        {"inner joins chained: the rows of the same joins written with commas",
+         "select count(*) from pallet p join endereco_almoxarifado e on e.id_endereco_almoxarifado "
+         "= p.id_endereco_almoxarifado inner join camara c on c.id_camara = e.id_camara",
+         "28"},
+        {"a LEFT JOIN keeps its ON conditions apart from WHERE",
+         "select count(*), count(c.id_camara) from endereco_almoxarifado e left join camara c on "
+         "c.id_camara = e.id_camara and c.codigo_camara = 2",
+         "67\t13"},
+        {"a RIGHT JOIN keeps every row of its right side",
+         "select count(*), count(e.id_camara) from endereco_almoxarifado e right join camara c on "
+         "e.id_camara = c.id_camara and c.codigo_camara = 1",
+         "20\t13"},
+        {"USING: the shared column named once, without a qualifier",
+         "select id_camara, count(*) from endereco_almoxarifado join camara using (id_camara) "
+         "where id_camara <= 12 group by id_camara order by id_camara",
+         "11\t13\n12\t13"},
+        {"FULL JOIN USING: the shared column is either side's",
+         "select count(*), count(id_camara), count(a.codigo_camara) from (select * from camara "
+         "where codigo_camara <= 3) a full join (select * from camara where codigo_camara >= 2) b "
+         "using (id_camara)",
+         "8\t8\t3"},
+        {"NATURAL JOIN on every column both sides have",
+         "select id_camara, ativo from camara natural join (select id_camara, ativo from camara "
+         "where codigo_camara in (1, 2)) order by 1",
+         "11\t1\n12\t1"},
+        {"a star over USING: the shared column first, once",
+         "select * from (select 1 k, 'a' x from dual) join (select 1 k, 'b' y from dual) using (k)",
+         "1\ta\tb"},
+        {"CROSS JOIN, then a comma", "select count(*) from camara cross join almoxarifado, dual",
+         "64"},
+        {"a qualified USING column",
+         "select e.id_camara from endereco_almoxarifado e join camara c using (id_camara)",
+         "ORA-25154"},
+        {"(+) beside an ANSI join",
+         "select count(*) from camara c join almoxarifado a on 1 = 1 where c.id_camara(+) = "
+         "a.codigo_almoxarifado",
+         "ORA-25156"},
+        {"a join without its condition", "select count(*) from camara c join almoxarifado a",
+         "ORA-00905"},
+        {"an unqualified column both sides have",
+         "select id_camara from endereco_almoxarifado e join camara c on c.id_camara = "
+         "e.id_camara",
+         "ORA-00918"},
+        {"a table written twice without an alias", "select camara.id_camara from camara, camara",
+         "ORA-00918"},
+    };
+    run(cases, std::size(cases));
+}
+
 TEST_P(OracleCases, Literals) {
     const Case cases[] = {
         {"a DATE literal is the day",

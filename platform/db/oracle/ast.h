@@ -76,11 +76,18 @@ struct SelectItem {
     int textEnd = 0;
 };
 
+// How a FROM item joins the items written before it: a comma, or an ANSI join.
+enum class JoinKind { Comma, Inner, Left, Right, Full, Cross };
+
 struct Source {
     std::vector<Name> table;           // table name parts (schema.table); empty for a sub-query
     std::unique_ptr<QueryExpr> query;  // sub-query
     Name alias;
     int pos = 0;
+    JoinKind join = JoinKind::Comma;
+    bool natural = false;            // NATURAL JOIN: USING every column both sides have
+    std::unique_ptr<Expr> on;        // ON condition; the resolver writes one for USING
+    std::vector<Name> usingColumns;  // USING (a, b)
 
     // Filled by the resolver.
     std::string tableName;  // catalog name of the table

@@ -293,13 +293,18 @@ class Emitter : public ArgEmitter {
         std::string out;
         for (size_t k = 0; k < plan.items.size(); ++k) {
             const auto& item = plan.items[k];
-            if (item.outer) {
-                out += " LEFT JOIN " + emitSource(*item.source) + " ON ";
-                for (size_t c = 0; c < item.on.size(); ++c)
-                    out += (c ? " AND " : "") + emit(*item.on[c]);
-            } else {
+            static const char* const kJoins[] = {
+                "", " INNER JOIN ", " LEFT JOIN ", " RIGHT JOIN ", " FULL JOIN ", " CROSS JOIN "};
+            const JoinKind join = item.outer ? JoinKind::Left : item.join;
+            if (join == JoinKind::Comma || k == 0) {
                 out += (k ? dialect_.traits().fromSeparator : "") + emitSource(*item.source);
+                continue;
             }
+            out += kJoins[static_cast<int>(join)] + emitSource(*item.source);
+            if (item.on.empty()) continue;
+            out += " ON ";
+            for (size_t c = 0; c < item.on.size(); ++c)
+                out += (c ? " AND " : "") + emit(*item.on[c]);
         }
         if (!where.empty()) {
             out += " WHERE ";

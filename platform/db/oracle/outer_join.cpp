@@ -346,7 +346,34 @@ bool rejectsNullRow(const Expr& condition, const Source& table) {
     return rejectsNulls(condition, SourceSet{&table});
 }
 
+// Whether `e` marks a column with "(+)" outside its sub-queries.
+bool hasMarker(const Expr* e) {
+    if (!e) return false;
+    if (e->kind == ExprKind::Column && e->outerMarker) return true;
+    return std::any_of(e->args.begin(), e->args.end(),
+                       [](const auto& a) { return hasMarker(a.get()); });
+}
+
 JoinPlan planJoins(Select& select, Catalog& catalog) {
+    const bool ansi = std::any_of(select.from.begin(), select.from.end(),
+                                  [](const auto& s) { return s->join != JoinKind::Comma; });
+    if (ansi) {
+        JoinPlan plan;
+        for (auto& src : select.from) {
+            if (hasMarker(src->on.get()))
+                throw DbError::oracle(
+                    25156, "old style outer join (+) cannot be used with ANSI joins", src->pos);
+            JoinPlan::Item item{src.get(), false, {}, src->join};
+            if (src->on) item.on.push_back(src->on.get());
+            plan.items.push_back(std::move(item));
+        }
+        if (hasMarker(select.where.get()))
+            throw DbError::oracle(25156, "old style outer join (+) cannot be used with ANSI joins",
+                                  select.where->pos);
+        splitConjuncts(select.where.get(), plan.where);
+        for (auto& g : select.groupBy) plan.groupBy.push_back(g.get());
+        return plan;
+    }
     Planner p(select, catalog);
     p.splitMarkedConditions();
     p.placeTables();  // the written joins must be placeable (ORA-01416) before any is demoted

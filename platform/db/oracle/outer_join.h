@@ -22,8 +22,9 @@ class Catalog;
 struct JoinPlan {
     struct Item {
         Source* source = nullptr;
-        bool outer = false;
+        bool outer = false;  // LEFT JOIN from "(+)"
         std::vector<Expr*> on;
+        JoinKind join = JoinKind::Comma;  // an ANSI join as written (never reordered)
     };
     std::vector<Item> items;     // FROM items in emission order; the first is never outer
     std::vector<Expr*> where;    // conjuncts that stay in WHERE, in written order
@@ -41,7 +42,8 @@ bool rejectsNullRow(const Expr& condition, const Source& table);
 
 // Needs the select resolved (column references know their source). Throws DbError ORA-01468
 // (markers on two tables), ORA-01416 (tables outer-joined to each other), ORA-01719 ("(+)"
-// under OR).
+// under OR), ORA-25156 ("(+)" in a select with ANSI joins). A select with ANSI joins keeps its
+// FROM items as written, each with its own join and ON condition.
 JoinPlan planJoins(Select& select, Catalog& catalog);
 
 }  // namespace platform::db::oracle

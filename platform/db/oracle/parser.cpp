@@ -438,10 +438,11 @@ class Parser {
         while (accept(","));
         if (peek().kw("INTO")) unsupported("SELECT INTO", peek().pos);
         if (!acceptKw("FROM")) fail(923);
-        do sel->from.push_back(source());
-        while (accept(","));
-        for (const char* w : {"JOIN", "LEFT", "RIGHT", "INNER", "FULL", "CROSS", "NATURAL"})
-            if (peek().kw(w)) unsupported("ANSI join syntax", peek().pos);
+        do {
+            sel->from.push_back(source());
+            while (joins(*sel)) {
+            }
+        } while (accept(","));
         if (acceptKw("WHERE")) sel->where = expr();
         if (peek().kw("CONNECT") || peek().kw("START"))
             unsupported(peek().text == "CONNECT" ? "CONNECT BY" : "START WITH", peek().pos);
@@ -487,6 +488,50 @@ class Parser {
             item.alias = identifier();
         }
         return item;
+    }
+
+    // One ANSI join onto the items before it, when one is written next:
+    //   [INNER] JOIN t ON c | {LEFT|RIGHT|FULL} [OUTER] JOIN t {ON c | USING (cols)}
+    //   CROSS JOIN t | NATURAL [INNER|LEFT|RIGHT|FULL [OUTER]] JOIN t
+    bool joins(Select& sel) {
+        JoinKind kind = JoinKind::Inner;
+        bool natural = false;
+        const int pos = peek().pos;
+        if (acceptKw("CROSS")) {
+            kind = JoinKind::Cross;
+        } else {
+            natural = acceptKw("NATURAL");
+            if (acceptKw("LEFT"))
+                kind = JoinKind::Left;
+            else if (acceptKw("RIGHT"))
+                kind = JoinKind::Right;
+            else if (acceptKw("FULL"))
+                kind = JoinKind::Full;
+            else if (!acceptKw("INNER") && !peek().kw("JOIN") && !natural)
+                return false;
+            if (kind != JoinKind::Inner) acceptKw("OUTER");
+        }
+        expectKw("JOIN", 905);
+        if (peek().is("(") && !peek(1).kw("SELECT") && !peek(1).is("("))
+            unsupported("parenthesized join", peek().pos);
+        auto src = source();
+        src->join = kind;
+        src->natural = natural;
+        src->pos = pos;
+        if (kind != JoinKind::Cross && !natural) {
+            if (acceptKw("ON")) {
+                src->on = expr();
+            } else if (acceptKw("USING")) {
+                expect("(", 906);
+                do src->usingColumns.push_back(identifier());
+                while (accept(","));
+                expect(")", 907);
+            } else {
+                fail(905);
+            }
+        }
+        sel.from.push_back(std::move(src));
+        return true;
     }
 
     std::unique_ptr<Source> source() {

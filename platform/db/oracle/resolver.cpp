@@ -1,7 +1,9 @@
 #include "platform/db/oracle/resolver.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/decimal.h"
@@ -32,9 +34,19 @@ size_t characters(const std::string& s) {
     return n;
 }
 
+// A column a USING or NATURAL join shares between its two sides: named without a qualifier,
+// it is the left side's (the right's after a RIGHT JOIN, either's after a FULL JOIN).
+struct Shared {
+    std::string name;
+    Source* left = nullptr;
+    Source* right = nullptr;
+    JoinKind join = JoinKind::Inner;
+};
+
 struct Scope {
     Scope* outer = nullptr;
     std::vector<Source*> sources;
+    std::vector<Shared> shared;
 };
 
 // A table's NUMBER column without a precision of at most 15 digits: what is written to it
@@ -86,6 +98,7 @@ class Resolver {
     const ParamTypes& paramTypes_;
     const DialectTraits& traits_;
     int subqueryCount_ = 0;
+    std::map<const Select*, std::vector<Shared>> shared_;  // by select, its USING columns
     bool grouped_ = false;  // the query block being resolved has a GROUP BY
     // The longest text literal in bytes: SQL's, or PL/SQL's inside a block.
     static constexpr size_t kSqlLiteralLimit = 4000, kBlockLiteralLimit = 32767;
@@ -250,7 +263,129 @@ class Resolver {
         Scope s;
         s.outer = outer;
         for (auto& src : sel.from) s.sources.push_back(src.get());
+        auto it = shared_.find(&sel);
+        if (it != shared_.end()) s.shared = it->second;
         return s;
+    }
+
+    // ---- ANSI joins ------------------------------------------------------------------
+    // The columns USING and NATURAL joins share, each join's ON condition written for them,
+    // then every ON condition resolved.
+    void resolveJoins(Select& sel) {
+        std::vector<Shared>& shared = shared_[&sel];
+        size_t groupStart = 0;
+        for (size_t k = 0; k < sel.from.size(); ++k) {
+            Source& right = *sel.from[k];
+            if (right.join == JoinKind::Comma) groupStart = k;
+            if (!right.natural && right.usingColumns.empty()) continue;
+            std::vector<Name> names = right.usingColumns;
+            if (right.natural)
+                for (const ColumnInfo& c : right.columns)
+                    for (size_t j = groupStart; j < k; ++j)
+                        if (hasColumn(*sel.from[j], c.name) &&
+                            std::none_of(names.begin(), names.end(),
+                                         [&](const Name& n) { return n.text == c.name; }))
+                            names.push_back(Name{c.name, true});
+            ExprPtr on;
+            for (const Name& n : names) {
+                Source* left = nullptr;
+                for (size_t j = groupStart; j < k; ++j) {
+                    if (!hasColumn(*sel.from[j], n.text)) continue;
+                    if (left) throw DbError::oracle(918, "column ambiguously defined", right.pos);
+                    left = sel.from[j].get();
+                }
+                if (!left || !hasColumn(right, n.text))
+                    throw DbError::oracle(904, "\"" + n.text + "\": invalid identifier", right.pos);
+                auto eq = std::make_unique<Expr>(ExprKind::Binary, right.pos);
+                eq->text = "=";
+                eq->type = SqlType::Number;
+                eq->args.push_back(columnOf(*left, n.text, right.pos));
+                eq->args.push_back(columnOf(right, n.text, right.pos));
+                meet(eq->args[0]->type, eq->args[1]->type, right.pos);
+                if (on) {
+                    auto both = std::make_unique<Expr>(ExprKind::Binary, right.pos);
+                    both->text = "AND";
+                    both->type = SqlType::Number;
+                    both->args.push_back(std::move(on));
+                    both->args.push_back(std::move(eq));
+                    on = std::move(both);
+                } else {
+                    on = std::move(eq);
+                }
+                shared.push_back(Shared{n.text, left, &right, right.join});
+            }
+            right.on = std::move(on);
+        }
+        Scope scope = scopeOf(sel, nullptr);
+        for (auto& src : sel.from)
+            if (src->on && src->usingColumns.empty() && !src->natural) resolveExpr(*src->on, scope);
+    }
+
+    static bool hasColumn(const Source& s, const std::string& name) {
+        return std::any_of(s.columns.begin(), s.columns.end(),
+                           [&](const ColumnInfo& c) { return c.name == name; });
+    }
+
+    // A resolved reference to a column of a FROM item.
+    static ExprPtr columnOf(Source& s, const std::string& name, int pos) {
+        auto e = std::make_unique<Expr>(ExprKind::Column, pos);
+        e->parts.push_back(Name{name, true});
+        e->source = &s;
+        e->column = name;
+        for (const ColumnInfo& c : s.columns)
+            if (c.name == name) e->type = c.type;
+        return e;
+    }
+
+    // `e`, a shared column named without a qualifier, as the join gives it.
+    static void sharedColumn(Expr& e, const Shared& sh) {
+        if (sh.join != JoinKind::Full) {
+            Source& side = *(sh.join == JoinKind::Right ? sh.right : sh.left);
+            ExprPtr c = columnOf(side, sh.name, e.pos);
+            e.source = c->source;
+            e.column = c->column;
+            e.type = c->type;
+            return;
+        }
+        e.kind = ExprKind::Func;
+        e.parts = {Name{"COALESCE", false}};
+        e.args.push_back(columnOf(*sh.left, sh.name, e.pos));
+        e.args.push_back(columnOf(*sh.right, sh.name, e.pos));
+        e.type = meet(e.args[0]->type, e.args[1]->type, e.pos);
+    }
+
+    // An unqualified star over joins that share columns: each shared column once, first, then
+    // every other column of each item.
+    void expandSharedStar(Select& sel) {
+        auto it = shared_.find(&sel);
+        if (it == shared_.end() || it->second.empty()) return;
+        std::vector<SelectItem> items;
+        for (SelectItem& item : sel.items) {
+            if (!item.star || !item.qualifier.empty()) {
+                items.push_back(std::move(item));
+                continue;
+            }
+            auto add = [&](ExprPtr e, const std::string& name) {
+                SelectItem col;
+                col.expr = std::move(e);
+                col.alias = Name{name, true};
+                items.push_back(std::move(col));
+            };
+            for (const Shared& sh : it->second) {
+                auto e = std::make_unique<Expr>(ExprKind::Column, sel.pos);
+                e->parts.push_back(Name{sh.name, true});
+                sharedColumn(*e, sh);
+                add(std::move(e), sh.name);
+            }
+            for (auto& src : sel.from)
+                for (const ColumnInfo& c : src->columns)
+                    if (std::none_of(it->second.begin(), it->second.end(), [&](const Shared& sh) {
+                            return sh.name == c.name &&
+                                   (sh.left == src.get() || sh.right == src.get());
+                        }))
+                        add(columnOf(*src, c.name, sel.pos), c.name);
+        }
+        sel.items = std::move(items);
     }
 
     void resolveSelect(Select& sel, Scope* outer) {
@@ -263,6 +398,16 @@ class Resolver {
             } else {
                 resolveTableSource(*src);
             }
+        }
+        // Each item its own name in the written statement, though two may share one here.
+        for (size_t k = 0; k < sel.from.size(); ++k)
+            for (size_t j = 0; j < k; ++j)
+                if (sel.from[j]->emitAlias == sel.from[k]->emitAlias)
+                    sel.from[k]->emitAlias += "_" + std::to_string(k + 1);
+        if (std::any_of(sel.from.begin(), sel.from.end(),
+                        [](const auto& s) { return s->join != JoinKind::Comma; })) {
+            resolveJoins(sel);
+            expandSharedStar(sel);
         }
         Scope scope = scopeOf(sel, outer);
         const bool outerGrouped = grouped_;
@@ -279,7 +424,9 @@ class Resolver {
                     throw DbError::oracle(904, invalidIdentifierText(item.qualifier), sel.pos);
                 continue;
             }
-            resolveExpr(*item.expr, scope);
+            // A star's columns come resolved.
+            if (!item.expr->source && item.expr->type == SqlType::Unknown)
+                resolveExpr(*item.expr, scope);
             ColumnInfo out;
             out.type = item.expr->type;
             out.longNumber = mayBeLong(*item.expr);
@@ -385,6 +532,11 @@ class Resolver {
         if (parts.size() == 1) {
             const std::string& name = parts[0].text;
             for (Scope* s = &scope; s; s = s->outer) {
+                for (const Shared& sh : s->shared)
+                    if (sh.name == name) {
+                        sharedColumn(e, sh);
+                        return;
+                    }
                 int found = 0;
                 Expr probe(ExprKind::Column);
                 for (Source* src : s->sources) {
@@ -432,6 +584,14 @@ class Resolver {
             for (Scope* s = &scope; s; s = s->outer) {
                 for (Source* src : s->sources) {
                     if (!sourceMatches(*src, qualifier)) continue;
+                    // Two items of one name (a table written twice without an alias).
+                    for (Source* other : s->sources)
+                        if (other != src && sourceMatches(*other, qualifier))
+                            throw DbError::oracle(918, "column ambiguously defined", e.pos);
+                    for (const Shared& sh : s->shared)
+                        if (sh.name == parts.back().text && (sh.left == src || sh.right == src))
+                            throw DbError::oracle(
+                                25154, "column part of USING clause cannot have qualifier", e.pos);
                     if (findColumn(*src, parts.back().text, e)) return;
                     throw DbError::oracle(904, invalidIdentifierText(parts), e.pos);
                 }
