@@ -630,6 +630,10 @@ TEST_P(OracleCases, AnsiJoins) {
          "select id_camara from endereco_almoxarifado e join camara c on c.id_camara = "
          "e.id_camara",
          "ORA-00918"},
+        {"an ON condition naming an item after its join",
+         "select count(*) from camara c join almoxarifado a on a.codigo_almoxarifado = "
+         "p.codigo_produto join produto p on 1 = 1",
+         "ORA-00904"},
         {"a table written twice without an alias", "select camara.id_camara from camara, camara",
          "ORA-00918"},
     };

@@ -271,7 +271,7 @@ class Resolver {
     // ---- ANSI joins ------------------------------------------------------------------
     // The columns USING and NATURAL joins share, each join's ON condition written for them,
     // then every ON condition resolved.
-    void resolveJoins(Select& sel) {
+    void resolveJoins(Select& sel, Scope* outer) {
         std::vector<Shared>& shared = shared_[&sel];
         size_t groupStart = 0;
         for (size_t k = 0; k < sel.from.size(); ++k) {
@@ -316,9 +316,22 @@ class Resolver {
             }
             right.on = std::move(on);
         }
-        Scope scope = scopeOf(sel, nullptr);
-        for (auto& src : sel.from)
-            if (src->on && src->usingColumns.empty() && !src->natural) resolveExpr(*src->on, scope);
+        // An ON condition sees the items of its own join so far, not those after it or before
+        // the comma that starts the join.
+        size_t start = 0;
+        for (size_t k = 0; k < sel.from.size(); ++k) {
+            Source& src = *sel.from[k];
+            if (src.join == JoinKind::Comma) start = k;
+            if (!src.on || !src.usingColumns.empty() || src.natural) continue;
+            Scope scope;
+            scope.outer = outer;
+            for (size_t j = start; j <= k; ++j) scope.sources.push_back(sel.from[j].get());
+            for (const Shared& sh : shared)
+                if (std::find(scope.sources.begin(), scope.sources.end(), sh.right) !=
+                    scope.sources.end())
+                    scope.shared.push_back(sh);
+            resolveExpr(*src.on, scope);
+        }
     }
 
     static bool hasColumn(const Source& s, const std::string& name) {
@@ -406,7 +419,7 @@ class Resolver {
                     sel.from[k]->emitAlias += "_" + std::to_string(k + 1);
         if (std::any_of(sel.from.begin(), sel.from.end(),
                         [](const auto& s) { return s->join != JoinKind::Comma; })) {
-            resolveJoins(sel);
+            resolveJoins(sel, outer);
             expandSharedStar(sel);
         }
         Scope scope = scopeOf(sel, outer);
