@@ -640,6 +640,34 @@ TEST_P(OracleCases, AnsiJoins) {
     run(cases, std::size(cases));
 }
 
+TEST_P(OracleCases, NamedSubqueries) {
+    const Case cases[] = {
+        {"a named sub-query read by the query",
+         "with c as (select id_camara, codigo_camara from camara where codigo_camara <= 2) select "
+         "* from c order by 1",
+         "11\t1\n12\t2"},
+        {"one read by the next and read twice",
+         "with a as (select 1 x from dual), b as (select x + 1 y from a) select a.x, b.y, (select "
+         "count(*) from a) n from a, b",
+         "1\t2\t1"},
+        {"column names written, recursive, with UNION ALL",
+         "with r (n) as (select 1 from dual union all select n + 1 from r where n < 5) select "
+         "sum(n), count(*) from r",
+         "15\t5"},
+        {"inside an inline view and an IN list",
+         "select z from (with q as (select 2 z from dual) select z from q) where z in (with p as "
+         "(select 2 w from dual) select w from p)",
+         "2"},
+        {"a recursive one without its column names",
+         "with r as (select 1 n from dual union all select n + 1 from r where n < 5) select * "
+         "from r",
+         "ORA-32039"},
+        {"column names that do not match the select list",
+         "with q (a, b) as (select 1 from dual) select * from q", "ORA-32038"},
+    };
+    run(cases, std::size(cases));
+}
+
 TEST_P(OracleCases, Literals) {
     const Case cases[] = {
         {"a DATE literal is the day",

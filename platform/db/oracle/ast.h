@@ -39,6 +39,7 @@ enum class ExprKind {
 
 struct Source;
 struct DictionaryView;
+struct NamedQuery;
 
 struct Expr {
     ExprKind kind;
@@ -95,6 +96,7 @@ struct Source {
     std::vector<ColumnInfo> columns;
     bool isDual = false;
     const DictionaryView* dictionaryView = nullptr;  // a data dictionary view of the server
+    const NamedQuery* named = nullptr;               // a WITH clause's sub-query
 };
 
 struct OrderItem {
@@ -116,8 +118,21 @@ struct Select {
     std::vector<ColumnInfo> output;
 };
 
+// A named sub-query of a WITH clause: WITH name [(columns)] AS (query).
+struct NamedQuery {
+    Name name;
+    std::vector<Name> columns;
+    std::unique_ptr<QueryExpr> query;
+    int pos = 0;
+
+    // Filled by the resolver.
+    std::vector<ColumnInfo> output;  // named by `columns` where written
+    bool recursive = false;          // reads itself
+};
+
 // A query expression: selects joined by set operators, with an optional ORDER BY.
 struct QueryExpr {
+    std::vector<NamedQuery> with;  // WITH clause, in written order
     std::vector<std::unique_ptr<Select>> selects;
     std::vector<std::string> setOps;  // between selects: "UNION", "UNION ALL", "MINUS", "INTERSECT"
     std::vector<OrderItem> orderBy;

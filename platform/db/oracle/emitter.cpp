@@ -80,6 +80,7 @@ class Emitter : public ArgEmitter {
     std::string rownum_;  // the number of the block being written, when it numbers its rows
     std::map<const Select*, std::string> rownumOf_;
     int numberedCount_ = 0;
+    const Select* recursiveAnchor_ = nullptr;  // the first branch of a recursive WITH query
 
     // ---- statements ------------------------------------------------------------------
     std::string emitCall(Expr& e) {
@@ -150,7 +151,7 @@ class Emitter : public ArgEmitter {
 
     // ---- queries and expressions -----------------------------------------------------
     std::string emitQuery(QueryExpr& q) {
-        std::string out;
+        std::string out = emitWith(q);
         for (size_t k = 0; k < q.selects.size(); ++k) {
             if (k) out += " " + dialect_.setOperator(q.setOps[k - 1]) + " ";
             out += emitSelect(*q.selects[k]);
@@ -233,7 +234,27 @@ class Emitter : public ArgEmitter {
         throw DbError::oracle(1785, "ORDER BY item must be the number of a SELECT-list expression");
     }
 
+    // WITH [RECURSIVE] name(columns) AS (query), ... with the columns named as the query names
+    // them.
+    std::string emitWith(QueryExpr& q) {
+        if (q.with.empty()) return "";
+        bool recursive = false;
+        std::string out;
+        for (NamedQuery& n : q.with) {
+            recursive = recursive || n.recursive;
+            out += (out.empty() ? "" : ", ") + quoteIdent(n.name.text) + "(";
+            for (size_t k = 0; k < n.output.size(); ++k)
+                out += (k ? ", " : "") + quoteIdent(n.output[k].name);
+            const Select* outerTyped = recursiveAnchor_;
+            if (n.recursive) recursiveAnchor_ = n.query->selects.front().get();
+            out += ") AS (" + emitQuery(*n.query) + ")";
+            recursiveAnchor_ = outerTyped;
+        }
+        return (recursive ? "WITH RECURSIVE " : "WITH ") + out + " ";
+    }
+
     std::string emitSource(Source& s) {
+        if (s.named) return quoteIdent(s.named->name.text) + " AS " + quoteIdent(s.emitAlias);
         if (s.isDual) return "(SELECT 'X' AS \"DUMMY\") AS " + quoteIdent(s.emitAlias);
         if (s.query) return "(" + emitQuery(*s.query) + ") AS " + quoteIdent(s.emitAlias);
         if (s.dictionaryView)
@@ -266,6 +287,8 @@ class Emitter : public ArgEmitter {
                 continue;
             }
             std::string value = emit(*item.expr);
+            if (&sel == recursiveAnchor_)
+                value = dialect_.recursiveColumn(value, sel.output[outIndex].type);
             if (firstItem && needsGroupFunction(sel))
                 value = "COALESCE(" + value + ", CASE WHEN COUNT(*) < 0 THEN NULL END)";
             out +=
@@ -418,7 +441,7 @@ class Emitter : public ArgEmitter {
             };
             for (const ColumnInfo& c : s.columns)
                 add(quoteIdent(s.emitAlias) + "." + quoteIdent(c.name), c.name);
-            if (!s.query && !s.isDual && !s.dictionaryView)
+            if (!s.query && !s.isDual && !s.dictionaryView && !s.named)
                 add(dialect_.rowid(quoteIdent(s.emitAlias)), "ROWID");
         }
         // Rows read from one ordered sub-query are numbered in its order, said again here: an
@@ -467,7 +490,7 @@ class Emitter : public ArgEmitter {
     std::string columnRef(const Source& s, const std::string& column) {
         auto it = redirected_.find({&s, column});
         if (it != redirected_.end()) return it->second;
-        if (column == "ROWID" && !s.query && !s.isDual)
+        if (column == "ROWID" && !s.query && !s.isDual && !s.named)
             return dialect_.rowid(quoteIdent(s.emitAlias));
         return quoteIdent(s.emitAlias) + "." + quoteIdent(column);
     }
@@ -670,7 +693,7 @@ class Emitter : public ArgEmitter {
 
     static bool isTableColumn(const Expr& e) {
         return e.kind == ExprKind::Column && e.source && !e.source->query && !e.source->isDual &&
-               e.column != "ROWID";
+               !e.source->named && e.column != "ROWID";
     }
 
     std::string emitCase(Expr& e) {

@@ -269,7 +269,8 @@ struct Planner {
                 if (ownColumn(*b) && isKnown(*a)) known.insert({b->source, b->column});
             }
             for (const Table& t : tables) {
-                if (rows.count(t.source) || t.source->query || t.source->isDual) continue;
+                if (rows.count(t.source) || t.source->query || t.source->isDual || t.source->named)
+                    continue;
                 const TableInfo* info = catalog.table(t.source->tableName);
                 if (!info || info->primaryKey.empty()) continue;
                 bool fixed;

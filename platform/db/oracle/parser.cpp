@@ -127,6 +127,7 @@ class Parser {
             {925, "missing INTO keyword"},
             {926, "missing VALUES keyword"},
             {927, "missing equal sign"},
+            {928, "missing SELECT keyword"},
             {933, "SQL command not properly ended"},
             {936, "missing expression"},
             {988, "missing or invalid password(s)"},
@@ -166,12 +167,11 @@ class Parser {
     // ---- statements ------------------------------------------------------------------
     StatementPtr sqlStatement() {
         const Token& t = peek();
-        if (t.kw("SELECT") || t.is("(")) {
+        if (t.kw("SELECT") || t.kw("WITH") || t.is("(")) {
             auto st = std::make_unique<Statement>(StmtKind::Select, t.pos);
             st->query = query();
             return st;
         }
-        if (t.kw("WITH")) unsupported("WITH clause", t.pos);
         if (t.kw("DELETE")) return deleteStmt();
         if (t.kw("INSERT")) return insertStmt();
         if (t.kw("UPDATE")) return updateStmt();
@@ -356,6 +356,27 @@ class Parser {
 
     std::unique_ptr<QueryExpr> queryBody() {
         auto q = std::make_unique<QueryExpr>();
+        if (acceptKw("WITH")) {
+            // name [(columns)] AS (query), ...
+            do {
+                NamedQuery named;
+                named.pos = peek().pos;
+                named.name = identifier();
+                if (accept("(")) {
+                    do named.columns.push_back(identifier());
+                    while (accept(","));
+                    expect(")", 907);
+                }
+                expectKw("AS", 905);
+                expect("(", 906);
+                named.query = query();
+                expect(")", 907);
+                if (peek().kw("SEARCH") || peek().kw("CYCLE"))
+                    unsupported("recursive WITH " + peek().text, peek().pos);
+                q->with.push_back(std::move(named));
+            } while (accept(","));
+            if (!peek().kw("SELECT") && !peek().is("(")) fail(928);
+        }
         q->selects.push_back(queryTerm());
         for (;;) {
             std::string op;
@@ -538,7 +559,7 @@ class Parser {
         auto src = std::make_unique<Source>();
         src->pos = peek().pos;
         if (accept("(")) {
-            if (!peek().kw("SELECT") && !peek().is("(")) fail(903);
+            if (!peek().kw("SELECT") && !peek().kw("WITH") && !peek().is("(")) fail(903);
             src->query = query();
             expect(")", 907);
         } else {
@@ -645,7 +666,7 @@ class Parser {
         }
         if (acceptKw("IN")) {
             expect("(", 906);
-            if (peek().kw("SELECT")) {
+            if (peek().kw("SELECT") || peek().kw("WITH")) {
                 auto e = make(ExprKind::InQuery, left->pos);
                 e->negated = negated;
                 e->args.push_back(std::move(left));
@@ -836,7 +857,7 @@ class Parser {
     // "(" a sub-query ")" or "(" an expression ")".
     ExprPtr parenthesized() {
         const Token& t = next();
-        if (peek().kw("SELECT") || (peek().is("(") && startsQuery())) {
+        if (peek().kw("SELECT") || peek().kw("WITH") || (peek().is("(") && startsQuery())) {
             auto e = make(ExprKind::Subquery, t.pos);
             e->query = query();
             e->sourceEnd = peek().pos + 1;
@@ -902,7 +923,7 @@ class Parser {
     bool startsQuery() const {
         size_t k = 0;
         while (peek(k).is("(")) ++k;
-        return peek(k).kw("SELECT");
+        return peek(k).kw("SELECT") || peek(k).kw("WITH");
     }
 
     // EXTRACT(field FROM expr): a call of EXTRACT with the field as a text argument.

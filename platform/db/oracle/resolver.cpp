@@ -98,6 +98,8 @@ class Resolver {
     const ParamTypes& paramTypes_;
     const DialectTraits& traits_;
     int subqueryCount_ = 0;
+    std::vector<NamedQuery*> named_;      // WITH sub-queries in sight, outermost first
+    std::vector<NamedQuery*> resolving_;  // WITH sub-queries being resolved
     std::map<const Select*, std::vector<Shared>> shared_;  // by select, its USING columns
     bool grouped_ = false;  // the query block being resolved has a GROUP BY
     // The longest text literal in bytes: SQL's, or PL/SQL's inside a block.
@@ -194,7 +196,35 @@ class Resolver {
     }
 
     // ---- queries and expressions -----------------------------------------------------
+    // The WITH sub-query a one-part table name means, innermost first; a recursive one read
+    // from inside itself gives its first branch's columns.
+    NamedQuery* namedQuery(const Source& src) {
+        if (src.table.size() != 1) return nullptr;
+        for (auto it = named_.rbegin(); it != named_.rend(); ++it)
+            if ((*it)->name.text == src.table[0].text) {
+                NamedQuery* n = *it;
+                if (std::find(resolving_.begin(), resolving_.end(), n) != resolving_.end()) {
+                    if (n->columns.empty())
+                        throw DbError::oracle(
+                            32039, "recursive WITH clause must have column alias list", src.pos);
+                    if (n->output.empty())
+                        throw DbError::oracle(
+                            32040, "recursive WITH clause must use a UNION ALL operation", src.pos);
+                    n->recursive = true;
+                }
+                return n;
+            }
+        return nullptr;
+    }
+
     void resolveTableSource(Source& src) {
+        if (NamedQuery* n = namedQuery(src)) {
+            src.named = n;
+            src.tableName = n->name.text;
+            src.columns = n->output;
+            src.emitAlias = src.alias.text.empty() ? src.tableName : src.alias.text;
+            return;
+        }
         const std::string name = src.table.back().text;
         if (name == "DUAL" && src.table.size() <= 2) {
             src.isDual = true;
@@ -217,8 +247,59 @@ class Resolver {
         src.emitAlias = src.alias.text.empty() ? src.tableName : src.alias.text;
     }
 
+    // A WITH clause's sub-query. A recursive one (that reads itself) has its column names
+    // written, its first branch reading no itself, and UNION ALL before the others: its
+    // columns are the first branch's, known before the others read them.
+    void resolveNamed(NamedQuery& n, Scope* outer) {
+        QueryExpr& q = *n.query;
+        resolving_.push_back(&n);
+        for (size_t k = 0; k < q.selects.size(); ++k) {
+            resolveSelect(*q.selects[k], outer);
+            if (k == 0) namedOutput(n, q.selects[0]->output);
+            if (k > 0 && n.recursive && q.setOps[k - 1] != "UNION ALL")
+                throw DbError::oracle(32040, "recursive WITH clause must use a UNION ALL operation",
+                                      n.pos);
+        }
+        resolving_.pop_back();
+        if (n.recursive && q.selects.size() < 2)
+            throw DbError::oracle(32040, "recursive WITH clause must use a UNION ALL operation",
+                                  n.pos);
+        // Its columns as a whole: the branches' types merged, as any compound query's.
+        resolveCompoundOutput(q);
+        namedOutput(n, q.output);
+        if (!q.orderBy.empty()) resolveOrderBy(q, outer);
+    }
+
+    void namedOutput(NamedQuery& n, const std::vector<ColumnInfo>& output) {
+        if (!n.columns.empty() && n.columns.size() != output.size())
+            throw DbError::oracle(32038,
+                                  "number of WITH clause column names does not match number of "
+                                  "elements in select list",
+                                  n.pos);
+        n.output = output;
+        for (size_t k = 0; k < n.columns.size(); ++k) n.output[k].name = n.columns[k].text;
+    }
+
     void resolveQuery(QueryExpr& q, Scope* outer) {
+        // The WITH clause's sub-queries, each seen by those after it, by itself (a recursive
+        // one) and by the query.
+        const size_t visible = named_.size();
+        for (NamedQuery& n : q.with) {
+            for (size_t k = visible; k < named_.size(); ++k)
+                if (named_[k]->name.text == n.name.text)
+                    throw DbError::oracle(32031, "illegal reference of a query name in WITH clause",
+                                          n.pos);
+            named_.push_back(&n);
+            resolveNamed(n, outer);
+        }
         for (auto& sel : q.selects) resolveSelect(*sel, outer);
+        resolveCompoundOutput(q);
+        resolveOrderBy(q, outer);
+        named_.resize(visible);
+    }
+
+    // The output of a query: the first select's names, the types of every select merged.
+    static void resolveCompoundOutput(QueryExpr& q) {
         q.output = q.selects.front()->output;
         for (size_t k = 1; k < q.selects.size(); ++k) {
             const auto& out = q.selects[k]->output;
@@ -236,8 +317,11 @@ class Resolver {
                 q.output[c].longNumber = q.output[c].longNumber || out[c].longNumber;
             }
         }
-        // ORDER BY: output names and positions first; a single select may also order by any
-        // expression over its FROM items.
+    }
+
+    // ORDER BY: output names and positions first; a single select may also order by any
+    // expression over its FROM items.
+    void resolveOrderBy(QueryExpr& q, Scope* outer) {
         for (OrderItem& item : q.orderBy) {
             Expr& e = *item.expr;
             if (e.kind == ExprKind::Number) {
@@ -531,7 +615,7 @@ class Resolver {
                 return true;
             }
         }
-        if (name == "ROWID" && !s.isDual && !s.query) {
+        if (name == "ROWID" && !s.isDual && !s.query && !s.named) {
             e.source = &s;
             e.column = "ROWID";
             e.type = SqlType::Text;
@@ -843,7 +927,8 @@ bool mayBeLong(const Expr& e) {
         case ExprKind::Column: {
             if (!e.source || e.source->isDual) return false;
             for (const ColumnInfo& c : e.source->columns)
-                if (c.name == e.column) return e.source->query ? c.longNumber : mayHoldLong(c);
+                if (c.name == e.column)
+                    return e.source->query || e.source->named ? c.longNumber : mayHoldLong(c);
             return false;
         }
         case ExprKind::Unary:

@@ -118,6 +118,19 @@ std::string PgDialect::rowid(const std::string& alias) const {
 // The logon user: upper-case, as the plant's logins are named.
 std::string PgDialect::user() const { return "CAST(upper(session_user) AS TEXT)"; }
 
+std::string PgDialect::recursiveColumn(const std::string& value, SqlType type) const {
+    switch (type) {
+        case SqlType::Number:
+            return "CAST(" + value + " AS NUMERIC)";
+        case SqlType::Text:
+            return "CAST(" + value + " AS TEXT)";
+        case SqlType::Date:
+            return "CAST(" + value + " AS TIMESTAMP(0))";
+        default:
+            return value;
+    }
+}
+
 std::string PgDialect::sysdate() const { return "LOCALTIMESTAMP(0)"; }
 
 std::string PgDialect::setOperator(const std::string& op) const {

@@ -127,6 +127,11 @@ std::string SqliteDialect::rowid(const std::string& alias) const {
     return "CAST(" + alias + ".rowid AS TEXT)";
 }
 
+// Columns of a recursive query take any value here.
+std::string SqliteDialect::recursiveColumn(const std::string& value, SqlType) const {
+    return value;
+}
+
 std::string SqliteDialect::dictionarySource(const oracle::DictionaryView& view) const {
     for (const ViewQuery& q : kViewQueries)
         if (q.name == view.name) return q.sql;

@@ -376,7 +376,10 @@ TEST_P(Dialect, ErrorsNameTheProblem) {
         {"ambiguous column", "select id from t, u", 918, "ambiguously"},
         {"CONNECT BY is refused by name", "select id from t connect by prior id = id", 3001,
          "CONNECT BY"},
-        {"WITH is refused by name", "with x as (select 1 from dual) select * from x", 3001, "WITH"},
+        {"a recursive WITH's cycle clause is refused by name",
+         "with x (n) as (select 1 from dual union all select n from x) cycle n set c to 1 default "
+         "0 select * from x",
+         3001, "CYCLE"},
         {"analytic functions are refused by name", "select count(*) over () from t", 3001, "OVER"},
         {"a parenthesized join is refused by name",
          "select * from t left join (u join t t2 on t2.id = u.t_id) on u.t_id = t.id", 3001,
