@@ -41,14 +41,24 @@ QRectF deviceClip(const QRectF& box, const QPainter& painter) {
     return toDevice.inverted().mapRect(QRectF(toDevice.mapRect(box).toAlignedRect()));
 }
 
+// Whether the clip of a text line would take nothing away: its ink, spread as the device may
+// spread it, lies inside the device pixels its box touches. Most lines of a report fit their
+// boxes, and a clip costs a save, a clip and a restore of the painter's whole state.
+bool inkStaysInside(const QRectF& ink, const QRectF& box, const QTransform& toDevice) {
+    if (toDevice.type() > QTransform::TxScale) return false;
+    const QRectF clip(toDevice.mapRect(box).toAlignedRect());
+    return clip.contains(
+        toDevice.mapRect(ink).adjusted(-kInkSpread, -kInkSpread, kInkSpread, kInkSpread));
+}
+
 void paintText(const PageItem& item, const DeviceScale& scale, QPainter& painter) {
-    painter.setPen(item.font.color);
     const int flags =
         static_cast<int>(item.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
     for (const TextLine& line : item.lines) {
         if (line.text.isEmpty()) continue;
         const QRectF box = scale.map(line.rect);
-        if (item.clip.isNull()) {
+        if (item.clip.isNull() ||
+            (!line.ink.isNull() && inkStaysInside(scale.map(line.ink), box, painter.transform()))) {
             painter.drawText(box, flags, line.text);
             continue;
         }
@@ -100,6 +110,7 @@ void paintPageModel(const PageModel& page, QPainter& painter) {
                     painter.setFont(toQFont(item.font));
                     currentFont = &item.font;
                 }
+                painter.setPen(item.font.color);
                 paintText(item, scale, painter);
                 break;
             case ElementKind::Line:
