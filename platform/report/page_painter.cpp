@@ -99,7 +99,9 @@ void paintPageModel(const PageModel& page, QPainter& painter) {
     scale.apply(painter);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
+    // Texts set the font and pen only when they change: most items of a page share them.
     const Font* currentFont = nullptr;
+    QColor textPen;  // the colour of the pen when texts last set it; invalid once others did
     for (const PageItem& item : page.items) {
         switch (item.kind) {
             case ElementKind::Label:
@@ -110,21 +112,27 @@ void paintPageModel(const PageModel& page, QPainter& painter) {
                     painter.setFont(toQFont(item.font));
                     currentFont = &item.font;
                 }
-                painter.setPen(item.font.color);
+                if (textPen != item.font.color || !textPen.isValid()) {
+                    painter.setPen(item.font.color);
+                    textPen = item.font.color;
+                }
                 paintText(item, scale, painter);
                 break;
             case ElementKind::Line:
+                textPen = QColor();
                 painter.setPen(pen(item, scale));
                 painter.drawLine(scale.map(item.rect.topLeft()),
                                  scale.map(item.rect.bottomRight()));
                 break;
             case ElementKind::Rectangle:
+                textPen = QColor();
                 painter.setPen(pen(item, scale));
                 painter.setBrush(item.fillColor.alpha() == 0 ? QBrush(Qt::NoBrush)
                                                              : QBrush(item.fillColor));
                 painter.drawRect(scale.map(item.rect));
                 break;
             case ElementKind::CheckBox:
+                textPen = QColor();
                 paintCheckBox(item, scale, painter);
                 break;
             case ElementKind::Image:
