@@ -136,7 +136,6 @@ QRectF inkedPixels(const QImage& image, const QPoint& origin) {
 }
 
 TEST(TextPainting, LinesPaintedWithoutAClipLookAsClipped) {
-    enum class Clip { None, Needed, PerLine };
     struct Case {
         const char* why;
         const char* text;
@@ -144,37 +143,36 @@ TEST(TextPainting, LinesPaintedWithoutAClipLookAsClipped) {
         Qt::Alignment alignment;
         double widthFactor;  // of the advance of the text's widest line
         bool wordWrap;
-        Clip clip;  // whether its lines' ink leaves their boxes
+        bool unclipped;  // its lines' ink stays inside their boxes: painted without a clip
     };
     const Case cases[] = {
-        {"status with room", "INCOMPLETO", font(8), Qt::AlignLeft, 1.3, false, Clip::None},
-        {"date at the right", "28/11/2025", font(8), Qt::AlignRight, 1.2, false, Clip::None},
-        {"centred product", "Picanha Maturada Cong.", font(8), Qt::AlignHCenter, 1.1, false,
-         Clip::None},
-        {"accented capitals reach above the letters", "ÂNGULO ÇÃO ÉÍÓÚ Ñ", font(14, true),
-         Qt::AlignLeft, 1.1, false, Clip::None},
+        {"status with room", "INCOMPLETO", font(8), Qt::AlignLeft, 1.3, false, true},
+        {"date at the right", "28/11/2025", font(8), Qt::AlignRight, 1.2, false, true},
+        {"centred product", "Picanha Maturada Cong.", font(8), Qt::AlignHCenter, 1.1, false, true},
+        {"accented capitals, bold, accents inside the line", "ÂNGULO ÇÃO ÉÍÓÚ Ñ", font(14, true),
+         Qt::AlignLeft, 1.1, false, true},
         {"underlined: clipped underlines are smoothed a shade otherwise", "Usuário: ANA",
-         font(8, false, false, true), Qt::AlignHCenter, 1.2, false, Clip::Needed},
+         font(8, false, false, true), Qt::AlignHCenter, 1.2, false, false},
         {"as wide as its advance, last letter inside it", "INCOMPLETO", font(8), Qt::AlignRight,
-         1.0, false, Clip::None},
+         1.0, false, true},
         {"italic f leans out past its advance", "Rosbif", font(8, false, true), Qt::AlignLeft, 1.0,
-         false, Clip::Needed},
+         false, false},
         {"long word past the right edge", "Desossadíssimo", font(8), Qt::AlignLeft, 0.6, false,
-         Clip::Needed},
+         false},
         {"right-aligned, past the left edge", "INCOMPLETO", font(8), Qt::AlignRight, 0.8, false,
-         Clip::Needed},
+         false},
         {"centred, past both edges", "Maminha Fatiada", font(8, true), Qt::AlignHCenter, 0.7, false,
-         Clip::Needed},
+         false},
         {"bold italic accents cut", "Coxão Mole Resfriado", font(9, true, true), Qt::AlignLeft,
-         0.75, false, Clip::Needed},
+         0.75, false, false},
         {"white space at the end: not measured", "Acém ", font(8), Qt::AlignLeft, 1.5, false,
-         Clip::Needed},
+         false},
         {"a letter the font lacks: another font draws it, at its own height", "Câmara 冷", font(8),
-         Qt::AlignLeft, 1.5, false, Clip::Needed},
+         Qt::AlignLeft, 1.5, false, false},
         {"wrapped at word boundaries", "Peito Bovino Desossado Congelado", font(8), Qt::AlignLeft,
-         0.4, true, Clip::None},
+         0.4, true, true},
         {"lines of a wrapped text, each ending in an italic f", "Rosbif\nRosbif\nRosbif",
-         font(8, false, true), Qt::AlignLeft, 1.0, true, Clip::Needed},
+         font(8, false, true), Qt::AlignLeft, 1.0, true, false},
     };
     Report report;
     report.page().paperSize = QSizeF(90, 110);
@@ -215,20 +213,7 @@ TEST(TextPainting, LinesPaintedWithoutAClipLookAsClipped) {
         int inside = 0;
         for (const TextLine& line : item.lines)
             inside += !line.ink.isNull() && line.rect.contains(line.ink);
-        const int lines = static_cast<int>(item.lines.size());
-        switch (cases[i].clip) {
-            case Clip::None:
-                EXPECT_EQ(inside, lines);
-                break;
-            case Clip::Needed:
-                EXPECT_EQ(inside, 0);
-                break;
-            case Clip::PerLine:
-                EXPECT_GT(lines, 2);
-                EXPECT_GT(inside, 0);
-                EXPECT_LT(inside, lines);
-                break;
-        }
+        EXPECT_EQ(inside, cases[i].unclipped ? static_cast<int>(item.lines.size()) : 0);
     }
 
     // The measured ink holds every pixel its line darkens, drawn alone without a clip, to the
