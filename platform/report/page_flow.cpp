@@ -310,7 +310,7 @@ void PageFlow::placeText(const TextElement& element, const QString& text, const 
         // No clip: the box is the text's own measure.
         for (int i = 0; i < lines.size(); ++i)
             item.lines.push_back(
-                {lines[i], QRectF(left, box.top() + i * lineHeight, width, lineHeight)});
+                {lines[i], QRectF(left, box.top() + i * lineHeight, width, lineHeight), {}});
     } else {
         const QStringList lines =
             element.wordWrap() ? metrics_.wrap(item.font, text, box.width()) : splitLines(text);
@@ -322,7 +322,9 @@ void PageFlow::placeText(const TextElement& element, const QString& text, const 
         for (int i = 0; i < lines.size(); ++i) {
             const double top = rect.top() + i * lineHeight;
             if (i > 0 && top >= rect.bottom() - kEpsilon) break;  // below a fixed box
-            item.lines.push_back({lines[i], QRectF(rect.left(), top, rect.width(), lineHeight)});
+            const QRectF box(rect.left(), top, rect.width(), lineHeight);
+            item.lines.push_back(
+                {lines[i], box, metrics_.ink(item.font, lines[i], box, item.alignment)});
         }
     }
     page.items.push_back(std::move(item));

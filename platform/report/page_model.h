@@ -16,7 +16,14 @@ namespace platform::report {
 struct TextLine {
     QString text;
     QRectF rect;  // the line's box, full element width; the text is aligned inside it
+    // Where its glyphs fall, for a text clipped to its box: a line whose ink stays inside the
+    // box needs no clip. Null when not known (the line is clipped). A device darkens no pixel
+    // further than kInkSpread of its pixels from it (smoothing, glyphs placed on the device's
+    // pixel grid).
+    QRectF ink;
 };
+
+inline constexpr double kInkSpread = 2.0;  // device pixels
 
 struct PageItem {
     QString name;  // the element's name

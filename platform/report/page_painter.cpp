@@ -41,14 +41,24 @@ QRectF deviceClip(const QRectF& box, const QPainter& painter) {
     return toDevice.inverted().mapRect(QRectF(toDevice.mapRect(box).toAlignedRect()));
 }
 
+// Whether the clip of a text line would take nothing away: its ink, spread as the device may
+// spread it, lies inside the device pixels its box touches. Most lines of a report fit their
+// boxes, and a clip costs a save, a clip and a restore of the painter's whole state.
+bool inkStaysInside(const QRectF& ink, const QRectF& box, const QTransform& toDevice) {
+    if (toDevice.type() > QTransform::TxScale) return false;
+    const QRectF clip(toDevice.mapRect(box).toAlignedRect());
+    return clip.contains(
+        toDevice.mapRect(ink).adjusted(-kInkSpread, -kInkSpread, kInkSpread, kInkSpread));
+}
+
 void paintText(const PageItem& item, const DeviceScale& scale, QPainter& painter) {
-    painter.setPen(item.font.color);
     const int flags =
         static_cast<int>(item.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
     for (const TextLine& line : item.lines) {
         if (line.text.isEmpty()) continue;
         const QRectF box = scale.map(line.rect);
-        if (item.clip.isNull()) {
+        if (item.clip.isNull() ||
+            (!line.ink.isNull() && inkStaysInside(scale.map(line.ink), box, painter.transform()))) {
             painter.drawText(box, flags, line.text);
             continue;
         }
@@ -89,7 +99,9 @@ void paintPageModel(const PageModel& page, QPainter& painter) {
     scale.apply(painter);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
+    // Texts set the font and pen only when they change: most items of a page share them.
     const Font* currentFont = nullptr;
+    QColor textPen;  // the colour of the pen when texts last set it; invalid once others did
     for (const PageItem& item : page.items) {
         switch (item.kind) {
             case ElementKind::Label:
@@ -100,20 +112,27 @@ void paintPageModel(const PageModel& page, QPainter& painter) {
                     painter.setFont(toQFont(item.font));
                     currentFont = &item.font;
                 }
+                if (textPen != item.font.color || !textPen.isValid()) {
+                    painter.setPen(item.font.color);
+                    textPen = item.font.color;
+                }
                 paintText(item, scale, painter);
                 break;
             case ElementKind::Line:
+                textPen = QColor();
                 painter.setPen(pen(item, scale));
                 painter.drawLine(scale.map(item.rect.topLeft()),
                                  scale.map(item.rect.bottomRight()));
                 break;
             case ElementKind::Rectangle:
+                textPen = QColor();
                 painter.setPen(pen(item, scale));
                 painter.setBrush(item.fillColor.alpha() == 0 ? QBrush(Qt::NoBrush)
                                                              : QBrush(item.fillColor));
                 painter.drawRect(scale.map(item.rect));
                 break;
             case ElementKind::CheckBox:
+                textPen = QColor();
                 paintCheckBox(item, scale, painter);
                 break;
             case ElementKind::Image:

@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -40,6 +41,12 @@ class TextMetrics {
     double width(const Font& font, const QString& text);
     // Distance from one line to the next, millimetres; the height of a one-line text.
     double lineHeight(const Font& font);
+    // Where the glyphs of one line of `text` fall when it is drawn in `box` (millimetres) with
+    // `alignment` at the top: the box that holds their ink, millimetres. A null rectangle when
+    // that is not known from the measures alone (white space at either end, control or format
+    // characters, characters the font lacks: another font draws them, at its own height) and
+    // for an underlined font.
+    QRectF ink(const Font& font, const QString& text, const QRectF& box, Qt::Alignment alignment);
     // `text` broken into lines no wider than `widthMm`: at line breaks in the text (empty
     // lines kept), at word boundaries, and inside words wider than the width.
     QStringList wrap(const Font& font, const QString& text, double widthMm);
