@@ -97,10 +97,13 @@ class Checker {
 
   private:
     void query(const QueryExpr& q) {
+        for (const NamedQuery& n : q.with) query(*n.query);
         for (const auto& sel : q.selects) select(*sel);
         for (const OrderItem& item : q.orderBy) value(*item.expr, 933);
         if (q.selects.size() == 1) {
             const Select& sel = *q.selects.front();
+            if (sel.distinct)
+                for (const OrderItem& item : q.orderBy) selected(*item.expr, sel);
             if (isGrouped(sel))
                 for (const OrderItem& item : q.orderBy) {
                     const Expr& e = *item.expr;
@@ -113,9 +116,25 @@ class Checker {
         }
     }
 
+    // An ORDER BY item of a SELECT DISTINCT is one of its columns (ORA-01791).
+    static void selected(const Expr& e, const Select& sel) {
+        if (e.kind == ExprKind::Number ||
+            (e.kind == ExprKind::Column && !e.source && !e.routine && e.pseudo.empty()))
+            return;  // a position or an output name
+        for (const SelectItem& item : sel.items) {
+            if (item.expr && sameExpr(e, *item.expr)) return;
+            if (item.star && e.kind == ExprKind::Column && e.source &&
+                (item.qualifier.empty() || item.qualifier.back().text == e.source->emitAlias))
+                return;
+        }
+        throw DbError::oracle(1791, "not a SELECTed expression", e.pos);
+    }
+
     void select(const Select& sel) {
-        for (const auto& src : sel.from)
+        for (const auto& src : sel.from) {
             if (src->query) query(*src->query);
+            if (src->on) condition(*src->on);
+        }
         for (const SelectItem& item : sel.items)
             if (item.expr) value(*item.expr, 923);
         if (sel.where) {

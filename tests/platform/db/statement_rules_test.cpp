@@ -126,6 +126,15 @@ TEST_P(StatementRules, InvalidStatementsGetTheServersError) {
         {"sub-query as a procedure argument", "BEGIN p((select 1 from dual)); END;", 6550},
         // HAVING alone makes one group
         {"column beside HAVING without GROUP BY", "select name from t having 1 = 1", 937},
+        // DISTINCT orders by what it selects
+        {"DISTINCT ordered by a column it does not select",
+         "select distinct name from t order by amount", 1791},
+        {"DISTINCT ordered by an expression it does not select",
+         "select distinct name from t order by upper(name)", 1791},
+        // conditions where ANSI joins and WITH put them
+        {"a value as an ON condition", "select t.id from t join u on 1", 920},
+        {"a condition as a value inside WITH",
+         "with w as (select 1 = 1 x from dual) select * from w", 923},
         // ORDER BY positions
         {"fractional position", "select id, name from t order by 1.5", 1785},
         {"position zero", "select id, name from t order by 0", 1785},
@@ -157,6 +166,8 @@ TEST_P(StatementRules, ValidNeighboursStillRun) {
         "select id from t where name like 'a!%' escape '!'",
         "select coalesce(name, 'x') from t",
         "select coalesce(null, amount, 0) from t",
+        "select distinct name, upper(name) from t order by upper(name), 1, name",
+        "select distinct * from t order by amount",
         "select nvl(amount, '0') + nvl(amount, '') from t",
         "select count(img), count(*) from f",
         "select nvl(img, img) from f",
