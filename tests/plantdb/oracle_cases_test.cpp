@@ -642,6 +642,11 @@ TEST_P(OracleCases, AnsiJoins) {
 
 TEST_P(OracleCases, NamedSubqueries) {
     const Case cases[] = {
+        {"NOT IN a sub-query of a bare NULL selects nothing; IN one with a NULL finds the rest",
+         "select (select count(*) from produto where codigo_produto not in (select null from "
+         "dual)), (select count(*) from produto where codigo_produto in (select null from dual "
+         "union all select 1001 from dual)) from dual",
+         "0\t1"},
         {"a named sub-query read by the query",
          "with c as (select id_camara, codigo_camara from camara where codigo_camara <= 2) select "
          "* from c order by 1",

@@ -77,10 +77,11 @@ class Dialect {
     virtual std::string scalarSubquery(const std::string& query,
                                        const std::string& column) const = 0;
     virtual std::string rowid(const std::string& alias) const = 0;
-    // A value of a recursive WITH sub-query's first branch, given the column type the engine
-    // keeps for `type` (an engine that types such columns by that branch alone would otherwise
-    // refuse the wider values of the branches that follow).
-    virtual std::string recursiveColumn(const std::string& value, SqlType type) const = 0;
+    // A value given the column type the engine keeps for `type`, where the engine would not
+    // infer it: a recursive WITH sub-query's first branch (typed by that branch alone, it would
+    // refuse the wider values of the branches that follow), a bare NULL a typed value is
+    // compared with.
+    virtual std::string typedValue(const std::string& value, SqlType type) const = 0;
     virtual std::string user() const = 0;
     virtual std::string sysdate() const = 0;
     // A set operator as the engine spells it (UNION, UNION ALL, MINUS, INTERSECT).

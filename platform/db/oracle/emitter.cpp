@@ -80,7 +80,8 @@ class Emitter : public ArgEmitter {
     std::string rownum_;  // the number of the block being written, when it numbers its rows
     std::map<const Select*, std::string> rownumOf_;
     int numberedCount_ = 0;
-    const Select* recursiveAnchor_ = nullptr;  // the first branch of a recursive WITH query
+    const Select* recursiveAnchor_ = nullptr;     // the first branch of a recursive WITH query
+    std::map<const Select*, SqlType> nullTypes_;  // selects whose bare NULL column gets a type
 
     // ---- statements ------------------------------------------------------------------
     std::string emitCall(Expr& e) {
@@ -288,7 +289,10 @@ class Emitter : public ArgEmitter {
             }
             std::string value = emit(*item.expr);
             if (&sel == recursiveAnchor_)
-                value = dialect_.recursiveColumn(value, sel.output[outIndex].type);
+                value = dialect_.typedValue(value, sel.output[outIndex].type);
+            if (auto typed = nullTypes_.find(&sel);
+                typed != nullTypes_.end() && outIndex == 0 && item.expr->kind == ExprKind::Null)
+                value = dialect_.typedValue(value, typed->second);
             if (firstItem && needsGroupFunction(sel))
                 value = "COALESCE(" + value + ", CASE WHEN COUNT(*) < 0 THEN NULL END)";
             out +=
@@ -608,6 +612,11 @@ class Emitter : public ArgEmitter {
                 return out + "))";
             }
             case ExprKind::InQuery:
+                // A sub-query of bare NULLs takes the type of what it is compared with.
+                if (e.query->output.size() == 1 && e.query->output[0].type == SqlType::Unknown &&
+                    e.args[0]->type != SqlType::Unknown)
+                    for (const auto& sel : e.query->selects)
+                        nullTypes_[sel.get()] = e.args[0]->type;
                 return "(" + emit(*e.args[0]) + (e.negated ? " NOT IN (" : " IN (") +
                        emitQuery(*e.query) + "))";
             case ExprKind::Exists:

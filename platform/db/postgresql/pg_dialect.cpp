@@ -118,7 +118,7 @@ std::string PgDialect::rowid(const std::string& alias) const {
 // The logon user: upper-case, as the plant's logins are named.
 std::string PgDialect::user() const { return "CAST(upper(session_user) AS TEXT)"; }
 
-std::string PgDialect::recursiveColumn(const std::string& value, SqlType type) const {
+std::string PgDialect::typedValue(const std::string& value, SqlType type) const {
     switch (type) {
         case SqlType::Number:
             return "CAST(" + value + " AS NUMERIC)";

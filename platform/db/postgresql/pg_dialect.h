@@ -37,7 +37,7 @@ class PgDialect : public oracle::Dialect {
     std::string store(const std::string& value, int precision, int scale) const override;
     std::string scalarSubquery(const std::string& query, const std::string& column) const override;
     std::string rowid(const std::string& alias) const override;
-    std::string recursiveColumn(const std::string& value, SqlType type) const override;
+    std::string typedValue(const std::string& value, SqlType type) const override;
     std::string user() const override;
     std::string sysdate() const override;
     std::string setOperator(const std::string& op) const override;

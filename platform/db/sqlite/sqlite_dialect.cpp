@@ -127,10 +127,8 @@ std::string SqliteDialect::rowid(const std::string& alias) const {
     return "CAST(" + alias + ".rowid AS TEXT)";
 }
 
-// Columns of a recursive query take any value here.
-std::string SqliteDialect::recursiveColumn(const std::string& value, SqlType) const {
-    return value;
-}
+// Any column takes any value here.
+std::string SqliteDialect::typedValue(const std::string& value, SqlType) const { return value; }
 
 std::string SqliteDialect::dictionarySource(const oracle::DictionaryView& view) const {
     for (const ViewQuery& q : kViewQueries)

@@ -126,6 +126,9 @@ TEST_P(StatementRules, InvalidStatementsGetTheServersError) {
         {"sub-query as a procedure argument", "BEGIN p((select 1 from dual)); END;", 6550},
         // HAVING alone makes one group
         {"column beside HAVING without GROUP BY", "select name from t having 1 = 1", 937},
+        // a select-list alias is no name of the select's own clauses
+        {"an alias in WHERE", "select id x from t where x = 1", 904},
+        {"an alias in GROUP BY", "select id x from t group by x", 904},
         // DISTINCT orders by what it selects
         {"DISTINCT ordered by a column it does not select",
          "select distinct name from t order by amount", 1791},

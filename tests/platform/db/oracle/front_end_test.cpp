@@ -57,7 +57,7 @@ class PlainDialect : public Dialect {
         return "(" + q + ")";
     }
     std::string rowid(const std::string& alias) const override { return "rowid(" + alias + ")"; }
-    std::string recursiveColumn(const std::string& value, SqlType) const override { return value; }
+    std::string typedValue(const std::string& value, SqlType) const override { return value; }
     std::string user() const override { return "user()"; }
     std::string sysdate() const override { return "now()"; }
     std::string setOperator(const std::string& op) const override { return op; }
