@@ -15,6 +15,21 @@ bool isIdentChar(unsigned char c) {
 
 }  // namespace
 
+char quoteClosing(char open) {
+    switch (open) {
+        case '[':
+            return ']';
+        case '{':
+            return '}';
+        case '<':
+            return '>';
+        case '(':
+            return ')';
+        default:
+            return open;
+    }
+}
+
 std::string foldIdentifier(const std::string& name) {
     bool ascii = true;
     std::string out = name;
@@ -62,11 +77,7 @@ std::vector<Token> tokenize(const std::string& sql) {
             const char open = sql[q + 2];
             if (std::isspace(static_cast<unsigned char>(open)))
                 throw DbError::oracle(1756, "quoted string not properly terminated", pos);
-            const char close = open == '['   ? ']'
-                               : open == '{' ? '}'
-                               : open == '<' ? '>'
-                               : open == '(' ? ')'
-                                             : open;
+            const char close = quoteClosing(open);
             size_t end = q + 3;
             while (end + 1 < n && !(sql[end] == close && sql[end + 1] == '\'')) ++end;
             if (end + 1 >= n)

@@ -36,4 +36,7 @@ std::vector<Token> tokenize(const std::string& sql);
 // database folds unquoted identifiers.
 std::string foldIdentifier(const std::string& name);
 
+// The character that closes a q'x...x' text opened by `open`: a bracket's pair, else itself.
+char quoteClosing(char open);
+
 }  // namespace platform::db::oracle

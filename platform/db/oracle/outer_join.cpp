@@ -7,6 +7,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/catalog.h"
+#include "platform/db/oracle/resolver.h"
 
 namespace platform::db::oracle {
 
@@ -27,11 +28,6 @@ void collectColumns(Expr* e, std::vector<Expr*>& out, bool underOr) {
     bool orHere =
         underOr || (e->kind == ExprKind::Binary && e->text == "OR") || e->kind == ExprKind::InList;
     for (auto& a : e->args) collectColumns(a.get(), out, orHere);
-}
-
-bool hasSubquery(const Expr& e) {
-    if (e.query) return true;
-    return std::any_of(e.args.begin(), e.args.end(), [](const auto& a) { return hasSubquery(*a); });
 }
 
 // Built-in functions that return NULL whenever their first argument is NULL, on the server.
@@ -297,7 +293,7 @@ struct Planner {
     bool outerRowFixed(const Table& t, const TableInfo& info, IsKnown isKnown) {
         std::set<std::string> pinned;
         for (Expr* c : t.on) {
-            if (hasSubquery(*c)) return false;
+            if (containsSubquery(*c)) return false;
             std::vector<Expr*> cols;
             collectColumns(c, cols, false);
             for (Expr* col : cols)

@@ -10,6 +10,7 @@
 #include "platform/db/oracle/dictionary_views.h"
 #include "platform/db/oracle/formats.h"
 #include "platform/db/oracle/functions.h"
+#include "platform/db/oracle/lexer.h"
 
 namespace platform::db::oracle {
 
@@ -160,13 +161,6 @@ class Resolver {
             resolveExpr(*st.values[k], empty);
             convertible(*st.values[k], cols[k].type);
         }
-    }
-
-    static bool containsSubquery(const Expr& e) {
-        if (e.query) return true;
-        for (const auto& a : e.args)
-            if (containsSubquery(*a)) return true;
-        return false;
     }
 
     static void countValues(size_t given, size_t columns, int pos) {
@@ -553,11 +547,7 @@ class Resolver {
             if (!inString && !inQuoted && (c == 'q' || c == 'Q') && k + 2 < end &&
                 sql_[static_cast<size_t>(k) + 1] == '\'') {
                 const char open = sql_[static_cast<size_t>(k) + 2];
-                const char close = open == '['   ? ']'
-                                   : open == '{' ? '}'
-                                   : open == '<' ? '>'
-                                   : open == '(' ? ')'
-                                                 : open;
+                const char close = quoteClosing(open);
                 const size_t stop = sql_.find(std::string{close, '\''}, static_cast<size_t>(k) + 3);
                 if (stop != std::string::npos && stop + 2 <= static_cast<size_t>(end)) {
                     out += 'Q';
@@ -890,6 +880,12 @@ bool isAggregate(const Expr& e) {
     if (e.kind != ExprKind::Func || e.routine) return false;
     const OracleFunction* f = builtin(e);
     return f && f->aggregate;
+}
+
+bool containsSubquery(const Expr& e) {
+    if (e.query) return true;
+    return std::any_of(e.args.begin(), e.args.end(),
+                       [](const auto& a) { return containsSubquery(*a); });
 }
 
 bool containsAggregate(const Expr& e) {

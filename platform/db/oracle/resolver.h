@@ -44,6 +44,8 @@ int outputIndex(const QueryExpr& q, const std::string& name);
 // own.
 bool isAggregate(const Expr& e);
 bool containsAggregate(const Expr& e);
+// Whether `e` holds a sub-query.
+bool containsSubquery(const Expr& e);
 // Whether a FROM item is the one a star's or a column's qualifier names.
 bool sourceMatches(const Source& s, const std::vector<Name>& qualifier);
 // Whether a NUMBER expression may carry more than 15 significant digits.

@@ -47,17 +47,16 @@ DbError engineError(sqlite3* db, const std::string& msg, int extended) {
             return DbError::oracle(
                 12154, "TNS:could not resolve the connect identifier specified (" + fileOf(db) +
                            " is not a plant database file)");
+        case SQLITE_IOERR:
+            if (systemError != ENOSPC && systemError != EDQUOT)
+                return DbError::oracle(
+                    1115, "IO error reading or writing the plant file " + fileOf(db) +
+                              (systemError ? std::string(": ") + std::strerror(systemError)
+                                           : std::string()));
+            [[fallthrough]];
         case SQLITE_FULL:
             return DbError::oracle(
                 1653, "unable to extend table: no space left on the device of " + fileOf(db));
-        case SQLITE_IOERR:
-            if (systemError == ENOSPC || systemError == EDQUOT)
-                return DbError::oracle(
-                    1653, "unable to extend table: no space left on the device of " + fileOf(db));
-            return DbError::oracle(
-                1115,
-                "IO error reading or writing the plant file " + fileOf(db) +
-                    (systemError ? std::string(": ") + std::strerror(systemError) : std::string()));
         case SQLITE_CANTOPEN:
             return DbError::oracle(
                 12154, "TNS:could not resolve the connect identifier specified (" + fileOf(db) +
