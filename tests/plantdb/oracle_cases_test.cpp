@@ -690,6 +690,98 @@ TEST_P(OracleCases, Literals) {
     run(cases, std::size(cases));
 }
 
+TEST_P(OracleCases, AnalyticFunctions) {
+    const Case cases[] = {
+        {"ranks over a key with NULLs: last ascending, first descending; peers share a frame",
+         "select id_pallet, id_endereco_almoxarifado e, row_number() over (order by "
+         "id_endereco_almoxarifado) rn, rank() over (order by id_endereco_almoxarifado desc) r, "
+         "count(id_endereco_almoxarifado) over (order by id_endereco_almoxarifado) c from pallet "
+         "where id_endereco_almoxarifado is null or id_endereco_almoxarifado < 1010 order by "
+         "id_pallet",
+         "10005\t1002\t1\t6\t1\n10008\t\t5\t1\t4\n10012\t1003\t2\t5\t2\n"
+         "10025\t1004\t3\t4\t3\n10026\t\t6\t1\t4\n10028\t1005\t4\t3\t4"},
+        {"exact running sums, means of the partition, a frame of rows around each",
+         "select id_lote, sum(peso) over (partition by id_pallet order by id_lote) s, avg(peso) "
+         "over (partition by id_pallet) a, max(peso) over (partition by id_pallet order by "
+         "id_lote rows between 1 preceding and 1 following) m from lote_entrada where id_pallet "
+         "= 10002 and id_lote <= 1000018 order by id_lote",
+         "1000015\t27.42\t22.431\t27.42\n1000016\t52.07\t22.431\t27.42\n"
+         "1000017\t72.169\t22.431\t24.65\n1000018\t89.724\t22.431\t20.099"},
+        {"a RANGE frame measured on the key",
+         "select avg(id_pallet) over (order by id_pallet rows between 1 preceding and 1 "
+         "following) a, sum(id_pallet) over (order by id_pallet range between 1 preceding and "
+         "current row) s from pallet where id_pallet <= 10004",
+         "10001.5\t10001\n10002\t20003\n10003\t20005\n10003.5\t20007"},
+        {"quotients as exact as NUMBER's",
+         "select codigo_produto, percent_rank() over (order by codigo_produto) pr, cume_dist() "
+         "over (order by codigo_produto) cd, ratio_to_report(codigo_produto) over () rr from "
+         "produto where codigo_produto <= 1003",
+         "1001\t0\t.3333333333333333333333333333333333333333\t"
+         ".3330006653359946773120425815036593479707\n"
+         "1002\t.5\t.6666666666666666666666666666666666666667\t"
+         ".3333333333333333333333333333333333333333\n"
+         "1003\t1\t1\t.3336660013306719893546240851630073186959"},
+        {"neighbours, ends of the default and of a whole frame, buckets",
+         "select id_pallet, lag(id_pallet) over (order by id_pallet) l, lead(id_pallet, 2, 0) "
+         "over (order by id_pallet) ld, first_value(id_pallet) over (order by id_pallet) f, "
+         "last_value(id_pallet) over (order by id_pallet) lv, last_value(id_pallet) over (order "
+         "by id_pallet rows between unbounded preceding and unbounded following) lw, ntile(2) "
+         "over (order by id_pallet) nt from pallet where id_pallet <= 10005",
+         "10001\t\t10003\t10001\t10001\t10005\t1\n10002\t10001\t10004\t10001\t10002\t10005\t1\n"
+         "10003\t10002\t10005\t10001\t10003\t10005\t1\n10004\t10003\t0\t10001\t10004\t10005\t2\n"
+         "10005\t10004\t0\t10001\t10005\t10005\t2"},
+        {"a default of the value's type: a date, a text",
+         "select lag(data_producao, 1, date '2000-01-01') over (order by id_lote) d, "
+         "lag(to_char(id_lote), 1, 'none') over (order by id_lote) t from lote_entrada where "
+         "id_lote between 1000013 and 1000014",
+         "01/01/2000 00:00:00\tnone\n02/02/2025 11:47:00\t1000013"},
+        {"over the groups of a grouped query, and as the ORDER BY",
+         "select situacao, count(*) n, rank() over (order by count(*) desc) r, ratio_to_report("
+         "count(*)) over () rr, sum(count(*)) over () t from pallet group by situacao order by r",
+         "C\t23\t1\t.7666666666666666666666666666666666666667\t30\n"
+         "I\t4\t2\t.1333333333333333333333333333333333333333\t30\nA\t3\t3\t.1\t30"},
+        {"the last of each group through an inline view",
+         "select * from (select id_pallet, situacao, row_number() over (partition by situacao "
+         "order by id_pallet desc) rn from pallet) where rn = 1 order by situacao",
+         "10016\tA\t1\n10029\tC\t1\n10030\tI\t1"},
+        {"ordered by an analytic call not selected",
+         "select id_pallet from pallet where id_pallet <= 10003 order by row_number() over "
+         "(order by id_pallet desc)",
+         "10003\n10002\n10001"},
+        {"not in WHERE", "select 1 from pallet where rank() over (order by id_pallet) = 1",
+         "ORA-30483"},
+        {"not in GROUP BY", "select 1 from pallet group by row_number() over (order by id_pallet)",
+         "ORA-30483"},
+        {"not inside a group function", "select sum(rank() over (order by id_pallet)) from pallet",
+         "ORA-30483"},
+        {"not in an UPDATE", "update pallet set situacao = rank() over (order by id_pallet)",
+         "ORA-30483"},
+        {"an analytic function without OVER", "select row_number() from dual", "ORA-30484"},
+        {"a ranking without ORDER BY", "select rank() over () from dual", "ORA-30485"},
+        {"RATIO_TO_REPORT over an ordered window",
+         "select ratio_to_report(id_pallet) over (order by id_pallet) from pallet", "ORA-30487"},
+        {"a ranking with a frame",
+         "select rank() over (order by id_pallet rows unbounded preceding) from pallet",
+         "ORA-00907"},
+        {"a frame starting after everything",
+         "select sum(id_pallet) over (order by id_pallet rows between unbounded following and "
+         "current row) from pallet",
+         "ORA-30486"},
+        {"a RANGE offset over two keys",
+         "select sum(id_pallet) over (order by id_pallet, situacao range 1 preceding) from pallet",
+         "ORA-30486"},
+        {"OVER after a function that is no analytic one",
+         "select upper(situacao) over () from pallet", "ORA-00923"},
+        {"a window key not grouped",
+         "select situacao, rank() over (order by id_pallet) from pallet group by situacao",
+         "ORA-00979"},
+        {"no bucket", "select ntile(0) over (order by id_pallet) from pallet", "ORA-01428"},
+        {"what the layer does not carry out is refused by name",
+         "select count(distinct situacao) over () from pallet", "ORA-03001"},
+    };
+    run(cases, std::size(cases));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OracleCases, ::testing::Values(Backend::File, Backend::Server),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::File ? "File" : "Server";

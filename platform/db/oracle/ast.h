@@ -40,6 +40,7 @@ enum class ExprKind {
 struct Source;
 struct DictionaryView;
 struct NamedQuery;
+struct Window;
 
 struct Expr {
     ExprKind kind;
@@ -48,6 +49,7 @@ struct Expr {
     std::vector<Name> parts;                  // Column / Func: the dotted name
     std::vector<std::unique_ptr<Expr>> args;  // operands, function arguments, CASE pieces
     std::unique_ptr<QueryExpr> query;         // InQuery, Exists, Subquery
+    std::unique_ptr<Window> over;             // Func: an analytic call's OVER (...)
     bool negated = false;                     // NOT LIKE, NOT BETWEEN, NOT IN, IS NOT NULL
     bool outerMarker = false;                 // column followed by (+)
     bool distinct = false;                    // COUNT(DISTINCT x)
@@ -104,6 +106,32 @@ struct OrderItem {
     bool desc = false;
     int nulls = 0;  // 0 default, 1 first, 2 last
 };
+
+// One end of an analytic window's frame.
+struct FrameBound {
+    enum Kind { UnboundedPreceding, Preceding, CurrentRow, Following, UnboundedFollowing };
+    Kind kind = CurrentRow;
+    ExprPtr offset;  // Preceding, Following: a number literal
+};
+
+// OVER (PARTITION BY ... ORDER BY ... [ROWS | RANGE frame]) of an analytic call.
+struct Window {
+    int pos = 0;
+    std::vector<ExprPtr> partitionBy;
+    std::vector<OrderItem> orderBy;
+    bool framed = false;  // a frame was written; else the default one
+    bool rows = false;    // ROWS (else RANGE)
+    FrameBound start, end;
+};
+
+// Calls f on every operand of `e`: its arguments, then the expressions of its window.
+template <typename E, typename F>
+void forEachOperand(E& e, F&& f) {
+    for (auto& a : e.args) f(*a);
+    if (!e.over) return;
+    for (auto& p : e.over->partitionBy) f(*p);
+    for (auto& o : e.over->orderBy) f(*o.expr);
+}
 
 struct Select {
     bool distinct = false;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/decimal.h"
@@ -82,6 +83,7 @@ class Emitter : public ArgEmitter {
     int numberedCount_ = 0;
     const Select* recursiveAnchor_ = nullptr;     // the first branch of a recursive WITH query
     std::map<const Select*, SqlType> nullTypes_;  // selects whose bare NULL column gets a type
+    std::set<const Expr*> windowed_;              // analytic calls whose writer wrote OVER
 
     // ---- statements ------------------------------------------------------------------
     std::string emitCall(Expr& e) {
@@ -185,16 +187,9 @@ class Emitter : public ArgEmitter {
                     keys += quoteIdent(c.name);
                 }
             } else {
-                std::string value = emit(e);
-                std::optional<std::string> key;
-                if (e.type == SqlType::Number && mayBeLong(e))
-                    key = dialect_.longNumberSortKey(value);
-                keys += key ? *key : value;
+                keys += sortValue(e);
             }
-            keys += item.desc ? " DESC" : " ASC";
-            // The server puts NULLs last when ascending and first when descending.
-            int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
-            keys += nulls == 1 ? " NULLS FIRST" : " NULLS LAST";
+            keys += direction(item);
         }
         rownum_ = outerRownum;
         if (!wrap) return out + " ORDER BY " + keys;
@@ -315,6 +310,66 @@ class Emitter : public ArgEmitter {
         return out;
     }
 
+    // An expression as a sort key: a long NUMBER by the engine's key for it.
+    std::string sortValue(Expr& e) {
+        std::string value = emit(e);
+        std::optional<std::string> key;
+        if (e.type == SqlType::Number && mayBeLong(e)) key = dialect_.longNumberSortKey(value);
+        return key ? *key : value;
+    }
+
+    // The server puts NULLs last when ascending and first when descending.
+    static std::string direction(const OrderItem& item) {
+        const int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
+        return std::string(item.desc ? " DESC" : " ASC") +
+               (nulls == 1 ? " NULLS FIRST" : " NULLS LAST");
+    }
+
+    // ---- analytic windows ------------------------------------------------------------
+    // OVER (PARTITION BY ... ORDER BY ... frame). The frame is written out in full (ROWS/RANGE
+    // BETWEEN ... AND ...); without one the engines' default equals the server's (the whole
+    // partition, or up to the current row and its peers when ordered). A RANGE offset measures
+    // the one NUMBER key, both taken as the engine's one numeric type.
+    std::string windowText(Expr& call, bool partitionOnly) {
+        Window& w = *call.over;
+        std::string out;
+        for (size_t k = 0; k < w.partitionBy.size(); ++k)
+            out += (k ? ", " : "PARTITION BY ") + emit(*w.partitionBy[k]);
+        if (partitionOnly || w.orderBy.empty()) return " OVER (" + out + ")";
+        const bool rangeOffset = w.framed && !w.rows && (w.start.offset || w.end.offset);
+        out += out.empty() ? "ORDER BY " : " ORDER BY ";
+        for (size_t k = 0; k < w.orderBy.size(); ++k) {
+            OrderItem& item = w.orderBy[k];
+            out += (k ? ", " : "") +
+                   (rangeOffset ? dialect_.typedValue(asNumber(*item.expr), SqlType::Number)
+                                : sortValue(*item.expr)) +
+                   direction(item);
+        }
+        if (w.framed)
+            out += std::string(w.rows ? " ROWS" : " RANGE") + " BETWEEN " + frameBound(w, w.start) +
+                   " AND " + frameBound(w, w.end);
+        return " OVER (" + out + ")";
+    }
+
+    std::string frameBound(const Window& w, const FrameBound& b) {
+        switch (b.kind) {
+            case FrameBound::UnboundedPreceding:
+                return "UNBOUNDED PRECEDING";
+            case FrameBound::UnboundedFollowing:
+                return "UNBOUNDED FOLLOWING";
+            case FrameBound::CurrentRow:
+                return "CURRENT ROW";
+            default:
+                break;
+        }
+        const auto d = Decimal::parse(b.offset->text);
+        if (!d) throw DbError::oracle(1722, "invalid number", b.offset->pos);
+        // Rows are counted whole; a range is measured exactly.
+        std::string n = w.rows ? d->trunc(0).text() : numberLiteral(d->text());
+        if (!w.rows) n = dialect_.typedValue(n, SqlType::Number);
+        return n + (b.kind == FrameBound::Preceding ? " PRECEDING" : " FOLLOWING");
+    }
+
     // The FROM items of a plan with their joins, and a WHERE of `where` when there is any.
     std::string fromAndWhere(const JoinPlan& plan, const std::vector<Expr*>& where) {
         std::string out;
@@ -356,9 +411,9 @@ class Emitter : public ArgEmitter {
     // Whether `e` uses its own block's ROWNUM (a sub-query's is its own).
     static bool mentionsRownum(const Expr& e) {
         if (isRownum(e)) return true;
-        for (const auto& a : e.args)
-            if (mentionsRownum(*a)) return true;
-        return false;
+        bool found = false;
+        forEachOperand(e, [&](const Expr& a) { found = found || mentionsRownum(a); });
+        return found;
     }
 
     static bool usesRownum(const Select& sel) {
@@ -734,7 +789,12 @@ class Emitter : public ArgEmitter {
 
     std::string emitFunction(Expr& e) {
         if (e.routine) return e.routine->sqlName + "(" + emitArgs(e) + ")";
-        return dialect_.call(*builtin(e), *this, e);
+        const OracleFunction& f = *builtin(e);
+        std::string out = dialect_.call(f, *this, e);
+        if (e.over && !windowed_.count(&e))
+            throw DbError::oracle(
+                3001, "unimplemented feature: " + std::string(f.name) + " with OVER", e.pos);
+        return out;
     }
 
     // ---- ArgEmitter ----------------------------------------------------------------------
@@ -742,6 +802,17 @@ class Emitter : public ArgEmitter {
     std::string as(Expr& e, SqlType target) override { return emitAs(e, target); }
     SqlType common(SqlType a, SqlType b, int pos) override { return meet(a, b, pos); }
     bool mayBeLong(const Expr& e) override { return oracle::mayBeLong(e); }
+    std::string over(Expr& call, bool partitionOnly) override {
+        windowed_.insert(&call);
+        return call.over ? windowText(call, partitionOnly) : std::string();
+    }
+    std::string callAs(const char* name, Expr& call) override {
+        return dialect_.call(*findFunction(name), *this, call);
+    }
+    std::string typed(Expr& e, SqlType t) override { return dialect_.typedValue(emitAs(e, t), t); }
+    std::string divide(const std::string& a, const std::string& b) override {
+        return dialect_.arithmetic("/", {a, b});
+    }
 
     // A number literal in its one form: integers as they are, other values exactly.
     std::string numberLiteral(const std::string& text) const {

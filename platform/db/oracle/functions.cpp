@@ -1,5 +1,10 @@
 #include "platform/db/oracle/functions.h"
 
+#include <optional>
+
+#include "platform/db/db_error.h"
+#include "platform/db/oracle/decimal.h"
+
 namespace platform::db::oracle {
 
 std::string argList(ArgEmitter& out, Expr& e, SqlType t, size_t from) {
@@ -71,7 +76,61 @@ std::string plainCall(const char* sqlName, const OracleFunction& f, ArgEmitter& 
         }
         s += (k ? ", " : "") + arg;
     }
-    return s + ")";
+    return s + ")" + (f.aggregate ? out.over(e) : std::string());
+}
+
+// ---- analytic functions ----------------------------------------------------------------------
+namespace {
+
+// A whole-number literal argument of an analytic function (a bucket count, an offset), at least
+// `least`; what is not a literal is refused by name.
+std::string wholeLiteral(const Expr& call, size_t k, long long least) {
+    const Expr& a = *call.args[k];
+    if (a.kind != ExprKind::Number)
+        throw DbError::oracle(3001,
+                              "unimplemented feature: " + call.parts[0].text +
+                                  " with an argument that is not a number literal",
+                              a.pos);
+    const std::optional<Decimal> d = Decimal::parse(a.text);
+    const std::optional<long long> n = d ? d->trunc(0).toInt64() : std::nullopt;
+    if (!n || *n < least)
+        throw DbError::oracle(1428, "argument '" + a.text + "' is out of range", a.pos);
+    return std::to_string(*n);
+}
+
+}  // namespace
+
+std::string emitAnalytic(ArgEmitter& out, Expr& e) {
+    const std::string& name = e.parts[0].text;
+    std::string s = name + "(";
+    if (name == "NTILE") {
+        s += wholeLiteral(e, 0, 1);
+    } else if (name == "LAG" || name == "LEAD") {
+        // The engines take the value and its default as one type.
+        s += out.typed(*e.args[0], e.type);
+        s += ", " + (e.args.size() > 1 ? wholeLiteral(e, 1, 0) : std::string("1"));
+        if (e.args.size() > 2) s += ", " + out.typed(*e.args[2], e.type);
+    } else if (!e.args.empty()) {
+        s += out.sql(*e.args[0]);
+    }
+    return s + ")" + out.over(e);
+}
+
+// (RANK - 1) / (rows of the partition - 1); 0 in a partition of one row.
+std::string emitPercentRank(ArgEmitter& out, Expr& e) {
+    const std::string rows = "COUNT(*)" + out.over(e, true);
+    return "CASE WHEN " + rows + " = 1 THEN 0 ELSE " +
+           out.divide("RANK()" + out.over(e) + " - 1", rows + " - 1") + " END";
+}
+
+// Rows up to the current one and its peers, over the rows of the partition.
+std::string emitCumeDist(ArgEmitter& out, Expr& e) {
+    return out.divide("COUNT(*)" + out.over(e), "COUNT(*)" + out.over(e, true));
+}
+
+// The value over the sum of the partition's values; NULL where that sum is 0.
+std::string emitRatioToReport(ArgEmitter& out, Expr& e) {
+    return out.divide(out.asNumber(*e.args[0]), "NULLIF(" + out.callAs("SUM", e) + ", 0)");
 }
 
 namespace {
@@ -188,6 +247,71 @@ const OracleFunction kFunctions[] = {
     {"AVG", 1, 1, number, A::Numbers, W::Long, true},
     {"MIN", 1, 1, firstArg, A::AsIs, W::AsArgs, true},
     {"MAX", 1, 1, firstArg, A::AsIs, W::AsArgs, true},
+
+    // Analytic functions: with OVER only.
+    {.name = "ROW_NUMBER",
+     .minArgs = 0,
+     .maxArgs = 0,
+     .resultType = number,
+     .window = WindowUse::Ordered},
+    {.name = "RANK",
+     .minArgs = 0,
+     .maxArgs = 0,
+     .resultType = number,
+     .window = WindowUse::Ordered},
+    {.name = "DENSE_RANK",
+     .minArgs = 0,
+     .maxArgs = 0,
+     .resultType = number,
+     .window = WindowUse::Ordered},
+    {.name = "NTILE",
+     .minArgs = 1,
+     .maxArgs = 1,
+     .resultType = number,
+     .window = WindowUse::Ordered},
+    {.name = "PERCENT_RANK",
+     .minArgs = 0,
+     .maxArgs = 0,
+     .resultType = number,
+     .width = W::Long,
+     .window = WindowUse::Ordered},
+    {.name = "CUME_DIST",
+     .minArgs = 0,
+     .maxArgs = 0,
+     .resultType = number,
+     .width = W::Long,
+     .window = WindowUse::Ordered},
+    {.name = "LAG",
+     .minArgs = 1,
+     .maxArgs = 3,
+     .resultType = firstKnown,
+     .width = W::AsArgs,
+     .window = WindowUse::Ordered},
+    {.name = "LEAD",
+     .minArgs = 1,
+     .maxArgs = 3,
+     .resultType = firstKnown,
+     .width = W::AsArgs,
+     .window = WindowUse::Ordered},
+    {.name = "FIRST_VALUE",
+     .minArgs = 1,
+     .maxArgs = 1,
+     .resultType = firstArg,
+     .width = W::AsArgs,
+     .window = WindowUse::Framed},
+    {.name = "LAST_VALUE",
+     .minArgs = 1,
+     .maxArgs = 1,
+     .resultType = firstArg,
+     .width = W::AsArgs,
+     .window = WindowUse::Framed},
+    {.name = "RATIO_TO_REPORT",
+     .minArgs = 1,
+     .maxArgs = 1,
+     .resultType = number,
+     .args = A::Numbers,
+     .width = W::Long,
+     .window = WindowUse::Partition},
 };
 
 // Functions of the server this layer does not carry out: refused by name, never taken for
@@ -210,24 +334,18 @@ const char* const kUnsupported[] = {
     "COSH",
     "COVAR_POP",
     "COVAR_SAMP",
-    "CUME_DIST",
     "CURRENT_DATE",
     "CURRENT_TIMESTAMP",
     "DBTIMEZONE",
     "DECOMPOSE",
-    "DENSE_RANK",
     "DUMP",
     "EMPTY_BLOB",
     "EMPTY_CLOB",
-    "FIRST_VALUE",
     "FROM_TZ",
     "GROUPING",
     "GROUP_ID",
     "HEXTORAW",
     "INSTRB",
-    "LAG",
-    "LAST_VALUE",
-    "LEAD",
     "LENGTHB",
     "LISTAGG",
     "LNNVL",
@@ -239,15 +357,11 @@ const char* const kUnsupported[] = {
     "NLS_INITCAP",
     "NLS_LOWER",
     "NLS_UPPER",
-    "NTILE",
     "NUMTODSINTERVAL",
     "NUMTOYMINTERVAL",
     "ORA_HASH",
     "PERCENTILE_CONT",
     "PERCENTILE_DISC",
-    "PERCENT_RANK",
-    "RANK",
-    "RATIO_TO_REPORT",
     "RAWTOHEX",
     "REGEXP_COUNT",
     "REGEXP_INSTR",
@@ -256,7 +370,6 @@ const char* const kUnsupported[] = {
     "REGEXP_SUBSTR",
     "REMAINDER",
     "ROWIDTOCHAR",
-    "ROW_NUMBER",
     "SESSIONTIMEZONE",
     "SIN",
     "SINH",

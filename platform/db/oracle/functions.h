@@ -29,6 +29,18 @@ class ArgEmitter {
     virtual std::string asNumber(Expr& e) = 0;
     virtual SqlType common(SqlType a, SqlType b, int pos) = 0;  // where two types meet
     virtual bool mayBeLong(const Expr& e) = 0;                  // a NUMBER of over 15 digits
+    // The call's OVER clause as the engine writes it, with a leading blank; empty for a call
+    // without one. `partitionOnly`: its PARTITION BY alone (the whole partition). A writer of
+    // a function that may take OVER appends it to every group function it writes; a call with
+    // OVER whose writer never asks for it is refused by name.
+    virtual std::string over(Expr& call, bool partitionOnly = false) = 0;
+    // `call` written as a call of the built-in function `name` (its arguments and window).
+    virtual std::string callAs(const char* name, Expr& call) = 0;
+    // The expression as a value of `t` in the engine's own column type (where the engine takes
+    // two values as one type, as LAG takes its value and default).
+    virtual std::string typed(Expr& e, SqlType t) = 0;
+    // a / b of two NUMBERs, as the server divides.
+    virtual std::string divide(const std::string& a, const std::string& b) = 0;
 };
 
 // How the arguments of a plain call are emitted.
@@ -44,6 +56,14 @@ enum class ArgRule {
 // Whether a NUMBER result may carry more than 15 significant digits.
 enum class Width { Short, Long, AsArgs };
 
+// What a function asks of an OVER clause.
+enum class WindowUse {
+    None,       // a plain function or an aggregate (which may take any window)
+    Ordered,    // an analytic function over an ordered window without a frame (RANK, LAG)
+    Partition,  // an analytic function over the whole partition, no ORDER BY (RATIO_TO_REPORT)
+    Framed,     // an analytic function over any window (FIRST_VALUE)
+};
+
 struct OracleFunction {
     const char* name;
     int minArgs, maxArgs;  // maxArgs -1: any number
@@ -52,8 +72,9 @@ struct OracleFunction {
     Width width = Width::Short;
     bool aggregate = false;
     bool deterministic = true;
-    bool unsupported = false;  // a server function this layer refuses by name
-    bool lobs = false;         // takes BLOB arguments (others refuse them: ORA-00932)
+    bool unsupported = false;            // a server function this layer refuses by name
+    bool lobs = false;                   // takes BLOB arguments (others refuse them: ORA-00932)
+    WindowUse window = WindowUse::None;  // not None: an analytic function, called with OVER only
 };
 
 // The row of a built-in function by its upper-case name; nullptr when the server has none.
@@ -82,6 +103,13 @@ std::string emitNvl2(ArgEmitter& out, Expr& e);
 // DECODE as CASE WHEN ... END: the subject and each search value meet at the first search
 // value's type (the subject's when that is a bare NULL); `equals` spells the engine's equality
 // with NULL matching NULL.
+// The analytic functions, written alike on both engines: ROW_NUMBER, RANK, DENSE_RANK, NTILE,
+// LAG, LEAD, FIRST_VALUE, LAST_VALUE as the engines' own; PERCENT_RANK, CUME_DIST and
+// RATIO_TO_REPORT as exact quotients of counts and sums over the window.
+std::string emitAnalytic(ArgEmitter& out, Expr& e);
+std::string emitPercentRank(ArgEmitter& out, Expr& e);
+std::string emitCumeDist(ArgEmitter& out, Expr& e);
+std::string emitRatioToReport(ArgEmitter& out, Expr& e);
 using NullSafeEquals = std::string (*)(const std::string& subject, Expr& search,
                                        const std::string& value);
 std::string emitDecodeWith(ArgEmitter& out, Expr& e, NullSafeEquals equals);

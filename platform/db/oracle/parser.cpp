@@ -395,26 +395,92 @@ class Parser {
             next();
             if (acceptKw("SIBLINGS")) unsupported("ORDER SIBLINGS BY", peek().pos);
             expectKw("BY", 924);
-            do {
-                OrderItem item;
-                item.expr = expr();
-                if (item.expr->kind == ExprKind::Number) checkPosition(*item.expr);
-                if (acceptKw("DESC"))
-                    item.desc = true;
-                else
-                    acceptKw("ASC");
-                if (acceptKw("NULLS")) {
-                    if (acceptKw("FIRST"))
-                        item.nulls = 1;
-                    else if (acceptKw("LAST"))
-                        item.nulls = 2;
-                    else
-                        fail(905);
-                }
-                q->orderBy.push_back(std::move(item));
-            } while (accept(","));
+            orderItems(q->orderBy, true);
         }
         return q;
+    }
+
+    // expr [ASC | DESC] [NULLS FIRST | LAST], ...; `positions`: a number names a select-list
+    // column (in a query's ORDER BY; in a window's it is a constant).
+    void orderItems(std::vector<OrderItem>& items, bool positions) {
+        do {
+            OrderItem item;
+            item.expr = expr();
+            if (positions && item.expr->kind == ExprKind::Number) checkPosition(*item.expr);
+            if (acceptKw("DESC"))
+                item.desc = true;
+            else
+                acceptKw("ASC");
+            if (acceptKw("NULLS")) {
+                if (acceptKw("FIRST"))
+                    item.nulls = 1;
+                else if (acceptKw("LAST"))
+                    item.nulls = 2;
+                else
+                    fail(905);
+            }
+            items.push_back(std::move(item));
+        } while (accept(","));
+    }
+
+    // OVER ([PARTITION BY expr, ...] [ORDER BY items [ROWS | RANGE frame]]), after the call.
+    std::unique_ptr<Window> window() {
+        auto w = std::make_unique<Window>();
+        w->pos = next().pos;
+        expect("(", 906);
+        if (acceptKw("PARTITION")) {
+            expectKw("BY", 924);
+            do w->partitionBy.push_back(expr());
+            while (accept(","));
+        }
+        if (acceptKw("ORDER")) {
+            if (peek().kw("SIBLINGS")) fail(907);
+            expectKw("BY", 924);
+            orderItems(w->orderBy, false);
+        }
+        if (peek().kw("ROWS") || peek().kw("RANGE")) {
+            w->framed = true;
+            w->rows = next().text == "ROWS";
+            if (acceptKw("BETWEEN")) {
+                w->start = frameBound();
+                expectKw("AND", 905);
+                w->end = frameBound();
+            } else {
+                w->start = frameBound();
+                w->end.kind = FrameBound::CurrentRow;
+            }
+        }
+        expect(")", 907);
+        for (const auto& p : w->partitionBy) queryHeight_ = std::max(queryHeight_, p->height);
+        for (const auto& o : w->orderBy) queryHeight_ = std::max(queryHeight_, o.expr->height);
+        return w;
+    }
+
+    // UNBOUNDED PRECEDING | UNBOUNDED FOLLOWING | CURRENT ROW | n PRECEDING | n FOLLOWING
+    FrameBound frameBound() {
+        FrameBound b;
+        if (acceptKw("UNBOUNDED")) {
+            if (acceptKw("PRECEDING"))
+                b.kind = FrameBound::UnboundedPreceding;
+            else if (acceptKw("FOLLOWING"))
+                b.kind = FrameBound::UnboundedFollowing;
+            else
+                fail(905);
+            return b;
+        }
+        if (acceptKw("CURRENT")) {
+            expectKw("ROW", 905);
+            b.kind = FrameBound::CurrentRow;
+            return b;
+        }
+        b.offset = additive();
+        if (acceptKw("PRECEDING"))
+            b.kind = FrameBound::Preceding;
+        else if (acceptKw("FOLLOWING"))
+            b.kind = FrameBound::Following;
+        else
+            fail(905);
+        return b;
     }
 
     // ORDER BY n names the n-th select-list column: a whole number, never 0, a fraction or
@@ -900,14 +966,18 @@ class Parser {
                 do {
                     if (peek(1).is("=>")) unsupported("named arguments", peek().pos);
                     e->args.push_back(expr());
+                    if (peek().kw("IGNORE") || peek().kw("RESPECT"))
+                        unsupported(peek().text + " NULLS", peek().pos);
                     if (peek().kw("FROM") || peek().kw("USING"))
                         unsupported(e->parts.back().text + " with " + peek().text, peek().pos);
                 } while (accept(","));
             }
             end = peek().pos + 1;
             expect(")", 907);
-            if (peek().kw("OVER"))
-                unsupported("analytic function " + e->parts.back().text + " OVER", peek().pos);
+            if (peek().kw("OVER") && peek(1).is("(")) {
+                e->over = window();
+                end = toks_[i_ - 1].pos + 1;
+            }
             if (peek().kw("KEEP")) unsupported("KEEP", peek().pos);
             if (peek().kw("WITHIN")) unsupported("WITHIN GROUP", peek().pos);
         } else if (peek().is("(+)")) {

@@ -103,6 +103,9 @@ class Resolver {
     std::vector<NamedQuery*> resolving_;  // WITH sub-queries being resolved
     std::map<const Select*, std::vector<Shared>> shared_;  // by select, its USING columns
     bool grouped_ = false;  // the query block being resolved has a GROUP BY
+    // Whether an analytic call may stand here: in a select list or a query's ORDER BY, outside
+    // any group function's or analytic call's arguments.
+    bool analyticsHere_ = false;
     // The longest text literal in bytes: SQL's, or PL/SQL's inside a block.
     static constexpr size_t kSqlLiteralLimit = 4000, kBlockLiteralLimit = 32767;
     size_t literalLimit_ = kSqlLiteralLimit;
@@ -333,7 +336,10 @@ class Resolver {
                 throw DbError::oracle(
                     1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
             Scope scope = scopeOf(*q.selects.front(), outer);
+            const bool outerAnalytics = analyticsHere_;
+            analyticsHere_ = true;
             resolveExpr(e, scope);
+            analyticsHere_ = outerAnalytics;
         }
     }
 
@@ -502,8 +508,10 @@ class Resolver {
         }
         Scope scope = scopeOf(sel, outer);
         const bool outerGrouped = grouped_;
+        const bool outerAnalytics = analyticsHere_;
         grouped_ = !sel.groupBy.empty();
         for (SelectItem& item : sel.items) {
+            analyticsHere_ = true;
             if (item.star) {
                 bool any = false;
                 for (Source* s : scope.sources) {
@@ -530,10 +538,12 @@ class Resolver {
                 out.name = headingOf(item.textStart, item.textEnd);
             sel.output.push_back(out);
         }
+        analyticsHere_ = false;
         if (sel.where) resolveExpr(*sel.where, scope);
         for (auto& g : sel.groupBy) resolveExpr(*g, scope);
         if (sel.having) resolveExpr(*sel.having, scope);
         grouped_ = outerGrouped;
+        analyticsHere_ = outerAnalytics;
     }
 
     // The column name the server gives an unaliased expression: its text, upper-cased, blanks
@@ -732,10 +742,13 @@ class Resolver {
                     e.type = SqlType::Number;
                 }
                 return;
+            case ExprKind::Func:
+                resolveCallOperands(e, scope);
+                break;
             default:
+                for (auto& a : e.args) resolveExpr(*a, scope);
                 break;
         }
-        for (auto& a : e.args) resolveExpr(*a, scope);
         switch (e.kind) {
             case ExprKind::Unary:
                 e.type = SqlType::Number;
@@ -797,8 +810,76 @@ class Resolver {
         }
     }
 
+    // A call's arguments and window: no analytic call inside a group function's or another
+    // analytic call's arguments, nor outside a select list or ORDER BY (ORA-30483).
+    void resolveCallOperands(Expr& e, Scope& scope) {
+        const OracleFunction* f = builtin(e);
+        if (e.over && !analyticsHere_)
+            throw DbError::oracle(30483, "window functions are not allowed here", e.pos);
+        const bool outer = analyticsHere_;
+        if (e.over || (f && f->aggregate)) analyticsHere_ = false;
+        forEachOperand(e, [&](Expr& a) { resolveExpr(a, scope); });
+        analyticsHere_ = outer;
+    }
+
+    // What an analytic call's function allows of its window.
+    static void checkWindow(const OracleFunction& f, const Expr& e) {
+        const Window* w = e.over.get();
+        if (!w) {
+            if (f.window != WindowUse::None)
+                throw DbError::oracle(30484, "missing window specification for this function",
+                                      e.sourceEnd);
+            return;
+        }
+        if (!f.aggregate && f.window == WindowUse::None)
+            throw DbError::oracle(923, "FROM keyword not found where expected", w->pos);
+        if (f.window == WindowUse::Partition || (e.distinct && !w->orderBy.empty()))
+            if (!w->orderBy.empty())
+                throw DbError::oracle(30487, "ORDER BY not allowed here", w->pos);
+        if ((f.window == WindowUse::Ordered || w->framed) && w->orderBy.empty())
+            throw DbError::oracle(30485, "missing ORDER BY expression in the window specification",
+                                  w->pos);
+        if (w->framed && (f.window == WindowUse::Ordered || f.window == WindowUse::Partition))
+            throw DbError::oracle(907, "missing right parenthesis", w->pos);
+        if (e.distinct)
+            throw DbError::oracle(3001, "unimplemented feature: DISTINCT in an analytic function",
+                                  e.pos);
+        if (!w->framed) return;
+        using B = FrameBound;
+        if (w->start.kind == B::UnboundedFollowing || w->end.kind == B::UnboundedPreceding)
+            throw DbError::oracle(
+                30486, "invalid window aggregation group in the window specification", w->pos);
+        // The frame's ends in order along the partition.
+        auto rank = [](const B& b) {
+            return b.kind == B::UnboundedPreceding || b.kind == B::Preceding ? 0
+                   : b.kind == B::CurrentRow                                 ? 1
+                                                                             : 2;
+        };
+        if (rank(w->start) > rank(w->end))
+            throw DbError::oracle(3001,
+                                  "unimplemented feature: a window frame that ends before it "
+                                  "starts",
+                                  w->pos);
+        for (const B* b : {&w->start, &w->end}) {
+            if (!b->offset) continue;
+            if (b->offset->kind != ExprKind::Number)
+                throw DbError::oracle(
+                    3001, "unimplemented feature: a window offset that is not a number literal",
+                    b->offset->pos);
+            if (!w->rows && w->orderBy.size() != 1)
+                throw DbError::oracle(
+                    30486, "invalid window aggregation group in the window specification", w->pos);
+            if (!w->rows && w->orderBy[0].expr->type != SqlType::Number)
+                throw DbError::oracle(
+                    3001, "unimplemented feature: a RANGE offset over a value that is no number",
+                    b->offset->pos);
+        }
+    }
+
     void resolveFunction(Expr& e) {
         const OracleFunction* f = builtin(e);
+        if (e.over && !f)
+            throw DbError::oracle(923, "FROM keyword not found where expected", e.over->pos);
         if (!f || f->unsupported) {
             const Routine* r = findRoutine(e.parts);
             if (r && !r->procedure) {
@@ -818,7 +899,8 @@ class Resolver {
             throw DbError::oracle(938, "not enough arguments for function", e.pos);
         if (n < f->minArgs || (f->maxArgs >= 0 && n > f->maxArgs))
             throw DbError::oracle(909, "invalid number of arguments", e.pos);
-        if (f->aggregate)
+        checkWindow(*f, e);
+        if (f->aggregate && !e.over)
             for (const auto& a : e.args)
                 if (containsAggregate(*a)) {
                     // Oracle nests one group function in another only over a GROUP BY, which
@@ -828,7 +910,7 @@ class Resolver {
                     throw DbError::oracle(3001, "unimplemented feature: nested group functions",
                                           e.pos);
                 }
-        if (e.args[0]->kind == ExprKind::Star && std::string(f->name) != "COUNT")
+        if (!e.args.empty() && e.args[0]->kind == ExprKind::Star && std::string(f->name) != "COUNT")
             throw DbError::oracle(936, "missing expression", e.pos);
         e.type = f->resultType(e);
         checkArgumentTypes(*f, e);
@@ -877,22 +959,23 @@ const OracleFunction* builtin(const Expr& e) {
 }
 
 bool isAggregate(const Expr& e) {
-    if (e.kind != ExprKind::Func || e.routine) return false;
+    if (e.kind != ExprKind::Func || e.routine || e.over) return false;
     const OracleFunction* f = builtin(e);
     return f && f->aggregate;
 }
 
 bool containsSubquery(const Expr& e) {
     if (e.query) return true;
-    return std::any_of(e.args.begin(), e.args.end(),
-                       [](const auto& a) { return containsSubquery(*a); });
+    bool found = false;
+    forEachOperand(e, [&](const Expr& a) { found = found || containsSubquery(a); });
+    return found;
 }
 
 bool containsAggregate(const Expr& e) {
     if (isAggregate(e)) return true;
-    for (const auto& a : e.args)
-        if (containsAggregate(*a)) return true;
-    return false;
+    bool found = false;
+    forEachOperand(e, [&](const Expr& a) { found = found || containsAggregate(a); });
+    return found;
 }
 
 int outputIndex(const QueryExpr& q, const std::string& name) {

@@ -236,7 +236,7 @@ class Checker {
 
     static void noAggregate(const Expr& e) {
         if (isAggregate(e)) throw DbError::oracle(934, "group function is not allowed here", e.pos);
-        for (const auto& a : e.args) noAggregate(*a);
+        forEachOperand(e, [](const Expr& a) { noAggregate(a); });
     }
 
     static bool ownSource(const Select& sel, const Source* s) {
@@ -259,7 +259,7 @@ class Checker {
         if (isAggregate(e)) return;
         if (e.kind == ExprKind::Column && ownSource(sel, e.source)) notGrouped(sel, e.pos);
         if (own && e.kind == ExprKind::Column && e.pseudo == "ROWNUM") notGrouped(sel, e.pos);
-        for (const auto& a : e.args) grouped(*a, sel, own);
+        forEachOperand(e, [&](const Expr& a) { grouped(a, sel, own); });
         if (e.query) groupedIn(*e.query, sel);
     }
 

@@ -313,22 +313,27 @@ std::string extract(ArgEmitter& out, Expr& e) {
            ") AS NUMERIC)";
 }
 
+// Group functions take the call's OVER clause, if any, after each one written.
 std::string count(ArgEmitter& out, Expr& e) {
     Expr& a = *e.args[0];
-    return "COUNT(" + distinct(e) + (a.kind == ExprKind::Star ? "*" : out.sql(a)) + ")";
+    return "COUNT(" + distinct(e) + (a.kind == ExprKind::Star ? "*" : out.sql(a)) + ")" +
+           out.over(e);
 }
-std::string sum(ArgEmitter& out, Expr& e) { return "SUM(" + distinct(e) + num(out, e, 0) + ")"; }
+std::string sum(ArgEmitter& out, Expr& e) {
+    return "SUM(" + distinct(e) + num(out, e, 0) + ")" + out.over(e);
+}
 // The mean divides as NUMBER divides.
 std::string avg(ArgEmitter& out, Expr& e) {
     const std::string x = num(out, e, 0);
-    return "ora_support.div(SUM(" + distinct(e) + x + "), CAST(NULLIF(COUNT(" + distinct(e) + x +
-           "), 0) AS NUMERIC))";
+    const std::string w = out.over(e);
+    return "ora_support.div(SUM(" + distinct(e) + x + ")" + w + ", CAST(NULLIF(COUNT(" +
+           distinct(e) + x + ")" + w + ", 0) AS NUMERIC))";
 }
 std::string minFn(ArgEmitter& out, Expr& e) {
-    return "MIN(" + distinct(e) + out.sql(*e.args[0]) + ")";
+    return "MIN(" + distinct(e) + out.sql(*e.args[0]) + ")" + out.over(e);
 }
 std::string maxFn(ArgEmitter& out, Expr& e) {
-    return "MAX(" + distinct(e) + out.sql(*e.args[0]) + ")";
+    return "MAX(" + distinct(e) + out.sql(*e.args[0]) + ")" + out.over(e);
 }
 
 const PgFunction kFunctions[] = {
@@ -380,6 +385,17 @@ const PgFunction kFunctions[] = {
     {"AVG", avg},
     {"MIN", minFn},
     {"MAX", maxFn},
+    {"ROW_NUMBER", oracle::emitAnalytic},
+    {"RANK", oracle::emitAnalytic},
+    {"DENSE_RANK", oracle::emitAnalytic},
+    {"NTILE", oracle::emitAnalytic},
+    {"LAG", oracle::emitAnalytic},
+    {"LEAD", oracle::emitAnalytic},
+    {"FIRST_VALUE", oracle::emitAnalytic},
+    {"LAST_VALUE", oracle::emitAnalytic},
+    {"PERCENT_RANK", oracle::emitPercentRank},
+    {"CUME_DIST", oracle::emitCumeDist},
+    {"RATIO_TO_REPORT", oracle::emitRatioToReport},
 };
 
 }  // namespace

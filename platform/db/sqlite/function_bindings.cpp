@@ -65,13 +65,16 @@ std::string emitTrunc(ArgEmitter& out, Expr& e) {
 std::string distinct(Expr& e) { return e.distinct ? "DISTINCT " : ""; }
 std::string emitCount(ArgEmitter& out, Expr& e) {
     Expr& a = *e.args[0];
-    return "COUNT(" + distinct(e) + (a.kind == ExprKind::Star ? "*" : out.sql(a)) + ")";
+    return "COUNT(" + distinct(e) + (a.kind == ExprKind::Star ? "*" : out.sql(a)) + ")" +
+           out.over(e);
 }
-// MIN/MAX stay SQLite's own (indexes serve them) unless a value may be long.
+// MIN/MAX stay SQLite's own (indexes serve them) unless a value may be long; the long ones'
+// aggregates take no window.
 std::string emitExtreme(ArgEmitter& out, Expr& e, const char* plain, const char* wide) {
     Expr& a = *e.args[0];
     bool decimal = a.type == SqlType::Number && out.mayBeLong(a);
-    return std::string(decimal ? wide : plain) + "(" + distinct(e) + out.sql(a) + ")";
+    return std::string(decimal ? wide : plain) + "(" + distinct(e) + out.sql(a) + ")" +
+           (decimal ? "" : out.over(e));
 }
 std::string emitMin(ArgEmitter& out, Expr& e) { return emitExtreme(out, e, "MIN", "ora_min"); }
 std::string emitMax(ArgEmitter& out, Expr& e) { return emitExtreme(out, e, "MAX", "ora_max"); }
@@ -133,6 +136,17 @@ const SqliteBinding kBindings[] = {
     {"AVG", "ora_avg", nullptr},
     {"MIN", nullptr, nullptr, emitMin},
     {"MAX", nullptr, nullptr, emitMax},
+    {"ROW_NUMBER", nullptr, nullptr, oracle::emitAnalytic},
+    {"RANK", nullptr, nullptr, oracle::emitAnalytic},
+    {"DENSE_RANK", nullptr, nullptr, oracle::emitAnalytic},
+    {"NTILE", nullptr, nullptr, oracle::emitAnalytic},
+    {"LAG", nullptr, nullptr, oracle::emitAnalytic},
+    {"LEAD", nullptr, nullptr, oracle::emitAnalytic},
+    {"FIRST_VALUE", nullptr, nullptr, oracle::emitAnalytic},
+    {"LAST_VALUE", nullptr, nullptr, oracle::emitAnalytic},
+    {"PERCENT_RANK", nullptr, nullptr, oracle::emitPercentRank},
+    {"CUME_DIST", nullptr, nullptr, oracle::emitCumeDist},
+    {"RATIO_TO_REPORT", nullptr, nullptr, oracle::emitRatioToReport},
 };
 
 // SQLite functions that carry operators and conversions rather than a named function.

@@ -412,6 +412,24 @@ struct Sum {
         ++count;
     }
 
+    // Takes back a value added before (a window's frame moving on).
+    void remove(sqlite3_value* v) {
+        if (sqlite3_value_type(v) == SQLITE_NULL) return;
+        Short s;
+        if (!big && shortOf(v, s) && s.coef != INT64_MIN) {
+            s.coef = -s.coef;
+            if (addShort(s)) {
+                any = --count > 0;
+                return;
+            }
+        }
+        auto d = sqlite::decimalOf(v);
+        if (!d) return;
+        if (!big) big = new Decimal(decimalOf128(coef(), scale));
+        *big = big->minus(*d);
+        any = --count > 0;
+    }
+
     Decimal value() const { return big ? *big : decimalOf128(coef(), scale); }
     void release() {
         delete big;
@@ -447,6 +465,26 @@ void sumFinal(sqlite3_context* ctx) {
         resultDecimal(ctx, s->value());
     });
     s->release();
+}
+
+// A window's running sum and mean: the value so far, kept for the rows to come.
+void sumInverse(sqlite3_context* ctx, int, Args argv) {
+    auto* s = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    aggStep(ctx, [&] { s->remove(argv[0]); });
+}
+void sumValue(sqlite3_context* ctx) {
+    Sum* s = finalSum(ctx);
+    if (!s || !s->any) return sqlite3_result_null(ctx);
+    aggStep(ctx, [&] {
+        if (!s->big && resultScaled(ctx, s->coef(), s->scale)) return;
+        resultDecimal(ctx, s->value());
+    });
+}
+void avgValue(sqlite3_context* ctx) {
+    Sum* s = finalSum(ctx);
+    if (!s || !s->any) return sqlite3_result_null(ctx);
+    aggStep(ctx, [&] { resultDecimal(ctx, s->value().divide(Decimal::fromInt(s->count))); });
 }
 
 void avgFinal(sqlite3_context* ctx) {
@@ -491,10 +529,10 @@ void extremeFinal(sqlite3_context* ctx) {
 
 void registerNumberAggregates(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db, "ora_sum", 1, flags, nullptr, nullptr, sumStep, sumFinal,
-                               nullptr);
-    sqlite3_create_function_v2(db, "ora_avg", 1, flags, nullptr, nullptr, sumStep, avgFinal,
-                               nullptr);
+    sqlite3_create_window_function(db, "ora_sum", 1, flags, nullptr, sumStep, sumFinal, sumValue,
+                                   sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ora_avg", 1, flags, nullptr, sumStep, avgFinal, avgValue,
+                                   sumInverse, nullptr);
     sqlite3_create_function_v2(db, "ora_min", 1, flags, nullptr, nullptr, minStep, extremeFinal,
                                nullptr);
     sqlite3_create_function_v2(db, "ora_max", 1, flags, nullptr, nullptr, maxStep, extremeFinal,

@@ -380,7 +380,8 @@ TEST_P(Dialect, ErrorsNameTheProblem) {
          "with x (n) as (select 1 from dual union all select n from x) cycle n set c to 1 default "
          "0 select * from x",
          3001, "CYCLE"},
-        {"analytic functions are refused by name", "select count(*) over () from t", 3001, "OVER"},
+        {"a DISTINCT analytic aggregate is refused by name",
+         "select count(distinct id) over () from t", 3001, "DISTINCT in an analytic"},
         {"a parenthesized join is refused by name",
          "select * from t left join (u join t t2 on t2.id = u.t_id) on u.t_id = t.id", 3001,
          "parenthesized join"},

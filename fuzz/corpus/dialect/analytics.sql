@@ -1,0 +1,1 @@
+select id_pallet, rank() over (partition by situacao order by id_endereco_almoxarifado desc nulls last) r, sum(id_pallet) over (order by id_pallet rows between 1 preceding and unbounded following) s, lag(situacao, 2, 'x') over (order by id_pallet) l, ratio_to_report(id_pallet) over () q from pallet order by cume_dist() over (order by id_pallet)
