@@ -782,6 +782,77 @@ TEST_P(OracleCases, AnalyticFunctions) {
     run(cases, std::size(cases));
 }
 
+// A tree of seven products: 1001 the root, each n the parent of 2n - 1000 and 2n - 999.
+#define PRODUCT_TREE                                                                           \
+    "(select codigo_produto id, case when codigo_produto > 1001 then trunc((codigo_produto - " \
+    "1000) / 2) + 1000 end parent from produto where codigo_produto <= 1007)"
+// The same with a loop: the root's parent is one of its grandchildren.
+#define PRODUCT_LOOP                                                                           \
+    "(select codigo_produto id, case when codigo_produto > 1001 then trunc((codigo_produto - " \
+    "1000) / 2) + 1000 else 1007 end parent from produto where codigo_produto <= 1007)"
+
+TEST_P(OracleCases, HierarchicalQueries) {
+    const Case cases[] = {
+        {"depth first, siblings in their order; paths, roots and leaves",
+         "select level, id, sys_connect_by_path(id, '/') p, connect_by_root id r, "
+         "connect_by_isleaf leaf from " PRODUCT_TREE
+         " start with parent is null connect by prior id = parent order siblings by id desc",
+         "1\t1001\t/1001\t1001\t0\n2\t1003\t/1001/1003\t1001\t0\n"
+         "3\t1007\t/1001/1003/1007\t1001\t1\n3\t1006\t/1001/1003/1006\t1001\t1\n"
+         "2\t1002\t/1001/1002\t1001\t0\n3\t1005\t/1001/1002/1005\t1001\t1\n"
+         "3\t1004\t/1001/1002/1004\t1001\t1"},
+        {"WHERE filters the rows after the hierarchy is built",
+         "select id from " PRODUCT_TREE
+         " where mod(id, 2) = 0 start with parent is null connect by prior id = parent order "
+         "siblings by id",
+         "1002\n1004\n1006"},
+        {"a condition in CONNECT BY prunes a branch",
+         "select id, level from " PRODUCT_TREE
+         " start with parent is null connect by prior id = parent and id <> 1002 order siblings "
+         "by id",
+         "1001\t1\n1003\t2\n1006\t3\n1007\t3"},
+        {"grouped over the hierarchy; an ORDER BY of the block replaces the tree's order",
+         "select max(level), count(*) from " PRODUCT_TREE
+         " start with parent is null connect by prior id = parent",
+         "3\t7"},
+        {"ordered by the block's ORDER BY",
+         "select level, id from " PRODUCT_TREE
+         " where level > 1 start with parent is null connect by prior id = parent order by id "
+         "desc",
+         "3\t1007\n3\t1006\n3\t1005\n3\t1004\n2\t1003\n2\t1002"},
+        {"a row generator from DUAL: a calendar",
+         "select level, date '2025-01-30' + level - 1 d from dual connect by level <= 3",
+         "1\t30/01/2025 00:00:00\n2\t31/01/2025 00:00:00\n3\t01/02/2025 00:00:00"},
+        {"every row a root without START WITH; LEVEL bounds the depth",
+         "select count(*) from pallet start with id_pallet = 10001 connect by level <= 2", "31"},
+        {"NOCYCLE ends the branch at the loop and marks the row before it",
+         "select id, connect_by_iscycle c, connect_by_isleaf l from " PRODUCT_LOOP
+         " start with id = 1001 connect by nocycle prior id = parent order siblings by id",
+         "1001\t0\t0\n1002\t0\t0\n1004\t0\t1\n1005\t0\t1\n1003\t0\t0\n1006\t0\t1\n"
+         "1007\t1\t0"},
+        {"a loop without NOCYCLE",
+         "select id from " PRODUCT_LOOP " start with id = 1001 connect by prior id = parent",
+         "ORA-01436"},
+        {"the separator inside a value of the path",
+         "select sys_connect_by_path(id, '0') from " PRODUCT_TREE
+         " start with parent is null connect by prior id = parent",
+         "ORA-30004"},
+        {"LEVEL without CONNECT BY", "select level from pallet", "ORA-01788"},
+        {"START WITH without CONNECT BY", "select 1 from dual start with 1 = 1", "ORA-01788"},
+        {"CONNECT_BY_ISCYCLE without NOCYCLE",
+         "select connect_by_iscycle from dual connect by level < 2", "ORA-30930"},
+        {"ORDER SIBLINGS BY without CONNECT BY",
+         "select id_pallet from pallet order siblings by id_pallet", "ORA-30929"},
+        {"SYS_CONNECT_BY_PATH without CONNECT BY",
+         "select sys_connect_by_path(situacao, '/') from pallet", "ORA-30002"},
+        {"CONNECT_BY_ROOT in the condition",
+         "select 1 from dual connect by connect_by_root dummy = 'X'", "ORA-30007"},
+        {"what the layer does not carry out is refused by name",
+         "select 1 from pallet p, produto q connect by level < 2", "ORA-03001"},
+    };
+    run(cases, std::size(cases));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OracleCases, ::testing::Values(Backend::File, Backend::Server),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::File ? "File" : "Server";

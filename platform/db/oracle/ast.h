@@ -141,9 +141,19 @@ struct Select {
     std::vector<ExprPtr> groupBy;
     ExprPtr having;
     int pos = 0;
+    // A hierarchical query: [START WITH startWith] CONNECT BY [NOCYCLE] connectBy, whose
+    // condition reads the parent row through PRIOR; ORDER SIBLINGS BY orders each row's children.
+    ExprPtr startWith, connectBy;
+    bool nocycle = false;
+    std::vector<OrderItem> siblingsOrder;
 
     // Filled by the resolver: the output columns, stars expanded.
     std::vector<ColumnInfo> output;
+    // A hierarchical query's values carried from row to row (CONNECT_BY_ROOT, SYS_CONNECT_BY_PATH,
+    // rewritten as columns of the hierarchy named "_x1", "_x2", ...), and whether it reads
+    // CONNECT_BY_ISLEAF or CONNECT_BY_ISCYCLE.
+    std::vector<Expr*> carried;
+    bool readsLeaf = false, readsCycle = false;
 };
 
 // A named sub-query of a WITH clause: WITH name [(columns)] AS (query).

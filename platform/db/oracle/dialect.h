@@ -91,6 +91,16 @@ class Dialect {
     // A built-in function call through its row.
     virtual std::string call(const OracleFunction& f, ArgEmitter& out, Expr& e) const = 0;
 
+    // What a hierarchical query is written with: a row's number among its siblings as a text
+    // key that sorts in number order; one text key of a row's values (NULLs included) that
+    // holds no '/' or '.'; whether `part` occurs in `text` (never for an empty or NULL part);
+    // an expression that fails the statement with `message` (an SQL text literal of
+    // "ORA-nnnnn: ...") when it is evaluated, and only then.
+    virtual std::string siblingKey(const std::string& number) const = 0;
+    virtual std::string rowKey(const std::vector<std::string>& values) const = 0;
+    virtual std::string contains(const std::string& text, const std::string& part) const = 0;
+    virtual std::string fail(const std::string& message) const = 0;
+
     // An ordering comparison (< > <= >=) of two NUMBERs.
     virtual std::string compareNumbers(const std::string& op, const NumberOperand& a,
                                        const NumberOperand& b) const = 0;

@@ -159,7 +159,7 @@ class Emitter : public ArgEmitter {
             if (k) out += " " + dialect_.setOperator(q.setOps[k - 1]) + " ";
             out += emitSelect(*q.selects[k]);
         }
-        if (q.orderBy.empty()) return out;
+        if (q.orderBy.empty()) return out + hierarchyOrder(q);
         // A single select's ORDER BY reads that select's columns and row number.
         const std::string outerRownum = rownum_;
         rownum_ = q.selects.size() == 1 ? rownumOf_[q.selects.front().get()] : std::string();
@@ -250,6 +250,12 @@ class Emitter : public ArgEmitter {
     }
 
     std::string emitSource(Source& s) {
+        if (auto it = hierarchyOf_.find(&s); it != hierarchyOf_.end())
+            return hierarchySource(*it->second);
+        return emitSourceItself(s);
+    }
+
+    std::string emitSourceItself(Source& s) {
         if (s.named) return quoteIdent(s.named->name.text) + " AS " + quoteIdent(s.emitAlias);
         if (s.isDual) return "(SELECT 'X' AS \"DUMMY\") AS " + quoteIdent(s.emitAlias);
         if (s.query) return "(" + emitQuery(*s.query) + ") AS " + quoteIdent(s.emitAlias);
@@ -260,6 +266,13 @@ class Emitter : public ArgEmitter {
     }
 
     std::string emitSelect(Select& sel) {
+        if (sel.connectBy) {
+            Source& src = *sel.from.front();
+            hierarchyOf_[&src] = &sel;
+            // The item's ROWID is a column of the hierarchy.
+            if (!src.query && !src.isDual && !src.named && !src.dictionaryView)
+                redirected_[{&src, "ROWID"}] = quoteIdent(src.emitAlias) + ".\"_rowid\"";
+        }
         JoinPlan plan = planJoins(sel, catalog_);
         // A block that numbers its rows reads them from a numbered inner query of its own.
         const std::string outerRownum = rownum_;
@@ -323,6 +336,175 @@ class Emitter : public ArgEmitter {
         const int nulls = item.nulls ? item.nulls : (item.desc ? 1 : 2);
         return std::string(item.desc ? " DESC" : " ASC") +
                (nulls == 1 ? " NULLS FIRST" : " NULLS LAST");
+    }
+
+    // ---- hierarchical queries ----------------------------------------------------------
+    // A block with CONNECT BY reads its one FROM item through a recursive query of its own;
+    // its WHERE, groups and ORDER BY then apply to the rows that query yields:
+    //   (WITH RECURSIVE "_sN"(columns, "_rk") AS
+    //      (SELECT columns, ROW_NUMBER() OVER (ORDER BY the siblings' order) FROM item),
+    //    "_hN"(columns, "_rk", "_lvl", "_path", "_anc", "_x1", ...) AS
+    //      (SELECT ..., 1, ... FROM "_sN" AS item WHERE start condition
+    //       UNION ALL
+    //       SELECT ..., "_prior"."_lvl" + 1, ... FROM "_hN" AS "_prior"
+    //         JOIN "_sN" AS item ON condition AND no loop)
+    //    SELECT "_hN".*, leaf, cycle FROM "_hN") AS item
+    // `_path` (the sibling numbers from the root) orders the rows depth first. `_anc` holds the
+    // keys of a row's and its ancestors' values of the PRIOR operands: a child whose key is among
+    // them would repeat a row of its own branch, which ends the branch under NOCYCLE and fails
+    // the statement otherwise (ORA-01436). A row generator (DUAL without PRIOR) is one chain,
+    // ordered by its level.
+    struct HierarchyScope {
+        const Source* source = nullptr;
+        std::string prior;  // the parent row's name; PRIOR reads its columns
+        std::string level;  // LEVEL of the row the condition tests
+        bool inPrior = false;
+    };
+    HierarchyScope hierarchy_;
+    std::map<const Source*, Select*> hierarchyOf_;
+    int hierarchyCount_ = 0;
+
+    static void collectPriors(Expr& e, std::vector<Expr*>& out) {
+        if (e.kind == ExprKind::Unary && e.text == "PRIOR") {
+            out.push_back(e.args[0].get());
+            return;
+        }
+        forEachOperand(e, [&](Expr& a) { collectPriors(a, out); });
+    }
+
+    static bool isChain(const Select& sel, const std::vector<Expr*>& priors) {
+        return sel.from.front()->isDual && priors.empty();
+    }
+
+    // The condition with PRIOR reading `prior` and LEVEL being `level`.
+    std::string hierarchyCondition(Expr& condition, const Source& src, const std::string& prior,
+                                   const std::string& level) {
+        const HierarchyScope outer = hierarchy_;
+        hierarchy_ = {&src, prior, level, false};
+        std::string out = emit(condition);
+        hierarchy_ = outer;
+        return out;
+    }
+
+    std::string rowKey(const std::vector<Expr*>& priors) {
+        std::vector<std::string> values;
+        for (Expr* p : priors) values.push_back(emit(*p));
+        return dialect_.rowKey(values);
+    }
+
+    std::string hierarchySource(Select& sel) {
+        Source& src = *sel.from.front();
+        const std::string item = quoteIdent(src.emitAlias);
+        const std::string n = std::to_string(++hierarchyCount_);
+        const std::string s = "\"_s" + n + "\"", h = "\"_h" + n + "\"", prior = "\"_prior\"";
+        std::vector<Expr*> priors;
+        collectPriors(*sel.connectBy, priors);
+        const bool chain = isChain(sel, priors);
+        const bool table = !src.query && !src.isDual && !src.named && !src.dictionaryView;
+
+        std::string names, values;  // the item's columns: names, and as read from `item`
+        for (const ColumnInfo& c : src.columns) {
+            names += quoteIdent(c.name) + ", ";
+            values += item + "." + quoteIdent(c.name) + ", ";
+        }
+        std::string order;
+        for (OrderItem& o : sel.siblingsOrder)
+            order += (order.empty() ? "ORDER BY " : ", ") + sortValue(*o.expr) + direction(o);
+        std::string out = "(WITH RECURSIVE " + s + "(" + names + (table ? "\"_rowid\", " : "") +
+                          "\"_rk\") AS (SELECT " + values +
+                          (table ? dialect_.rowid(item) + ", " : "") + "ROW_NUMBER() OVER (" +
+                          order + ") FROM " + emitSourceItself(src) + "), ";
+        if (table) {
+            names += "\"_rowid\", ";
+            values += item + ".\"_rowid\", ";
+        }
+        names += "\"_rk\"";
+        values += item + ".\"_rk\"";
+
+        const std::string key = priors.empty() ? "''" : rowKey(priors);
+        const std::string loop =
+            dialect_.contains(prior + ".\"_anc\"", "'/' || " + key + " || '/'");
+        std::string carriedNames, rootValues, nextValues;
+        for (size_t k = 0; k < sel.carried.size(); ++k) {
+            Expr& e = *sel.carried[k];
+            const std::string name = quoteIdent(e.column);
+            carriedNames += ", " + name;
+            if (e.pseudo == "CONNECT_BY_ROOT") {
+                rootValues += ", " + emit(*e.args[0]);
+                nextValues += ", " + prior + "." + name;
+                continue;
+            }
+            // SYS_CONNECT_BY_PATH: the separator never inside a value (ORA-30004).
+            const std::string value = asText(*e.args[0]), separator = asText(*e.args[1]);
+            auto step = [&](const std::string& before) {
+                std::vector<std::pair<std::string, SqlType>> parts;
+                if (!before.empty()) parts.emplace_back(before, SqlType::Text);
+                parts.emplace_back(separator, SqlType::Text);
+                parts.emplace_back(value, SqlType::Text);
+                return "CASE WHEN " + dialect_.contains(value, separator) + " THEN " +
+                       dialect_.typedValue(
+                           dialect_.fail(quoteString("ORA-30004: when using SYS_CONNECT_BY_PATH "
+                                                     "function, cannot have separator as part of "
+                                                     "column value")),
+                           SqlType::Text) +
+                       " ELSE " + dialect_.typedValue(dialect_.concat(parts), SqlType::Text) +
+                       " END";
+            };
+            rootValues += ", " + step("");
+            nextValues += ", " + step(prior + "." + name);
+        }
+
+        out += h + "(" + names + ", \"_lvl\", \"_path\", \"_anc\"" + carriedNames + ") AS (";
+        // The roots.
+        out += "SELECT " + values + ", 1, " +
+               dialect_.typedValue(chain ? "''" : dialect_.siblingKey(item + ".\"_rk\""),
+                                   SqlType::Text) +
+               ", " +
+               dialect_.typedValue(priors.empty() ? "''" : "'/' || " + key + " || '/'",
+                                   SqlType::Text) +
+               rootValues + " FROM " + s + " AS " + item;
+        if (sel.startWith) out += " WHERE " + hierarchyCondition(*sel.startWith, src, "", "1");
+        // Their children, level by level.
+        const std::string condition =
+            hierarchyCondition(*sel.connectBy, src, prior, "(" + prior + ".\"_lvl\" + 1)");
+        out += " UNION ALL SELECT " + values + ", " + prior + ".\"_lvl\" + 1, " +
+               (chain ? "''" : prior + ".\"_path\" || " + dialect_.siblingKey(item + ".\"_rk\"")) +
+               ", " + (priors.empty() ? "''" : prior + ".\"_anc\" || " + key + " || '/'") +
+               nextValues + " FROM " + h + " AS " + prior + " JOIN " + s + " AS " + item + " ON " +
+               condition;
+        if (!priors.empty()) {
+            if (sel.nocycle)
+                out += " AND NOT " + loop;
+            else
+                out += " AND CASE WHEN " + condition + " THEN CASE WHEN " + loop + " THEN " +
+                       dialect_.fail(quoteString("ORA-01436: CONNECT BY loop in user data")) +
+                       " ELSE 1 END ELSE 0 END = 1";
+        }
+        out += ") SELECT " + h + ".*";
+        // A leaf has no row the condition makes its child; a cycle has one among its ancestors.
+        const std::string children =
+            "SELECT 1 FROM " + s + " AS " + item + " WHERE " +
+            hierarchyCondition(*sel.connectBy, src, h.substr(0), "(" + h + ".\"_lvl\" + 1)");
+        if (sel.readsLeaf)
+            out += ", CASE WHEN EXISTS (" + children + ") THEN 0 ELSE 1 END AS \"_leaf\"";
+        if (sel.readsCycle)
+            out += ", CASE WHEN EXISTS (" + children + " AND " +
+                   dialect_.contains(h + ".\"_anc\"", "'/' || " + key + " || '/'") +
+                   ") THEN 1 ELSE 0 END AS \"_cycle\"";
+        return out + " FROM " + h + ") AS " + item;
+    }
+
+    // The depth-first order of a hierarchical block that has no ORDER BY of its own.
+    std::string hierarchyOrder(QueryExpr& q) {
+        if (!q.orderBy.empty() || q.selects.size() != 1) return "";
+        Select& sel = *q.selects.front();
+        if (!sel.connectBy || sel.distinct || !sel.groupBy.empty() || sel.having) return "";
+        for (const SelectItem& item : sel.items)
+            if (item.expr && containsAggregate(*item.expr)) return "";
+        std::vector<Expr*> priors;
+        collectPriors(*sel.connectBy, priors);
+        return " ORDER BY " + quoteIdent(sel.from.front()->emitAlias) +
+               (isChain(sel, priors) ? ".\"_lvl\"" : ".\"_path\"");
     }
 
     // ---- analytic windows ------------------------------------------------------------
@@ -547,6 +729,10 @@ class Emitter : public ArgEmitter {
     // A column of a FROM item as the block reads it: from the item, or from the numbered inner
     // query that reads the item for it.
     std::string columnRef(const Source& s, const std::string& column) {
+        if (&s == hierarchy_.source) {
+            if (column == "_lvl" && !hierarchy_.level.empty()) return hierarchy_.level;
+            if (hierarchy_.inPrior) return hierarchy_.prior + "." + quoteIdent(column);
+        }
         auto it = redirected_.find({&s, column});
         if (it != redirected_.end()) return it->second;
         if (column == "ROWID" && !s.query && !s.isDual && !s.named)
@@ -639,6 +825,13 @@ class Emitter : public ArgEmitter {
                 throw DbError::oracle(904, "invalid identifier", e.pos);  // unresolved: not reached
             case ExprKind::Unary:
                 if (e.text == "NOT") return "(NOT " + emit(*e.args[0]) + ")";
+                if (e.text == "PRIOR") {
+                    const bool outer = hierarchy_.inPrior;
+                    hierarchy_.inPrior = true;
+                    std::string out = emit(*e.args[0]);
+                    hierarchy_.inPrior = outer;
+                    return out;
+                }
                 if (e.text == "+") return asNumber(*e.args[0]);
                 if (e.args[0]->kind == ExprKind::Number)
                     return numberLiteral("-" + e.args[0]->text);

@@ -415,14 +415,10 @@ const char* const kUnsupported[] = {
     "JSON_ARRAYAGG",
 };
 
-const char* const kUnsupportedPseudo[] = {"SYSTIMESTAMP",
-                                          "CURRENT_DATE",
-                                          "CURRENT_TIMESTAMP",
-                                          "LOCALTIMESTAMP",
-                                          "SESSIONTIMEZONE",
-                                          "DBTIMEZONE",
-                                          "UID",
-                                          "LEVEL"};
+const char* const kUnsupportedPseudo[] = {
+    "SYSTIMESTAMP", "CURRENT_DATE", "CURRENT_TIMESTAMP", "LOCALTIMESTAMP", "SESSIONTIMEZONE",
+    "DBTIMEZONE",   "UID",
+};
 
 // A refused function's row: name only.
 const OracleFunction* unsupportedRow(std::string_view name) {

@@ -23,9 +23,8 @@ const std::set<std::string> kReserved = {
     "ESCAPE"};
 
 // Constructs recognised only to be refused by name.
-const std::set<std::string> kUnsupportedClauses = {"CONNECT",   "START",     "MODEL",  "PIVOT",
-                                                   "UNPIVOT",   "FETCH",     "OFFSET", "LIMIT",
-                                                   "RETURNING", "PARTITION", "SAMPLE"};
+const std::set<std::string> kUnsupportedClauses = {
+    "MODEL", "PIVOT", "UNPIVOT", "FETCH", "OFFSET", "LIMIT", "RETURNING", "PARTITION", "SAMPLE"};
 
 [[noreturn]] void unsupported(const std::string& what, int pos) {
     throw DbError::oracle(3001, "unimplemented feature: " + what, pos);
@@ -63,6 +62,7 @@ class Parser {
     int nesting_ = 0;          // recursive productions currently open
     int queryHeight_ = 0;      // tallest expression of the query being parsed, sub-queries included
     int lastQueryHeight_ = 0;  // height of the query parsed last
+    bool priorAllowed_ = false;  // parsing a CONNECT BY condition
 
     // Counts one level of recursion for as long as it lives.
     class Nest {
@@ -148,10 +148,7 @@ class Parser {
         if (peek().kind != Tok::End) {
             const Token& t = peek();
             if (t.kind == Tok::Ident && !t.quoted && kUnsupportedClauses.count(t.text))
-                unsupported(t.text == "CONNECT" ? "CONNECT BY"
-                            : t.text == "START" ? "START WITH"
-                                                : t.text,
-                            t.pos);
+                unsupported(t.text, t.pos);
             if (t.kw("FOR")) unsupported("FOR UPDATE", t.pos);
             fail(933);
         }
@@ -393,9 +390,17 @@ class Parser {
         }
         if (peek().kw("ORDER")) {
             next();
-            if (acceptKw("SIBLINGS")) unsupported("ORDER SIBLINGS BY", peek().pos);
-            expectKw("BY", 924);
-            orderItems(q->orderBy, true);
+            if (acceptKw("SIBLINGS")) {
+                const int pos = peek().pos;
+                expectKw("BY", 924);
+                Select& sel = *q->selects.back();
+                if (q->selects.size() > 1 || !sel.connectBy)
+                    throw DbError::oracle(30929, "ORDER SIBLINGS BY clause not allowed here", pos);
+                orderItems(sel.siblingsOrder, false);
+            } else {
+                expectKw("BY", 924);
+                orderItems(q->orderBy, true);
+            }
         }
         return q;
     }
@@ -531,8 +536,7 @@ class Parser {
             }
         } while (accept(","));
         if (acceptKw("WHERE")) sel->where = expr();
-        if (peek().kw("CONNECT") || peek().kw("START"))
-            unsupported(peek().text == "CONNECT" ? "CONNECT BY" : "START WITH", peek().pos);
+        hierarchy(*sel);
         if (acceptKw("GROUP")) {
             expectKw("BY", 924);
             if (peek().kw("ROLLUP") || peek().kw("CUBE") || peek().kw("GROUPING"))
@@ -543,6 +547,29 @@ class Parser {
         if (acceptKw("HAVING")) sel->having = expr();
         if (peek().kw("FOR")) unsupported("FOR UPDATE", peek().pos);
         return sel;
+    }
+
+    // [START WITH condition] CONNECT BY [NOCYCLE] condition, in either order.
+    void hierarchy(Select& sel) {
+        for (int k = 0; k < 2; ++k) {
+            if (!sel.startWith && peek().kw("START") && peek(1).kw("WITH")) {
+                next();
+                next();
+                sel.startWith = expr();
+            } else if (!sel.connectBy && peek().kw("CONNECT") && peek(1).kw("BY")) {
+                next();
+                next();
+                sel.nocycle = acceptKw("NOCYCLE");
+                priorAllowed_ = true;
+                sel.connectBy = expr();
+                priorAllowed_ = false;
+            }
+        }
+        if (sel.startWith && !sel.connectBy) {
+            if (peek().kw("CONNECT")) fail(924);
+            throw DbError::oracle(1788, "CONNECT BY clause required in this query block",
+                                  peek().pos);
+        }
     }
 
     SelectItem selectItem(bool first) {
@@ -801,7 +828,20 @@ class Parser {
             grown(*e);
             return e;
         }
-        if (peek().kw("PRIOR")) unsupported("PRIOR", peek().pos);
+        // PRIOR reads the parent row in CONNECT BY; CONNECT_BY_ROOT the root's in a
+        // hierarchical query's select list.
+        if ((peek().kw("PRIOR") && priorAllowed_) || peek().kw("CONNECT_BY_ROOT")) {
+            Nest nest(*this);
+            const Token& t = next();
+            auto inner = unary();
+            auto e = make(ExprKind::Unary, t.pos);
+            e->text = t.text;
+            e->sourceEnd = inner->sourceEnd;
+            e->args.push_back(std::move(inner));
+            grown(*e);
+            return e;
+        }
+        if (peek().kw("PRIOR")) unsupported("PRIOR outside CONNECT BY", peek().pos);
         return primary();
     }
 
@@ -864,8 +904,6 @@ class Parser {
             {"DATE", "'", &Parser::dateLiteral, nullptr},
             {"TIMESTAMP", "'", nullptr, "TIMESTAMP literal"},
             {"INTERVAL", "", nullptr, "INTERVAL"},
-            {"LEVEL", "", nullptr, "LEVEL"},
-            {"CONNECT_BY_ROOT", "", nullptr, "CONNECT_BY_ROOT"},
             {"CAST", "(", nullptr, "CAST"},
         };
         if (!t.quoted) {

@@ -106,6 +106,8 @@ class Resolver {
     // Whether an analytic call may stand here: in a select list or a query's ORDER BY, outside
     // any group function's or analytic call's arguments.
     bool analyticsHere_ = false;
+    Select* hierarchy_ = nullptr;        // the hierarchical query block being resolved
+    bool inHierarchyCondition_ = false;  // resolving its START WITH or CONNECT BY
     // The longest text literal in bytes: SQL's, or PL/SQL's inside a block.
     static constexpr size_t kSqlLiteralLimit = 4000, kBlockLiteralLimit = 32767;
     size_t literalLimit_ = kSqlLiteralLimit;
@@ -337,9 +339,12 @@ class Resolver {
                     1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
             Scope scope = scopeOf(*q.selects.front(), outer);
             const bool outerAnalytics = analyticsHere_;
+            Select* const outerHierarchy = hierarchy_;
             analyticsHere_ = true;
+            hierarchy_ = q.selects.front()->connectBy ? q.selects.front().get() : nullptr;
             resolveExpr(e, scope);
             analyticsHere_ = outerAnalytics;
+            hierarchy_ = outerHierarchy;
         }
     }
 
@@ -509,6 +514,9 @@ class Resolver {
         Scope scope = scopeOf(sel, outer);
         const bool outerGrouped = grouped_;
         const bool outerAnalytics = analyticsHere_;
+        Select* const outerHierarchy = hierarchy_;
+        hierarchy_ = sel.connectBy ? &sel : nullptr;
+        if (sel.connectBy) resolveHierarchy(sel, scope);
         grouped_ = !sel.groupBy.empty();
         for (SelectItem& item : sel.items) {
             analyticsHere_ = true;
@@ -531,9 +539,10 @@ class Resolver {
             out.longNumber = mayBeLong(*item.expr);
             if (!item.alias.text.empty())
                 out.name = item.alias.text;
-            else if (item.expr->kind == ExprKind::Column)
-                out.name =
-                    item.expr->column.empty() ? item.expr->parts.back().text : item.expr->column;
+            else if (item.expr->kind == ExprKind::Column && item.expr->args.empty())
+                out.name = item.expr->column.empty() || !item.expr->pseudo.empty()
+                               ? item.expr->parts.back().text
+                               : item.expr->column;
             else
                 out.name = headingOf(item.textStart, item.textEnd);
             sel.output.push_back(out);
@@ -544,6 +553,58 @@ class Resolver {
         if (sel.having) resolveExpr(*sel.having, scope);
         grouped_ = outerGrouped;
         analyticsHere_ = outerAnalytics;
+        hierarchy_ = outerHierarchy;
+    }
+
+    // ---- hierarchical queries ------------------------------------------------------------
+    // START WITH, CONNECT BY and ORDER SIBLINGS BY over the block's one FROM item.
+    void resolveHierarchy(Select& sel, Scope& scope) {
+        if (sel.from.size() != 1)
+            throw DbError::oracle(3001, "unimplemented feature: CONNECT BY over a join", sel.pos);
+        analyticsHere_ = false;
+        inHierarchyCondition_ = true;
+        if (sel.startWith) resolveExpr(*sel.startWith, scope);
+        resolveExpr(*sel.connectBy, scope);
+        inHierarchyCondition_ = false;
+        for (OrderItem& item : sel.siblingsOrder) resolveExpr(*item.expr, scope);
+    }
+
+    // LEVEL, CONNECT_BY_ISLEAF, CONNECT_BY_ISCYCLE: columns of the hierarchy the block reads.
+    void hierarchyPseudoColumn(Expr& e, const std::string& name) {
+        if (!hierarchy_)
+            throw DbError::oracle(1788, "CONNECT BY clause required in this query block", e.pos);
+        if (name == "CONNECT_BY_ISCYCLE" && !hierarchy_->nocycle)
+            throw DbError::oracle(
+                30930, "NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudo column", e.pos);
+        if (name != "LEVEL" && inHierarchyCondition_)
+            throw DbError::oracle(3001, "unimplemented feature: " + name + " in CONNECT BY", e.pos);
+        e.pseudo = name;
+        e.source = hierarchy_->from.front().get();
+        e.column = name == "LEVEL" ? "_lvl" : name == "CONNECT_BY_ISLEAF" ? "_leaf" : "_cycle";
+        e.type = SqlType::Number;
+        if (name == "CONNECT_BY_ISLEAF") hierarchy_->readsLeaf = true;
+        if (name == "CONNECT_BY_ISCYCLE") hierarchy_->readsCycle = true;
+    }
+
+    // CONNECT_BY_ROOT x and SYS_CONNECT_BY_PATH(x, separator), their operands resolved: a value
+    // carried down the hierarchy, read as one of its columns.
+    void carriedValue(Expr& e, const std::string& name, int outsideCode, const char* outsideText) {
+        if (!hierarchy_) throw DbError::oracle(outsideCode, outsideText, e.pos);
+        if (inHierarchyCondition_) {
+            if (name == "CONNECT_BY_ROOT")
+                throw DbError::oracle(30007,
+                                      "CONNECT BY ROOT operator is not supported in the START WITH "
+                                      "or in the CONNECT BY condition",
+                                      e.pos);
+            throw DbError::oracle(outsideCode, outsideText, e.pos);
+        }
+        e.type = name == "CONNECT_BY_ROOT" ? e.args[0]->type : SqlType::Text;
+        if (e.type == SqlType::Blob) inconsistent(SqlType::Unknown, SqlType::Blob, e.pos);
+        e.kind = ExprKind::Column;
+        e.pseudo = name;
+        e.source = hierarchy_->from.front().get();
+        hierarchy_->carried.push_back(&e);
+        e.column = "_x" + std::to_string(hierarchy_->carried.size());
     }
 
     // The column name the server gives an unaliased expression: its text, upper-cased, blanks
@@ -668,7 +729,15 @@ class Resolver {
                     e.type = SqlType::Date;
                     return;
                 }
+                if (name == "LEVEL" || name == "CONNECT_BY_ISLEAF" ||
+                    name == "CONNECT_BY_ISCYCLE") {
+                    hierarchyPseudoColumn(e, name);
+                    return;
+                }
                 if (name == "ROWNUM") {
+                    if (hierarchy_)
+                        throw DbError::oracle(
+                            3001, "unimplemented feature: ROWNUM in a hierarchical query", e.pos);
                     e.pseudo = name;
                     e.type = SqlType::Number;
                     return;
@@ -751,6 +820,13 @@ class Resolver {
         }
         switch (e.kind) {
             case ExprKind::Unary:
+                if (e.text == "PRIOR") {
+                    e.type = e.args[0]->type;
+                    return;
+                }
+                if (e.text == "CONNECT_BY_ROOT")
+                    return carriedValue(e, e.text, 1788,
+                                        "CONNECT BY clause required in this query block");
                 e.type = SqlType::Number;
                 if (e.text != "NOT" && e.args[0]->type == SqlType::Date)
                     inconsistent(SqlType::Number, SqlType::Date, e.pos);
@@ -877,6 +953,12 @@ class Resolver {
     }
 
     void resolveFunction(Expr& e) {
+        if (e.parts.size() == 1 && !e.parts[0].quoted && e.parts[0].text == "SYS_CONNECT_BY_PATH") {
+            if (e.args.size() != 2 || e.distinct || e.over)
+                throw DbError::oracle(909, "invalid number of arguments", e.pos);
+            return carriedValue(e, "SYS_CONNECT_BY_PATH", 30002,
+                                "SYS_CONNECT_BY_PATH function is not allowed here");
+        }
         const OracleFunction* f = builtin(e);
         if (e.over && !f)
             throw DbError::oracle(923, "FROM keyword not found where expected", e.over->pos);

@@ -146,6 +146,15 @@ class Checker {
             noAggregate(*g);
         }
         if (sel.having) condition(*sel.having);
+        for (const Expr* c : {sel.startWith.get(), sel.connectBy.get()}) {
+            if (!c) continue;
+            condition(*c);
+            noAggregate(*c);
+        }
+        for (const OrderItem& item : sel.siblingsOrder) {
+            value(*item.expr, 933);
+            noAggregate(*item.expr);
+        }
         if (!isGrouped(sel)) return;
         for (const SelectItem& item : sel.items) {
             if (item.expr)

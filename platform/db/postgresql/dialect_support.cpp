@@ -21,6 +21,15 @@ SELECT set_config('check_function_bodies', 'off', true);
 CREATE SCHEMA IF NOT EXISTS ora_support;
 GRANT USAGE ON SCHEMA ora_support TO PUBLIC;
 
+-- Fails the statement with `message` ("ORA-nnnnn: ..."); volatile, so never evaluated ahead
+-- of the rows.
+CREATE OR REPLACE FUNCTION ora_support.fail(message text) RETURNS int
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  RAISE EXCEPTION USING MESSAGE = message, ERRCODE = 'P0001';
+END
+$$;
+
 -- The session's decimal character (the first of NLS_NUMERIC_CHARACTERS).
 CREATE OR REPLACE FUNCTION ora_support.nls_decimal() RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE AS $$

@@ -166,4 +166,24 @@ const PgDialect& pgDialect() {
     return dialect;
 }
 
+std::string PgDialect::siblingKey(const std::string& number) const {
+    return "lpad(CAST(" + number + " AS TEXT), 10, '0')";
+}
+
+std::string PgDialect::rowKey(const std::vector<std::string>& values) const {
+    std::string out;
+    for (size_t k = 0; k < values.size(); ++k)
+        out += (k ? " || '.' || " : "") + std::string("encode(convert_to(quote_nullable(CAST(") +
+               values[k] + " AS TEXT)), 'UTF8'), 'hex')";
+    return out;
+}
+
+std::string PgDialect::contains(const std::string& text, const std::string& part) const {
+    return "(strpos(" + text + ", NULLIF(" + part + ", '')) > 0)";
+}
+
+std::string PgDialect::fail(const std::string& message) const {
+    return "ora_support.fail(" + message + ")";
+}
+
 }  // namespace platform::db::postgresql

@@ -43,6 +43,10 @@ class PgDialect : public oracle::Dialect {
     std::string setOperator(const std::string& op) const override;
     std::string dictionarySource(const oracle::DictionaryView& view) const override;
     std::string call(const OracleFunction& f, ArgEmitter& out, Expr& e) const override;
+    std::string siblingKey(const std::string& number) const override;
+    std::string rowKey(const std::vector<std::string>& values) const override;
+    std::string contains(const std::string& text, const std::string& part) const override;
+    std::string fail(const std::string& message) const override;
     std::string compareNumbers(const std::string& op, const NumberOperand& a,
                                const NumberOperand& b) const override;
     std::string numberBetween(const NumberOperand& x, const NumberOperand& lo,

@@ -182,6 +182,8 @@ const Operator kOperators[] = {
     {"ora_date_sub", 2, fn::dateSubtract, true},
     {"ora_date_diff", 2, fn::dateDiff, true},
     {"ora_scalar", 2, fn::scalar, true},
+    // Never folded ahead of the rows: it fails where it is evaluated.
+    {"ora_fail", 1, fn::fail, false},
     {"ora_sysdate", 0, fn::sysdate, false},
     {"ora_user", 0, fn::user, false},
     {"ora_nls_set", 2, fn::nlsSet, false},

@@ -73,5 +73,6 @@ ORA_FN(user);
 ORA_FN(nlsSet);
 ORA_FN(store);
 ORA_FN(scalar);
+ORA_FN(fail);  // fails with its argument as the message
 
 }  // namespace platform::db::sqlite::fn

@@ -702,6 +702,12 @@ ORA_FN(store) {
     });
 }
 
+ORA_FN(fail) {
+    (void)argc;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    sqlite3_result_error(ctx, text ? text : "ORA-00600: internal error code", -1);
+}
+
 ORA_FN(scalar) {
     (void)argc;
     if (sqlite3_value_int64(argv[1]) > 1)

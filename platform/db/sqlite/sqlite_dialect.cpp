@@ -183,4 +183,23 @@ const SqliteDialect& sqliteDialect() {
     return dialect;
 }
 
+std::string SqliteDialect::siblingKey(const std::string& number) const {
+    return "printf('%010d', " + number + ")";
+}
+
+std::string SqliteDialect::rowKey(const std::vector<std::string>& values) const {
+    std::string out;
+    for (size_t k = 0; k < values.size(); ++k)
+        out += (k ? " || '.' || " : "") + std::string("hex(quote(") + values[k] + "))";
+    return out;
+}
+
+std::string SqliteDialect::contains(const std::string& text, const std::string& part) const {
+    return "(instr(" + text + ", NULLIF(" + part + ", '')) > 0)";
+}
+
+std::string SqliteDialect::fail(const std::string& message) const {
+    return "ora_fail(" + message + ")";
+}
+
 }  // namespace platform::db::sqlite

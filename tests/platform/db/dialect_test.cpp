@@ -374,8 +374,8 @@ TEST_P(Dialect, ErrorsNameTheProblem) {
         {"unknown table", "select * from nosuch", 942, "does not exist"},
         {"unknown function", "select frobnicate(1) from dual", 904, "FROBNICATE"},
         {"ambiguous column", "select id from t, u", 918, "ambiguously"},
-        {"CONNECT BY is refused by name", "select id from t connect by prior id = id", 3001,
-         "CONNECT BY"},
+        {"a row its own child under CONNECT BY is a loop",
+         "select id from t connect by prior id = id", 1436, "CONNECT BY loop"},
         {"a recursive WITH's cycle clause is refused by name",
          "with x (n) as (select 1 from dual union all select n from x) cycle n set c to 1 default "
          "0 select * from x",

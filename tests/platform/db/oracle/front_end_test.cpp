@@ -80,6 +80,16 @@ class PlainDialect : public Dialect {
     std::optional<std::string> longNumberSortKey(const std::string& n) const override {
         return "key(" + n + ")";
     }
+    std::string siblingKey(const std::string& n) const override { return "sibling(" + n + ")"; }
+    std::string rowKey(const std::vector<std::string>& values) const override {
+        std::string out = "row(";
+        for (const std::string& v : values) out += v + ";";
+        return out + ")";
+    }
+    std::string contains(const std::string& text, const std::string& part) const override {
+        return "contains(" + text + ", " + part + ")";
+    }
+    std::string fail(const std::string& message) const override { return "fail(" + message + ")"; }
 };
 
 class FrontEnd : public ::testing::Test {

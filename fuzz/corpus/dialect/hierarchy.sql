@@ -1,0 +1,1 @@
+select level, id, sys_connect_by_path(id, '/') p, connect_by_root id r, connect_by_isleaf l, connect_by_iscycle c from (select codigo_produto id, case when codigo_produto > 1001 then trunc((codigo_produto - 1000) / 2) + 1000 end parent from produto) where level > 1 start with parent is null connect by nocycle prior id = parent and level <= 4 order siblings by id desc

@@ -1,0 +1,1 @@
+select date '2025-01-01' + level - 1 from dual connect by level <= 31
