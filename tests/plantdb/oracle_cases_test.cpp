@@ -853,6 +853,41 @@ TEST_P(OracleCases, HierarchicalQueries) {
     run(cases, std::size(cases));
 }
 
+TEST_P(OracleCases, CastsRowsAndQuantifiedComparisons) {
+    const Case cases[] = {
+        {"CAST rounds as a NUMBER(p,s) column stores; text and dates as converted",
+         "select cast('12.345' as number(4,2)) a, cast(1234.5 as integer) b, cast(12 as "
+         "varchar2(5)) c, cast('04-MAR-25' as date) d, cast(-0.5 as number(2)) e from dual",
+         "12.35\t1235\t12\t04/03/2025 00:00:00\t-1"},
+        {"beyond the precision", "select cast(1234 as number(3)) from dual", "ORA-01438"},
+        {"longer than the text type", "select cast('abcdef' as varchar2(3)) from dual",
+         "ORA-25137"},
+        {"a date is no number", "select cast(sysdate as number) from dual", "ORA-00932"},
+        {"a type the layer does not carry is refused by name",
+         "select cast(1 as timestamp) from dual", "ORA-03001"},
+        {"rows in a list of rows, NULLs as rows compare",
+         "select count(*) from pallet where (situacao, id_pallet) in (('C', 10001), ('A', "
+         "10016), ('X', 10002), (null, 10003))",
+         "2"},
+        {"rows not in a sub-query's rows",
+         "select count(*) from pallet where (situacao, id_pallet) not in (select situacao, "
+         "id_pallet from pallet where id_pallet > 10002)",
+         "2"},
+        {"a row against too few columns", "select 1 from dual where (1, 2) in (select 1 from dual)",
+         "ORA-00947"},
+        {"a row compared by =", "select 1 from dual where (1, 2) = (1, 2)", "ORA-00920"},
+        {"ANY, SOME and ALL over lists",
+         "select count(*) from pallet where id_pallet = any (10001, 10002, 99) and id_pallet > "
+         "all (10000, 10001) and situacao = some ('C', 'I')",
+         "1"},
+        {"= ANY and <> ALL of sub-queries",
+         "select count(*) from pallet where situacao = any (select 'C' from dual) and id_pallet "
+         "<> all (select 10001 from dual)",
+         "22"},
+    };
+    run(cases, std::size(cases));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OracleCases, ::testing::Values(Backend::File, Backend::Server),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::File ? "File" : "Server";

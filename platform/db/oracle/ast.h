@@ -34,7 +34,8 @@ enum class ExprKind {
     Func,
     Case,
     Subquery,
-    Star
+    Star,
+    Row  // (a, b, ...) compared with a sub-query's rows by IN
 };
 
 struct Source;

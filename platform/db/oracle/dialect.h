@@ -73,6 +73,8 @@ class Dialect {
     virtual std::string dateDiff(const std::string& a, const std::string& b) const = 0;
     // A value stored in a NUMBER(p,s) column.
     virtual std::string store(const std::string& value, int precision, int scale) const = 0;
+    // CAST(value AS NUMBER(p,s)): rounded to s places, ORA-01438 beyond p digits.
+    virtual std::string castNumber(const std::string& value, int precision, int scale) const = 0;
     // A scalar sub-query whose query text is `query` and whose only column is `column`.
     virtual std::string scalarSubquery(const std::string& query,
                                        const std::string& column) const = 0;

@@ -860,6 +860,9 @@ class Emitter : public ArgEmitter {
                 return out + "))";
             }
             case ExprKind::InQuery:
+                if (e.args[0]->kind == ExprKind::Row)
+                    return "((" + emitArgs(*e.args[0]) + ")" + (e.negated ? " NOT IN (" : " IN (") +
+                           emitQuery(*e.query) + "))";
                 // A sub-query of bare NULLs takes the type of what it is compared with.
                 if (e.query->output.size() == 1 && e.query->output[0].type == SqlType::Unknown &&
                     e.args[0]->type != SqlType::Unknown)
@@ -980,8 +983,31 @@ class Emitter : public ArgEmitter {
         return out;
     }
 
+    // CAST to NUMBER is rounded and checked as a NUMBER(p,s) column stores (ORA-01438); to
+    // VARCHAR2(n), a longer text is ORA-25137.
+    std::string emitCast(Expr& e) {
+        Expr& x = *e.args[0];
+        if (e.text == "DATE")
+            return x.type == SqlType::Unknown ? dialect_.typedValue("NULL", SqlType::Date)
+                                              : emitAs(x, SqlType::Date);
+        if (e.text == "VARCHAR2") {
+            const std::string text = asText(x);
+            return "CASE WHEN LENGTH(" + text + ") > " + e.args[1]->text + " THEN " +
+                   dialect_.typedValue(
+                       dialect_.fail(quoteString("ORA-25137: Data value out of range")),
+                       SqlType::Text) +
+                   " ELSE " + dialect_.typedValue(text, SqlType::Text) + " END";
+        }
+        const std::string number = asNumber(x);
+        if (e.text == "INTEGER") return dialect_.castNumber(number, 38, 0);
+        if (e.args.size() == 1) return number;
+        return dialect_.castNumber(number, std::atoi(e.args[1]->text.c_str()),
+                                   e.args.size() > 2 ? std::atoi(e.args[2]->text.c_str()) : 0);
+    }
+
     std::string emitFunction(Expr& e) {
         if (e.routine) return e.routine->sqlName + "(" + emitArgs(e) + ")";
+        if (e.pseudo == "CAST") return emitCast(e);
         const OracleFunction& f = *builtin(e);
         std::string out = dialect_.call(f, *this, e);
         if (e.over && !windowed_.count(&e))

@@ -116,6 +116,9 @@ class Parser {
     [[noreturn]] void fail(int code) const {
         static const std::pair<int, const char*> texts[] = {
             {900, "invalid SQL statement"},
+            {902, "invalid datatype"},
+            {920, "invalid relational operator"},
+            {1727, "numeric precision specifier is out of range (1 to 38)"},
             {903, "invalid table name"},
             {904, "invalid identifier"},
             {905, "missing keyword"},
@@ -723,8 +726,9 @@ class Parser {
             if (!t.is(op)) continue;
             std::string name = next().text;
             if (name == "!=" || name == "^=") name = "<>";
+            if (left->kind == ExprKind::Row) fail(920);
             if (peek().kw("ANY") || peek().kw("ALL") || peek().kw("SOME"))
-                unsupported(peek().text + " comparison", peek().pos);
+                return quantified(name, std::move(left));
             return binary(name, std::move(left), additive());
         }
         bool negated = false;
@@ -757,8 +761,11 @@ class Parser {
             grown(*e);
             return e;
         }
+        if (left->kind == ExprKind::Row && !peek().kw("IN")) fail(920);
         if (acceptKw("IN")) {
             expect("(", 906);
+            if (left->kind == ExprKind::Row && !peek().kw("SELECT") && !peek().kw("WITH"))
+                return rowInList(std::move(left), negated);
             if (peek().kw("SELECT") || peek().kw("WITH")) {
                 auto e = make(ExprKind::InQuery, left->pos);
                 e->negated = negated;
@@ -904,7 +911,7 @@ class Parser {
             {"DATE", "'", &Parser::dateLiteral, nullptr},
             {"TIMESTAMP", "'", nullptr, "TIMESTAMP literal"},
             {"INTERVAL", "", nullptr, "INTERVAL"},
-            {"CAST", "(", nullptr, "CAST"},
+            {"CAST", "(", &Parser::castExpr, nullptr},
         };
         if (!t.quoted) {
             for (const KeywordExpr& k : kKeywordExprs) {
@@ -958,6 +965,87 @@ class Parser {
         return e;
     }
 
+    // A copy of an expression that holds no sub-query (what a rewrite repeats).
+    ExprPtr copy(const Expr& e) {
+        if (e.query || e.over) unsupported("a sub-query or window repeated by a rewrite", e.pos);
+        auto c = make(e.kind, e.pos);
+        c->text = e.text;
+        c->parts = e.parts;
+        for (const auto& a : e.args) c->args.push_back(copy(*a));
+        c->negated = e.negated;
+        c->outerMarker = e.outerMarker;
+        c->distinct = e.distinct;
+        c->hasOperand = e.hasOperand;
+        c->hasElse = e.hasElse;
+        c->sourceEnd = e.sourceEnd;
+        c->parenthesized = e.parenthesized;
+        c->height = e.height;
+        return c;
+    }
+
+    ExprPtr joined(const char* op, std::vector<ExprPtr> terms) {
+        ExprPtr e = std::move(terms[0]);
+        for (size_t k = 1; k < terms.size(); ++k) e = binary(op, std::move(e), std::move(terms[k]));
+        if (terms.size() > 1) e->parenthesized = true;
+        return e;
+    }
+
+    // (a, b) [NOT] IN ((1, 2), (3, 4)): (a = 1 AND b = 2) OR (a = 3 AND b = 4), which is how
+    // rows compare, NULLs included. After "IN (".
+    ExprPtr rowInList(ExprPtr row, bool negated) {
+        std::vector<ExprPtr> alternatives;
+        do {
+            const int pos = peek().pos;
+            auto values = primary();
+            if (values->kind != ExprKind::Row) {
+                if (row->args.size() > 1)
+                    throw DbError::oracle(920, "invalid relational operator", pos);
+            }
+            const size_t n = values->kind == ExprKind::Row ? values->args.size() : 1;
+            if (n != row->args.size())
+                throw DbError::oracle(
+                    n > row->args.size() ? 913 : 947,
+                    n > row->args.size() ? "too many values" : "not enough values", pos);
+            std::vector<ExprPtr> equal;
+            for (size_t k = 0; k < n; ++k)
+                equal.push_back(binary("=", copy(*row->args[k]), std::move(values->args[k])));
+            alternatives.push_back(joined("AND", std::move(equal)));
+        } while (accept(","));
+        expect(")", 907);
+        auto e = joined("OR", std::move(alternatives));
+        if (!negated) return e;
+        auto no = make(ExprKind::Unary, row->pos);
+        no->text = "NOT";
+        no->sourceEnd = e->sourceEnd;
+        no->args.push_back(std::move(e));
+        grown(*no);
+        return no;
+    }
+
+    // x op ANY | SOME | ALL (list or sub-query), after the operator: over a list, the
+    // comparisons joined by OR (ANY) or AND (ALL); = ANY of a sub-query is IN, <> ALL NOT IN.
+    ExprPtr quantified(const std::string& op, ExprPtr left) {
+        const bool all = next().text == "ALL";
+        expect("(", 906);
+        if (peek().kw("SELECT") || peek().kw("WITH")) {
+            if (op != (all ? "<>" : "="))
+                unsupported(op + (all ? " ALL" : " ANY") + " of a sub-query", peek().pos);
+            auto e = make(ExprKind::InQuery, left->pos);
+            e->negated = all;
+            e->args.push_back(std::move(left));
+            e->query = query();
+            e->sourceEnd = peek().pos + 1;
+            expect(")", 907);
+            grown(*e, lastQueryHeight_);
+            return e;
+        }
+        std::vector<ExprPtr> terms;
+        do terms.push_back(binary(op, copy(*left), expr()));
+        while (accept(","));
+        expect(")", 907);
+        return joined(all ? "AND" : "OR", std::move(terms));
+    }
+
     // "(" a sub-query ")" or "(" an expression ")".
     ExprPtr parenthesized() {
         const Token& t = next();
@@ -970,7 +1058,16 @@ class Parser {
             return e;
         }
         auto e = expr();
-        if (peek().is(",")) unsupported("expression list", peek().pos);
+        if (peek().is(",")) {
+            // (a, b, ...): a row, only before IN.
+            auto row = make(ExprKind::Row, t.pos);
+            row->args.push_back(std::move(e));
+            while (accept(",")) row->args.push_back(expr());
+            row->sourceEnd = peek().pos + 1;
+            expect(")", 907);
+            grown(*row);
+            return row;
+        }
         e->sourceEnd = peek().pos + 1;
         e->parenthesized = true;
         expect(")", 907);
@@ -1052,6 +1149,40 @@ class Parser {
         e->args.push_back(expr());
         e->sourceEnd = peek().pos + 1;
         expect(")", 907);
+        return e;
+    }
+
+    // CAST(expr AS type): a call of CAST whose text is the type (NUMBER, VARCHAR2, DATE) with
+    // its precision and scale, or length, as number arguments after the value.
+    ExprPtr castExpr() {
+        const Token& t = next();
+        expect("(", 906);
+        auto e = make(ExprKind::Func, t.pos);
+        e->parts.push_back(Name{"CAST", false});
+        e->pseudo = "CAST";
+        e->args.push_back(expr());
+        expectKw("AS", 905);
+        const Token& type = next();
+        if (type.kind != Tok::Ident) fail(902);
+        static const std::pair<const char*, const char*> kTypes[] = {
+            {"NUMBER", "NUMBER"},     {"NUMERIC", "NUMBER"},   {"DECIMAL", "NUMBER"},
+            {"INTEGER", "INTEGER"},   {"INT", "INTEGER"},      {"SMALLINT", "INTEGER"},
+            {"VARCHAR2", "VARCHAR2"}, {"VARCHAR", "VARCHAR2"}, {"NVARCHAR2", "VARCHAR2"},
+            {"DATE", "DATE"}};
+        for (const auto& [written, as] : kTypes)
+            if (type.kw(written)) e->text = as;
+        if (e->text.empty()) unsupported("CAST AS " + type.text, type.pos);
+        if (accept("(")) {
+            do {
+                if (peek().kind != Tok::Number) fail(1727);
+                e->args.push_back(literal(ExprKind::Number));
+            } while (accept(","));
+            if (peek().kw("BYTE") || peek().kw("CHAR")) next();
+            expect(")", 907);
+        }
+        e->sourceEnd = peek().pos + 1;
+        expect(")", 907);
+        grown(*e);
         return e;
     }
 

@@ -798,9 +798,13 @@ class Resolver {
                 if (e.outerMarker && !e.source)
                     throw DbError::oracle(936, "missing expression", e.pos);
                 return;
+            case ExprKind::Row:
+                throw DbError::oracle(907, "missing right parenthesis", e.pos);
+            case ExprKind::InQuery:
+                if (e.args[0]->kind == ExprKind::Row) return resolveRowIn(e, scope);
+                [[fallthrough]];
             case ExprKind::Subquery:
             case ExprKind::Exists:
-            case ExprKind::InQuery:
                 for (auto& a : e.args) resolveExpr(*a, scope);
                 resolveQuery(*e.query, &scope);
                 if (e.kind == ExprKind::Subquery) {
@@ -886,6 +890,52 @@ class Resolver {
         }
     }
 
+    // (a, b) IN (SELECT x, y ...): as many columns as values, each pair of one type (the
+    // engines compare rows without converting).
+    void resolveRowIn(Expr& e, Scope& scope) {
+        Expr& row = *e.args[0];
+        for (auto& a : row.args) resolveExpr(*a, scope);
+        resolveQuery(*e.query, &scope);
+        const size_t n = e.query->output.size();
+        if (n != row.args.size())
+            throw DbError::oracle(n > row.args.size() ? 913 : 947,
+                                  n > row.args.size() ? "too many values" : "not enough values",
+                                  e.pos);
+        for (size_t k = 0; k < n; ++k) {
+            const SqlType a = row.args[k]->type, b = e.query->output[k].type;
+            meet(a, b, row.args[k]->pos);
+            if (a != b && a != SqlType::Unknown && b != SqlType::Unknown)
+                throw DbError::oracle(
+                    3001, "unimplemented feature: a row compared with columns of other types",
+                    row.args[k]->pos);
+        }
+        e.type = SqlType::Number;
+    }
+
+    // CAST(x AS type): NUMBER, NUMBER(p[, s]), INTEGER, VARCHAR2(n), DATE.
+    void resolveCast(Expr& e) {
+        const SqlType from = e.args[0]->type;
+        const std::string& to = e.text;
+        e.type = to == "DATE" ? SqlType::Date : to == "VARCHAR2" ? SqlType::Text : SqlType::Number;
+        if (from == SqlType::Blob) inconsistent(e.type, from, e.pos);
+        if ((e.type == SqlType::Number && from == SqlType::Date) ||
+            (e.type == SqlType::Date && from == SqlType::Number))
+            inconsistent(e.type, from, e.pos);
+        const size_t sizes = e.args.size() - 1;
+        auto size = [&](size_t k) { return std::atoi(e.args[k]->text.c_str()); };
+        if ((to == "VARCHAR2" && sizes != 1) || (to == "NUMBER" && sizes > 2) ||
+            ((to == "DATE" || to == "INTEGER") && sizes > 0))
+            throw DbError::oracle(907, "missing right parenthesis", e.pos);
+        if (to == "VARCHAR2" && (size(1) < 1 || size(1) > 4000))
+            throw DbError::oracle(910, "specified length too long for its datatype", e.pos);
+        if (to == "NUMBER" && sizes > 0 && (size(1) < 1 || size(1) > 38))
+            throw DbError::oracle(1727, "numeric precision specifier is out of range (1 to 38)",
+                                  e.pos);
+        if (to == "NUMBER" && sizes > 1 && (size(2) < -84 || size(2) > 127))
+            throw DbError::oracle(1728, "numeric scale specifier is out of range (-84 to 127)",
+                                  e.pos);
+    }
+
     // A call's arguments and window: no analytic call inside a group function's or another
     // analytic call's arguments, nor outside a select list or ORDER BY (ORA-30483).
     void resolveCallOperands(Expr& e, Scope& scope) {
@@ -953,6 +1003,7 @@ class Resolver {
     }
 
     void resolveFunction(Expr& e) {
+        if (e.pseudo == "CAST") return resolveCast(e);
         if (e.parts.size() == 1 && !e.parts[0].quoted && e.parts[0].text == "SYS_CONNECT_BY_PATH") {
             if (e.args.size() != 2 || e.distinct || e.over)
                 throw DbError::oracle(909, "invalid number of arguments", e.pos);
@@ -1105,6 +1156,8 @@ bool mayBeLong(const Expr& e) {
         }
         case ExprKind::Func: {
             if (e.routine) return false;
+            if (e.pseudo == "CAST")
+                return e.text == "NUMBER" && e.args.size() == 1 && mayBeLong(*e.args[0]);
             const OracleFunction* f = builtin(e);
             if (f->width != Width::AsArgs) return f->width == Width::Long;
             for (const auto& a : e.args)

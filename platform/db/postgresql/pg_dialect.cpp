@@ -186,4 +186,9 @@ std::string PgDialect::fail(const std::string& message) const {
     return "ora_support.fail(" + message + ")";
 }
 
+std::string PgDialect::castNumber(const std::string& value, int precision, int scale) const {
+    return "CAST(" + value + " AS NUMERIC(" + std::to_string(precision) + ", " +
+           std::to_string(scale) + "))";
+}
+
 }  // namespace platform::db::postgresql

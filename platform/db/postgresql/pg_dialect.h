@@ -47,6 +47,7 @@ class PgDialect : public oracle::Dialect {
     std::string rowKey(const std::vector<std::string>& values) const override;
     std::string contains(const std::string& text, const std::string& part) const override;
     std::string fail(const std::string& message) const override;
+    std::string castNumber(const std::string& value, int precision, int scale) const override;
     std::string compareNumbers(const std::string& op, const NumberOperand& a,
                                const NumberOperand& b) const override;
     std::string numberBetween(const NumberOperand& x, const NumberOperand& lo,

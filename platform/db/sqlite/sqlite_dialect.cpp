@@ -202,4 +202,8 @@ std::string SqliteDialect::fail(const std::string& message) const {
     return "ora_fail(" + message + ")";
 }
 
+std::string SqliteDialect::castNumber(const std::string& value, int precision, int scale) const {
+    return store(value, precision, scale);
+}
+
 }  // namespace platform::db::sqlite

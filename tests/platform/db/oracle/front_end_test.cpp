@@ -80,6 +80,9 @@ class PlainDialect : public Dialect {
     std::optional<std::string> longNumberSortKey(const std::string& n) const override {
         return "key(" + n + ")";
     }
+    std::string castNumber(const std::string& v, int p, int s) const override {
+        return "cast(" + v + ", " + std::to_string(p) + ", " + std::to_string(s) + ")";
+    }
     std::string siblingKey(const std::string& n) const override { return "sibling(" + n + ")"; }
     std::string rowKey(const std::vector<std::string>& values) const override {
         std::string out = "row(";

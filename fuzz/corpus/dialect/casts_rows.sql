@@ -1,0 +1,1 @@
+select cast(peso as number(5,1)), cast(situacao as varchar2(3)) from pallet p, lote_entrada l where (p.id_pallet, situacao) in ((l.id_pallet, 'C'), (10001, 'A')) and id_lote > all (1, 2) and p.id_pallet = any (select id_pallet from pallet)
