@@ -74,4 +74,11 @@ ORA_FN(nlsSet);
 ORA_FN(store);
 ORA_FN(scalar);
 
+// Regular expressions on Tcl's engine (regexp_functions.cpp).
+ORA_FN(regexpLike);
+ORA_FN(regexpSubstr);
+ORA_FN(regexpInstr);
+ORA_FN(regexpReplace);
+ORA_FN(regexpCount);
+
 }  // namespace platform::db::sqlite::fn
