@@ -764,6 +764,16 @@ TEST_P(OracleCases, RegularExpressions) {
          "'^Aba') and q.codigo_produto = p.codigo_produto) from dual",
          "6\t0\tsim\t1"},
         {"REGEXP_LIKE has no value", "select regexp_like('a', 'a') from dual", "ORA-00904"},
+        {"patterns, match parameters and replacements computed in the statement",
+         "select regexp_substr('aXbxc', 'x' || '.', 1, 1, lower('I')), regexp_count('a' || "
+         "chr(10) || 'b', '^' || '.', 1, 'm' || 'n'), regexp_replace('a.b', '[' || '.' || ']', "
+         "'\\'), regexp_replace('abc', '(b)', '<' || '\\1\\&' || '>'), (select count(*) from "
+         "draxo.produto where regexp_like(descricao, substr(descricao, 1, 3))) from dual",
+         "Xb\t2\ta\\b\ta<b\\&>c\t40"},
+        {"a computed pattern that is malformed",
+         "select regexp_substr('abc', '(' || 'a') from dual", "ORA-12725"},
+        {"a computed match parameter that is unknown",
+         "select regexp_instr('abc', 'a' || 'b', 1, 1, 0, 'q' || 'x') from dual", "ORA-01760"},
         {"grouped by a sub-string",
          "select regexp_substr(descricao, '^\\w+') w, count(*) from draxo.produto where "
          "regexp_like(descricao, '^co', 'i') group by regexp_substr(descricao, '^\\w+') order by 1",

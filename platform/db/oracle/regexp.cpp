@@ -9,25 +9,27 @@ namespace platform::db::oracle {
 
 namespace {
 
+const RegexpError kErrors[] = {
+    {1760, "illegal argument for function"},
+    {12722, "regular expression internal error"},
+    {12725, "unmatched parentheses in regular expression"},
+    {12726, "unmatched bracket in regular expression"},
+    {12727, "invalid back reference in regular expression"},
+    {12728, "invalid range in regular expression"},
+    {12729, "invalid character class in regular expression"},
+};
+
 [[noreturn]] void refuse(int code) {
-    static const std::pair<int, const char*> texts[] = {
-        {12722, "regular expression internal error"},
-        {12725, "unmatched parentheses in regular expression"},
-        {12726, "unmatched bracket in regular expression"},
-        {12727, "invalid back reference in regular expression"},
-        {12728, "invalid range in regular expression"},
-        {12729, "invalid character class in regular expression"},
-    };
-    for (const auto& [c, text] : texts)
-        if (c == code) throw DbError::oracle(code, text);
+    for (const RegexpError& e : kErrors)
+        if (e.code == code) throw DbError::oracle(code, e.text);
     throw DbError::oracle(12722, "regular expression internal error");
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiAlnum(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiAlnum(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 class Translator {
   public:
@@ -231,16 +233,14 @@ class Translator {
                 afterRange = false;
                 continue;
             }
-            if (c == '-' && afterRange && i_ + 1 < in_.size() && in_[i_ + 1] != ']')
-                refuse(12728);
+            if (c == '-' && afterRange && i_ + 1 < in_.size() && in_[i_ + 1] != ']') refuse(12728);
             char32_t low;
             const size_t n = utf8Character(in_, i_, low);
             const std::string lowText(in_.substr(i_, n));
             i_ += n;
             afterRange = false;
             if (i_ + 1 < in_.size() && in_[i_] == '-' && in_[i_ + 1] != ']') {
-                if (in_[i_ + 1] == '[' && i_ + 2 < in_.size() && in_[i_ + 2] == ':')
-                    refuse(12728);
+                if (in_[i_ + 1] == '[' && i_ + 2 < in_.size() && in_[i_ + 2] == ':') refuse(12728);
                 char32_t high;
                 const size_t m = utf8Character(in_, i_ + 1, high);
                 if (high < low) refuse(12728);
@@ -259,8 +259,8 @@ class Translator {
     static std::string plain(const std::string& ch) { return ch == "\\" ? "\\\\" : ch; }
 
     static bool knownClass(std::string_view name) {
-        static const char* const classes[] = {"alpha", "alnum", "digit", "lower",
-                                              "upper", "space", "punct", "print",
+        static const char* const classes[] = {"alpha", "alnum", "digit",  "lower",
+                                              "upper", "space", "punct",  "print",
                                               "graph", "cntrl", "xdigit", "blank"};
         for (const char* k : classes)
             if (name == k) return true;
@@ -316,7 +316,7 @@ MatchOptions readMatchParameter(std::string_view letters) {
                 o.extended = true;
                 break;
             default:
-                throw DbError::oracle(1760, "illegal argument for function");
+                refuse(1760);
         }
     }
     return o;
@@ -343,5 +343,7 @@ std::string serverReplacement(std::string_view oracle) {
 }
 
 void regexpInternalError() { refuse(12722); }
+
+std::span<const RegexpError> regexpErrors() { return kErrors; }
 
 }  // namespace platform::db::oracle

@@ -1,6 +1,6 @@
 #pragma once
 // Oracle's regular expressions (POSIX extended syntax with Perl's \d \s \w classes, lazy
-// quantifiers and back-references) rewritten for Henry Spencer's advanced regular expressions,
+// quantifiers and back-references) rewritten for the advanced regular expressions (ARE),
 // the engine both backends run: Tcl's library on the embedded one, the server's own regexp_*
 // functions on PostgreSQL. Oracle's rules that the engine does not share are bridged here, once
 // for both: a backslash inside a bracket expression is a plain character, `.` stops at a newline
@@ -13,6 +13,7 @@
 //   TranslatedPattern p = translatePattern("^\\d+$", o);   // ORA-12725..12729, ORA-12722
 //   engine.compile(p.pattern, o.ignoreCase, o.multiLine); // newline-sensitive anchors for `m`
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,14 @@ std::string serverReplacement(std::string_view oracle);
 // The length of the UTF-8 character at byte `i` and its code point; a byte that starts no
 // character is one of its own (its value the code point).
 size_t utf8Character(std::string_view s, size_t i, char32_t& code);
+
+// Oracle's words for each code the rules above raise (ORA-01760, ORA-12722..12729), for the
+// server's own copy of the rules (a pattern that is no literal is rewritten on the server).
+struct RegexpError {
+    int code;
+    const char* text;
+};
+std::span<const RegexpError> regexpErrors();
 
 // The error of an invalid pattern that the engine found and the checks above did not: ORA-12722.
 [[noreturn]] void regexpInternalError();

@@ -317,10 +317,11 @@ std::string extract(ArgEmitter& out, Expr& e) {
 }
 
 // ---- regular expressions: the server's regexp_* functions --------------------------------
-// The pattern and the match parameter are read here, as literals, by the rules of
-// oracle/regexp.h that the embedded backend applies to each row; the server then runs the
-// rewritten pattern on the same engine. A pattern the checks refuse is refused for each row
-// whose arguments are not NULL, as there.
+// A literal pattern and match parameter are rewritten here by the rules of oracle/regexp.h
+// that the embedded backend applies to each row, any other by the script's copy of them
+// (ora_support.regexp_pattern) for each row; the server then runs the rewritten pattern on the
+// same engine. A pattern the checks refuse is refused for each row whose arguments are not
+// NULL, as there.
 
 std::string sqlText(const std::string& s) {
     std::string out = "'";
@@ -329,15 +330,13 @@ std::string sqlText(const std::string& s) {
 }
 
 // A literal argument's text; nullopt for NULL (and for an argument the call leaves out).
-std::optional<std::string> literalArg(Expr& e, size_t k, const char* what) {
+std::optional<std::string> literalArg(Expr& e, size_t k) {
     if (e.args.size() <= k || e.args[k]->kind == ExprKind::Null) return std::nullopt;
-    Expr& a = *e.args[k];
-    if (a.kind != ExprKind::String)
-        throw DbError::oracle(3001,
-                              std::string("unimplemented feature: a regular expression ") + what +
-                                  " that is not a literal",
-                              a.pos);
-    return a.text;
+    return e.args[k]->text;
+}
+bool isLiteral(Expr& e, size_t k) {
+    return e.args.size() <= k || e.args[k]->kind == ExprKind::Null ||
+           e.args[k]->kind == ExprKind::String;
 }
 
 struct RegexpArgs {
@@ -345,11 +344,19 @@ struct RegexpArgs {
     std::optional<std::string> pattern;  // the engine's, as an SQL literal; nullopt for NULL
     std::string flags;                   // the server's flags for the match parameter
     std::optional<DbError> refused;      // a malformed pattern or match parameter
+    bool perRow = false;                 // rewritten on the server: NULL for a NULL pattern
 };
 RegexpArgs regexpArgs(ArgEmitter& out, Expr& e, size_t matchArg) {
     RegexpArgs r{txt(out, e, 0), std::nullopt, "", std::nullopt};
-    const auto letters = literalArg(e, matchArg, "match parameter");
-    const auto pattern = literalArg(e, 1, "pattern");
+    if (!isLiteral(e, 1) || !isLiteral(e, matchArg)) {
+        const std::string letters = e.args.size() > matchArg ? txt(out, e, matchArg) : "NULL";
+        r.pattern = "ora_support.regexp_pattern(" + txt(out, e, 1) + ", " + letters + ")";
+        r.flags = "ora_support.regexp_flags(" + letters + ")";
+        r.perRow = true;
+        return r;
+    }
+    const auto letters = literalArg(e, matchArg);
+    const auto pattern = literalArg(e, 1);
     if (!pattern) return r;
     try {
         const oracle::MatchOptions o = oracle::readMatchParameter(letters.value_or(""));
@@ -397,10 +404,13 @@ struct Checks {
     std::vector<std::string> nulls;
     std::string ranges;
 };
+// `noPattern` is the answer for a NULL pattern, which the server's rewriting finds row by row
+// (before the range checks, as the embedded backend).
 std::string regexpCase(const RegexpArgs& r, const Checks& c, const char* type,
-                       const std::string& call) {
+                       const std::string& call, const std::string& noPattern = "NULL") {
     std::string s = whenNull(r.source, c.nulls);
     if (r.refused) return s + " ELSE " + refusal(*r.refused, r.source, type) + " END";
+    if (r.perRow) s += " WHEN " + *r.pattern + " IS NULL THEN " + noPattern;
     return s + c.ranges + " ELSE " + call + " END";
 }
 
@@ -476,7 +486,8 @@ std::string regexpReplace(ArgEmitter& out, Expr& e) {
     return regexpCase(r, c, "TEXT",
                       nonEmpty("regexp_replace(" + r.source + ", " + r.pattern.value_or("") + ", " +
                                replacementArg(out, e) + ", " + wholeOr(out, e, 3, "1") + ", " +
-                               wholeOr(out, e, 4, "0") + ", " + r.flags + ")"));
+                               wholeOr(out, e, 4, "0") + ", " + r.flags + ")"),
+                      r.source);
 }
 
 std::string regexpCount(ArgEmitter& out, Expr& e) {

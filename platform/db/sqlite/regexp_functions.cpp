@@ -62,7 +62,8 @@ const Compiled& compiled(const std::string& pattern, const std::string& letters)
     c->key = key;
     c->groups = translated.groups;
     c->multiLine = options.multiLine;
-    c->object = Tcl_NewStringObj(translated.pattern.data(), static_cast<int>(translated.pattern.size()));
+    c->object =
+        Tcl_NewStringObj(translated.pattern.data(), static_cast<int>(translated.pattern.size()));
     Tcl_IncrRefCount(c->object);
     int flags = TCL_REG_ADVANCED;
     if (options.ignoreCase) flags |= TCL_REG_NOCASE;
@@ -124,8 +125,8 @@ class Subject {
         // ^ holds only at the start of the text, or after a newline with `m`.
         const bool lineStart =
             at == 0 || (c.multiLine && units_[static_cast<size_t>(at) - 1] == '\n');
-        const int found = Tcl_RegExpExecObj(nullptr, c.regexp, object_, at, -1,
-                                            lineStart ? 0 : TCL_REG_NOTBOL);
+        const int found =
+            Tcl_RegExpExecObj(nullptr, c.regexp, object_, at, -1, lineStart ? 0 : TCL_REG_NOTBOL);
         if (found < 0) oracle::regexpInternalError();
         if (found == 0) return std::nullopt;
         Tcl_RegExpInfo info;
@@ -161,7 +162,7 @@ std::optional<std::string> textArg(int argc, sqlite3_value** argv, int k) {
 
 // A whole-number argument, `fallback` when the call leaves it out; nullopt for NULL.
 struct Whole {
-    double value;     // truncated
+    double value;      // truncated
     std::string text;  // as given, for the message
 };
 std::optional<Whole> wholeArg(int argc, sqlite3_value** argv, int k, double fallback) {
@@ -175,7 +176,9 @@ void outOfRange(const Whole& w) {
     throw DbError::oracle(1428, "argument '" + w.text + "' is out of range");
 }
 // The value within [lo, hi]: past either end no answer changes.
-int clamp(double v, int lo, int hi) { return static_cast<int>(std::min<double>(std::max<double>(v, lo), hi)); }
+int clamp(double v, int lo, int hi) {
+    return static_cast<int>(std::min<double>(std::max<double>(v, lo), hi));
+}
 
 void resultText(sqlite3_context* ctx, const std::string& s) {
     if (s.empty())
