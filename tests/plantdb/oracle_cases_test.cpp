@@ -788,6 +788,8 @@ TEST_P(OracleCases, RegularExpressions) {
         {"an unknown class", "select 1 from dual where regexp_like('a', '[[:letter:]]')",
          "ORA-12729"},
         {"a quantifier of nothing", "select regexp_substr('abc', '*a') from dual", "ORA-12722"},
+        {"a collating element the engine does not know",
+         "select regexp_substr('abc', '[[.xx.]]') from dual", "ORA-12722"},
         {"an unknown match parameter", "select regexp_count('abc', 'a', 1, 'g') from dual",
          "ORA-01760"},
         {"position 0", "select regexp_substr('abc', 'a', 0) from dual", "ORA-01428"},
