@@ -19,8 +19,7 @@ namespace oracle = platform::db::oracle;
 std::string frontEnd(const std::string& pattern, const std::string& letters) {
     try {
         const oracle::MatchOptions o = oracle::readMatchParameter(letters);
-        const std::string flags =
-            std::string(o.ignoreCase ? "i" : "c") + (o.multiLine ? "w" : "");
+        const std::string flags = std::string(o.ignoreCase ? "i" : "c") + (o.multiLine ? "w" : "");
         return oracle::translatePattern(pattern, o).pattern + " / " + flags;
     } catch (const platform::db::DbError& e) {
         return e.what();
