@@ -4,6 +4,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache
       qt6-base-dev libgl-dev libsqlite3-dev libxlsxwriter-dev
       libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libmpfr-dev libssl-dev
+      tcl8.6-dev  # the regular expressions of the embedded backend (Tcl's engine, the server's)
       fonts-liberation poppler-utils unzip qt6-translations-l10n
       xvfb xauth xdotool imagemagick  # the x11 tests and screenshots of the windows (README)
       clang libclang-rt-14-dev  # libFuzzer and the sanitizers of scripts/fuzz.sh

@@ -490,8 +490,8 @@ TEST_P(OracleCases, SilentAnswersAreRefused) {
          "select case when 'a ' = 'a' then 'y' else 'n' end from dual", "y"},
         {"30 February", "select to_date('30/02/2024', 'DD/MM/YYYY') from dual", "ORA-01839"},
         {"day 32", "select to_date('32/01/2024', 'DD/MM/YYYY') from dual", "ORA-01847"},
-        {"a server function the layer does not carry out",
-         "select regexp_substr('abc', 'b') from dual", "ORA-03001"},
+        {"a server function the layer does not carry out", "select soundex('abc') from dual",
+         "ORA-03001"},
         {"an unsupported pseudo-column", "select systimestamp from dual", "ORA-03001"},
         {"an unknown name stays an invalid identifier", "select no_such_function(1) from dual",
          "ORA-00904"},
@@ -884,6 +884,119 @@ TEST_P(OracleCases, CastsRowsAndQuantifiedComparisons) {
          "select count(*) from pallet where situacao = any (select 'C' from dual) and id_pallet "
          "<> all (select 10001 from dual)",
          "22"},
+// Oracle's regular expressions: its syntax where the engine reads the pattern otherwise (a
+// backslash in brackets, `.` and newlines, `x`), the match parameters, the optional arguments
+// of each function, NULLs, and the codes of a malformed pattern or argument.
+TEST_P(OracleCases, RegularExpressions) {
+    const Case cases[] = {
+        {"Perl's classes, POSIX classes, a lazy quantifier",
+         "select regexp_substr('Lote 42-B', '\\d+'), regexp_substr('Lote 42-B', '[[:alpha:]]+', "
+         "1, 2), regexp_count('a1 b2 c3', '\\w\\d'), regexp_substr('<a><b>', '<.+?>'), "
+         "regexp_substr('<a><b>', '<.+>') from dual",
+         "42\tB\t3\t<a>\t<a><b>"},
+        {"a backslash inside brackets is itself",
+         "select regexp_replace('C:\\tmp\\x', '[\\]', '/'), regexp_count('a\\d1', '[\\d]') from "
+         "dual",
+         "C:/tmp/x\t2"},
+        {"^ and $ at the ends of the text, with m at the ends of each line",
+         "select regexp_count('l1' || chr(10) || 'l2', '^l'), regexp_count('l1' || chr(10) || "
+         "'l2', '^l', 1, 'm'), regexp_substr('a1' || chr(10) || 'b2', '\\d$'), "
+         "regexp_substr('a1' || chr(10) || 'b2', '\\d$', 1, 1, 'm') from dual",
+         "1\t2\t2\t1"},
+        {"a dot stops at a newline unless n; a negated bracket does not",
+         "select regexp_instr('ab' || chr(10) || 'cd', 'b.c'), regexp_instr('ab' || chr(10) || "
+         "'cd', 'b.c', 1, 1, 0, 'n'), regexp_instr('ab' || chr(10) || 'cd', 'b[^x]c') from dual",
+         "0\t2\t2"},
+        {"i and c, the last one given wins",
+         "select regexp_substr('AbC', '[a-c]+', 1, 1, 'i'), regexp_substr('AbC', '[a-c]+', 1, 1, "
+         "'ic'), regexp_substr('AbC', '[a-c]+', 1, 1, 'ci'), regexp_substr('AÇÃO', 'ação', 1, 1, "
+         "'i') from dual",
+         "AbC\tb\tAbC\tAÇÃO"},
+        {"x drops white space, and # is no comment",
+         "select regexp_substr('ab#c', 'a b # c', 1, 1, 'x'), regexp_substr('ab c', 'b c') from "
+         "dual",
+         "ab#c\tb c"},
+        {"a group of the n-th match; one that took no part",
+         "select regexp_substr('k1=v1; k2=v2', '(\\w+)=(\\w+)', 1, 2, null, 2), "
+         "nvl(regexp_substr('ab', '(a)(x)?', 1, 1, null, 2), '-'), regexp_instr('abcabc', "
+         "'(b)(c)', 1, 2, 0, 'c', 2), regexp_instr('ab', '(a)(x)?', 1, 1, 0, null, 2) from dual",
+         "v2\t-\t6\t0"},
+        {"back-references in the pattern, a digit after one",
+         "select regexp_substr('abcabc xyzxyz', '(\\w{3})\\1', 1, 2), regexp_count('aa1 a1', "
+         "'(a)\\11') from dual",
+         "xyzxyz\t1"},
+        {"back-references in the replacement; \\\\ is a backslash, \\& two characters",
+         "select regexp_replace('John Smith', '(\\w+) (\\w+)', '\\2, \\1'), "
+         "regexp_replace('a.b', '\\.', '\\\\'), regexp_replace('abc', 'b', '[\\&]') from dual",
+         "Smith, John\ta\\b\ta[\\&]c"},
+        {"REGEXP_REPLACE: occurrence 0 is every one, a position skips the start",
+         "select regexp_replace('a-b-c', '-', '+', 1, 2), regexp_replace('a-b-c', '-', '+', 1, 0), "
+         "regexp_replace('a-b-c', '-', '+', 3), regexp_replace('abc', 'x*', '-') from dual",
+         "a-b+c\ta+b+c\ta-b+c\t-a-b-c-"},
+        {"REGEXP_INSTR: the start, or the character after the match; 0 when none",
+         "select regexp_instr('a1b22c333', '\\d+', 1, 3), regexp_instr('a1b22c333', '\\d+', 1, 3, "
+         "1), regexp_instr('a1b22c333', 'x') from dual",
+         "7\t10\t0"},
+        {"REGEXP_COUNT from a position, without case",
+         "select regexp_count('a1b22c333', '\\d+'), regexp_count('a1b22c333', '\\d', 5), "
+         "regexp_count('AaA', 'a', 1, 'i') from dual",
+         "3\t4\t3"},
+        {"positions and occurrences are truncated",
+         "select regexp_substr('abcabc', 'a', 2.9), regexp_instr('abcabc', 'a', 1, 2.5) from dual",
+         "a\t4"},
+        {"NULL and empty texts: NULL, or the source back from REGEXP_REPLACE",
+         "select nvl(regexp_substr(null, 'a'), '-'), nvl(regexp_substr('abc', ''), '-'), "
+         "nvl(regexp_substr('abc', 'x*'), '-'), nvl(to_char(regexp_count('abc', null)), '-'), "
+         "regexp_replace('abc', null, 'x'), regexp_replace('abc', 'b', null), "
+         "nvl(regexp_replace('aaa', 'a'), '-'), regexp_substr('abc', 'b', 1, 1, '') from dual",
+         "-\t-\t-\t-\tabc\tac\t-\tb"},
+        {"REGEXP_LIKE is a condition: WHERE, NOT, CASE WHEN, ON; NULL is no match",
+         "select (select count(*) from draxo.produto where regexp_like(descricao, 'fil[eé]', "
+         "'i')), (select count(*) from dual where not regexp_like(null, 'a')), case when "
+         "regexp_like('Lote 42', '^lote \\d+$', 'i') then 'sim' else 'não' end, (select "
+         "count(*) from draxo.produto p join draxo.produto q on regexp_like(q.descricao, "
+         "'^Aba') and q.codigo_produto = p.codigo_produto) from dual",
+         "6\t0\tsim\t1"},
+        {"REGEXP_LIKE has no value", "select regexp_like('a', 'a') from dual", "ORA-00904"},
+        {"patterns, match parameters and replacements computed in the statement",
+         "select regexp_substr('aXbxc', 'x' || '.', 1, 1, lower('I')), regexp_count('a' || "
+         "chr(10) || 'b', '^' || '.', 1, 'm' || 'n'), regexp_replace('a.b', '[' || '.' || ']', "
+         "'\\'), regexp_replace('abc', '(b)', '<' || '\\1\\&' || '>'), (select count(*) from "
+         "draxo.produto where regexp_like(descricao, substr(descricao, 1, 3))) from dual",
+         "Xb\t2\ta\\b\ta<b\\&>c\t40"},
+        {"a computed pattern that is malformed",
+         "select regexp_substr('abc', '(' || 'a') from dual", "ORA-12725"},
+        {"a computed match parameter that is unknown",
+         "select regexp_instr('abc', 'a' || 'b', 1, 1, 0, 'q' || 'x') from dual", "ORA-01760"},
+        {"grouped by a sub-string",
+         "select regexp_substr(descricao, '^\\w+') w, count(*) from draxo.produto where "
+         "regexp_like(descricao, '^co', 'i') group by regexp_substr(descricao, '^\\w+') order by 1",
+         "Contrafilé\t2\nCoração\t1\nCostela\t1\nCoxão\t4"},
+        {"unmatched parenthesis", "select regexp_substr('abc', '(a') from dual", "ORA-12725"},
+        {"unmatched closing parenthesis", "select regexp_count('abc', 'a)') from dual",
+         "ORA-12725"},
+        {"unmatched bracket", "select regexp_instr('abc', '[a') from dual", "ORA-12726"},
+        {"a back-reference to no group", "select regexp_substr('aa', '(a)\\2') from dual",
+         "ORA-12727"},
+        {"a reversed range", "select regexp_replace('abc', '[z-a]', 'x') from dual", "ORA-12728"},
+        {"an unknown class", "select 1 from dual where regexp_like('a', '[[:letter:]]')",
+         "ORA-12729"},
+        {"a quantifier of nothing", "select regexp_substr('abc', '*a') from dual", "ORA-12722"},
+        {"a collating element the engine does not know",
+         "select regexp_substr('abc', '[[.xx.]]') from dual", "ORA-12722"},
+        {"an unknown match parameter", "select regexp_count('abc', 'a', 1, 'g') from dual",
+         "ORA-01760"},
+        {"position 0", "select regexp_substr('abc', 'a', 0) from dual", "ORA-01428"},
+        {"occurrence 0 of REGEXP_INSTR", "select regexp_instr('abc', 'a', 1, 0) from dual",
+         "ORA-01428"},
+        {"a negative occurrence of REGEXP_REPLACE",
+         "select regexp_replace('abc', 'a', 'x', 1, -1) from dual", "ORA-01428"},
+        {"sub-expression 10", "select regexp_substr('abc', 'a', 1, 1, null, 10) from dual",
+         "ORA-01428"},
+        {"a negative return option", "select regexp_instr('abc', 'a', 1, 1, -1) from dual",
+         "ORA-01428"},
+        {"a malformed pattern over no rows",
+         "select count(regexp_substr(descricao, '(')) from draxo.produto where 1 = 0", "0"},
     };
     run(cases, std::size(cases));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/db_error.h"
+#include "platform/db/oracle/functions.h"
 #include "platform/db/oracle/resolver.h"
 
 namespace platform::db::oracle {
@@ -14,8 +15,17 @@ bool isComparison(const std::string& op) {
            op == "LIKE";
 }
 
+// REGEXP_LIKE is a condition, not a function: it has no value.
+bool isRegexpLike(const Expr& e) {
+    if (e.kind != ExprKind::Func || e.routine) return false;
+    const OracleFunction* f = builtin(e);
+    return f && std::string_view(f->name) == "REGEXP_LIKE";
+}
+
 bool isCondition(const Expr& e) {
     switch (e.kind) {
+        case ExprKind::Func:
+            return isRegexpLike(e);
         case ExprKind::Binary:
             return isComparison(e.text) || e.text == "AND" || e.text == "OR";
         case ExprKind::Unary:
@@ -196,6 +206,9 @@ class Checker {
     // `code` is the server's error for a bare condition in this place; in parentheses it is
     // always a missing right parenthesis.
     void value(const Expr& e, int code) {
+        // The server knows no function of that name.
+        if (isRegexpLike(e))
+            throw DbError::oracle(904, "\"REGEXP_LIKE\": invalid identifier", e.pos);
         if (isCondition(e)) {
             if (e.parenthesized) code = 907;
             static const std::pair<int, const char*> texts[] = {

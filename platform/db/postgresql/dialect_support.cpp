@@ -8,6 +8,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/formats.h"
+#include "platform/db/oracle/regexp.h"
 
 namespace platform::db::postgresql {
 
@@ -703,6 +704,204 @@ BEGIN
 END
 $$;
 
+-- ---- Regular expressions: Oracle's patterns for the server's regexp_* functions -------------
+-- The embedded backend's rewriting (platform/db/oracle/regexp.cpp), for a pattern or match
+-- parameter that is no literal; a literal one is rewritten before the statement is sent.
+
+-- The server's flags for a match parameter: i or c (the last wins), w for m; ORA-01760 for a
+-- letter other than i c n m x.
+CREATE OR REPLACE FUNCTION ora_support.regexp_flags(letters text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  ignore_case boolean := false;
+  lines boolean := false;
+  c text;
+BEGIN
+  FOR k IN 1 .. coalesce(length(letters), 0) LOOP
+    c := substr(letters, k, 1);
+    CASE c
+      WHEN 'i' THEN ignore_case := true;
+      WHEN 'c' THEN ignore_case := false;
+      WHEN 'm' THEN lines := true;
+      WHEN 'n', 'x' THEN NULL;
+      ELSE PERFORM ora_support.regexp_error(1760);
+    END CASE;
+  END LOOP;
+  RETURN CASE WHEN ignore_case THEN 'i' ELSE 'c' END || CASE WHEN lines THEN 'w' ELSE '' END;
+END
+$$;
+
+-- Oracle's pattern as the engine's; NULL for NULL. ORA-01760 for the match parameter first,
+-- then ORA-12722..12729 as the embedded backend raises them.
+CREATE OR REPLACE FUNCTION ora_support.regexp_pattern(p text, letters text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  dot_all boolean := strpos(coalesce(letters, ''), 'n') > 0;
+  extended boolean := strpos(coalesce(letters, ''), 'x') > 0;
+  n int := coalesce(length(p), 0);
+  i int := 1;
+  c text;
+  d text;
+  result text := '';
+  opened int[] := '{}';
+  closed int[] := '{}';
+  groups int := 0;
+  quantifiable boolean := false;
+  quantifier text;
+  k int;
+  low numeric;
+  high numeric;
+  digits text;
+  first boolean;
+  after_range boolean;
+  r int;
+BEGIN
+  IF n = 0 THEN RETURN NULL; END IF;
+  PERFORM ora_support.regexp_flags(letters);
+  WHILE i <= n LOOP
+    c := substr(p, i, 1);
+    quantifier := NULL;
+    IF extended AND c IN (' ', chr(9), chr(10), chr(11), chr(12), chr(13)) THEN
+      i := i + 1;
+    ELSIF c = '\' THEN
+      IF i = n THEN PERFORM ora_support.regexp_error(12722); END IF;
+      d := substr(p, i + 1, 1);
+      i := i + 2;
+      IF ascii(d) BETWEEN 48 AND 57 THEN
+        IF d = '0' OR NOT (d::int = ANY (closed)) THEN PERFORM ora_support.regexp_error(12727); END IF;
+        result := result || '(?:\' || d || ')';
+        quantifiable := true;
+      ELSIF d IN ('d', 'D', 's', 'S', 'w', 'W') THEN
+        result := result || '\' || d;
+        quantifiable := true;
+      ELSIF d IN ('A', 'z', 'Z') THEN
+        result := result || CASE d WHEN 'A' THEN '\A' WHEN 'z' THEN '\Z' ELSE '(?=\n?\Z)' END;
+        quantifiable := false;
+      ELSIF ascii(d) >= 128 OR (ascii(d) BETWEEN 48 AND 57) OR (ascii(d) BETWEEN 65 AND 90)
+            OR (ascii(d) BETWEEN 97 AND 122) THEN
+        result := result || d;
+        quantifiable := true;
+      ELSE
+        result := result || '\' || d;
+        quantifiable := true;
+      END IF;
+    ELSIF c = '.' THEN
+      result := result || CASE WHEN dot_all THEN '.' ELSE '[^\n]' END;
+      quantifiable := true;
+      i := i + 1;
+    ELSIF c = '(' THEN
+      groups := groups + 1;
+      opened := opened || groups;
+      result := result || '(';
+      quantifiable := false;
+      i := i + 1;
+    ELSIF c = ')' THEN
+      IF cardinality(opened) = 0 THEN PERFORM ora_support.regexp_error(12725); END IF;
+      closed := closed || opened[cardinality(opened)];
+      opened := opened[1:cardinality(opened) - 1];
+      result := result || ')';
+      quantifiable := true;
+      i := i + 1;
+    ELSIF c IN ('|', '^', '$') THEN
+      result := result || c;
+      quantifiable := false;
+      i := i + 1;
+    ELSIF c IN ('*', '+', '?') THEN
+      quantifier := c;
+      i := i + 1;
+    ELSIF c = '{' THEN
+      IF i = n OR NOT (ascii(substr(p, i + 1, 1)) BETWEEN 48 AND 57) THEN
+        result := result || '\{';
+        quantifiable := true;
+        i := i + 1;
+      ELSE
+        k := i + 1;
+        digits := substring(substr(p, k) FROM '^[0-9]+');
+        low := digits::numeric;
+        IF low > 255 THEN PERFORM ora_support.regexp_error(12722); END IF;
+        k := k + length(digits);
+        high := low;
+        IF substr(p, k, 1) = ',' THEN
+          k := k + 1;
+          digits := substring(substr(p, k) FROM '^[0-9]+');
+          IF digits IS NULL THEN
+            high := -1;
+          ELSE
+            high := digits::numeric;
+            IF high > 255 THEN PERFORM ora_support.regexp_error(12722); END IF;
+            k := k + length(digits);
+          END IF;
+        END IF;
+        IF k > n OR substr(p, k, 1) <> '}' OR (high >= 0 AND high < low) THEN
+          PERFORM ora_support.regexp_error(12722);
+        END IF;
+        quantifier := substr(p, i, k + 1 - i);
+        i := k + 1;
+      END IF;
+    ELSIF c = '[' THEN
+      result := result || '[';
+      i := i + 1;
+      IF substr(p, i, 1) = '^' THEN result := result || '^'; i := i + 1; END IF;
+      first := true;
+      after_range := false;
+      LOOP
+        IF i > n THEN PERFORM ora_support.regexp_error(12726); END IF;
+        c := substr(p, i, 1);
+        IF c = ']' AND NOT first THEN i := i + 1; EXIT; END IF;
+        first := false;
+        IF c = '[' AND i < n AND substr(p, i + 1, 1) IN (':', '=', '.') THEN
+          d := substr(p, i + 1, 1);
+          r := strpos(substr(p, i + 2), d || ']');
+          IF r = 0 THEN PERFORM ora_support.regexp_error(12726); END IF;
+          IF d = ':' AND substr(p, i + 2, r - 1) NOT IN ('alpha', 'alnum', 'digit', 'lower', 'upper',
+              'space', 'punct', 'print', 'graph', 'cntrl', 'xdigit', 'blank') THEN
+            PERFORM ora_support.regexp_error(12729);
+          END IF;
+          result := result || substr(p, i, r + 3);
+          i := i + r + 3;
+          IF i < n AND substr(p, i, 1) = '-' AND substr(p, i + 1, 1) <> ']' THEN
+            PERFORM ora_support.regexp_error(12728);
+          END IF;
+          after_range := false;
+          CONTINUE;
+        END IF;
+        IF c = '-' AND after_range AND i < n AND substr(p, i + 1, 1) <> ']' THEN
+          PERFORM ora_support.regexp_error(12728);
+        END IF;
+        i := i + 1;
+        after_range := false;
+        IF i < n AND substr(p, i, 1) = '-' AND substr(p, i + 1, 1) <> ']' THEN
+          IF substr(p, i + 1, 1) = '[' AND i + 2 <= n AND substr(p, i + 2, 1) = ':' THEN
+            PERFORM ora_support.regexp_error(12728);
+          END IF;
+          d := substr(p, i + 1, 1);
+          IF ascii(d) < ascii(c) THEN PERFORM ora_support.regexp_error(12728); END IF;
+          result := result || replace(c, '\', '\\') || '-' || replace(d, '\', '\\');
+          i := i + 2;
+          after_range := true;
+          CONTINUE;
+        END IF;
+        result := result || replace(c, '\', '\\');
+      END LOOP;
+      result := result || ']';
+      quantifiable := true;
+    ELSE
+      result := result || c;
+      quantifiable := true;
+      i := i + 1;
+    END IF;
+    IF quantifier IS NOT NULL THEN
+      IF NOT quantifiable THEN PERFORM ora_support.regexp_error(12722); END IF;
+      result := result || quantifier;
+      IF substr(p, i, 1) = '?' THEN result := result || '?'; i := i + 1; END IF;
+      quantifiable := false;
+    END IF;
+  END LOOP;
+  IF cardinality(opened) > 0 THEN PERFORM ora_support.regexp_error(12725); END IF;
+  RETURN result;
+END
+$$;
+
 -- ---- The dictionary views over the session's schema (the first of its search path) ----------
 
 CREATE OR REPLACE VIEW ora_support."USER_TABLES" AS
@@ -775,9 +974,21 @@ std::string namesScript() {
            words + "] $$;\n";
 }
 
+// ORA-<code> with Oracle's words for each error of the regular-expression rules, as the embedded
+// backend raises them.
+std::string regexpErrorScript() {
+    std::string cases;
+    for (const oracle::RegexpError& e : oracle::regexpErrors())
+        cases += " WHEN " + std::to_string(e.code) + " THEN " + literal(e.text);
+    return "CREATE OR REPLACE FUNCTION ora_support.regexp_error(code int) RETURNS void LANGUAGE "
+           "plpgsql IMMUTABLE PARALLEL SAFE AS $$ BEGIN RAISE EXCEPTION USING MESSAGE = 'ORA-' || "
+           "lpad(code::text, 5, '0') || ': ' || CASE code" +
+           cases + " END, ERRCODE = 'P0001'; END $$;\n";
+}
+
 // The script without its version function.
 const std::string& supportScript() {
-    static const std::string script = kScript + namesScript();
+    static const std::string script = kScript + namesScript() + regexpErrorScript();
     return script;
 }
 

@@ -222,6 +222,8 @@ DbError mapError(const std::string& state, const std::string& msg) {
     if (state == "42501") return DbError::oracle(1031, "insufficient privileges");
     if (state == "22025")
         return DbError::oracle(1425, "escape character must be character string of length 1");
+    // A pattern the dialect's checks let through and the engine refused or could not run.
+    if (state == "2201B") return DbError::oracle(12722, "regular expression internal error");
     // The server's statement_timeout is a time limit, not somebody's cancel.
     if (state == "57014" && msg.find("statement timeout") != std::string::npos)
         return DbError::oracle(40, "active time limit exceeded - call aborted (" + msg + ")");

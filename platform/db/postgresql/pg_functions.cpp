@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/db/db_error.h"
 #include "platform/db/oracle/formats.h"
+#include "platform/db/oracle/regexp.h"
 #include "platform/db/postgresql/pg_functions.h"
 
 namespace platform::db::postgresql {
@@ -313,6 +316,194 @@ std::string extract(ArgEmitter& out, Expr& e) {
            ") AS NUMERIC)";
 }
 
+// ---- regular expressions: the server's regexp_* functions --------------------------------
+// A literal pattern and match parameter are rewritten here by the rules of oracle/regexp.h
+// that the embedded backend applies to each row, any other by the script's copy of them
+// (ora_support.regexp_pattern) for each row; the server then runs the rewritten pattern on the
+// same engine. A pattern the checks refuse is refused for each row whose arguments are not
+// NULL, as there.
+
+std::string sqlText(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+// A literal argument's text; nullopt for NULL (and for an argument the call leaves out).
+std::optional<std::string> literalArg(Expr& e, size_t k) {
+    if (e.args.size() <= k || e.args[k]->kind == ExprKind::Null) return std::nullopt;
+    return e.args[k]->text;
+}
+bool isLiteral(Expr& e, size_t k) {
+    return e.args.size() <= k || e.args[k]->kind == ExprKind::Null ||
+           e.args[k]->kind == ExprKind::String;
+}
+
+struct RegexpArgs {
+    std::string source;
+    std::optional<std::string> pattern;  // the engine's, as an SQL literal; nullopt for NULL
+    std::string flags;                   // the server's flags for the match parameter
+    std::optional<DbError> refused;      // a malformed pattern or match parameter
+    bool perRow = false;                 // rewritten on the server: NULL for a NULL pattern
+};
+RegexpArgs regexpArgs(ArgEmitter& out, Expr& e, size_t matchArg) {
+    RegexpArgs r{txt(out, e, 0), std::nullopt, "", std::nullopt};
+    if (!isLiteral(e, 1) || !isLiteral(e, matchArg)) {
+        const std::string letters = e.args.size() > matchArg ? txt(out, e, matchArg) : "NULL";
+        r.pattern = "ora_support.regexp_pattern(" + txt(out, e, 1) + ", " + letters + ")";
+        r.flags = "ora_support.regexp_flags(" + letters + ")";
+        r.perRow = true;
+        return r;
+    }
+    const auto letters = literalArg(e, matchArg);
+    const auto pattern = literalArg(e, 1);
+    if (!pattern) return r;
+    try {
+        const oracle::MatchOptions o = oracle::readMatchParameter(letters.value_or(""));
+        r.pattern = sqlText(oracle::translatePattern(*pattern, o).pattern);
+        r.flags = sqlText(std::string(o.ignoreCase ? "i" : "c") + (o.multiLine ? "w" : ""));
+    } catch (const DbError& error) {
+        r.refused = error;
+    }
+    return r;
+}
+
+// "CASE WHEN <the source or any of `nulls` is NULL> THEN NULL".
+std::string whenNull(const std::string& source, const std::vector<std::string>& nulls) {
+    std::string s = "CASE WHEN " + source + " IS NULL OR " + source + " = ''";
+    for (const std::string& n : nulls) s += " OR " + n + " IS NULL";
+    return s + " THEN NULL";
+}
+// Raised with the row's source as the value, so that the planner leaves it to the rows.
+std::string refusal(const DbError& error, const std::string& source, const char* type) {
+    const std::string text = error.what();
+    const std::string message = text.size() > 11 ? text.substr(11) : text;  // after "ORA-nnnnn: "
+    return "CAST(ora_support.refuse(" + std::to_string(error.code()) + ", " + sqlText(message) +
+           ", CAST(" + source + " AS TEXT)) AS " + type + ")";
+}
+// " WHEN trunc(n) < low (or > high) THEN <ORA-01428>".
+std::string outOfRange(const std::string& number, const std::string& source, const char* type,
+                       int low, int high = -1) {
+    std::string test = "trunc(" + number + ") < " + std::to_string(low);
+    if (high >= 0) test += " OR trunc(" + number + ") > " + std::to_string(high);
+    return " WHEN " + test + " THEN CAST(ora_support.refuse(1428, 'argument ''' || " +
+           "ora_support.num_text(" + number + ") || ''' is out of range', CAST(" + source +
+           " AS TEXT)) AS " + type + ")";
+}
+// An optional whole-number argument as the server takes it, `fallback` when left out.
+std::string wholeOr(ArgEmitter& out, Expr& e, size_t k, const char* fallback) {
+    return e.args.size() > k ? whole(out, e, k) : std::string(fallback);
+}
+std::string numberOr(ArgEmitter& out, Expr& e, size_t k) {
+    return e.args.size() > k ? "(" + num(out, e, k) + ")" : std::string();
+}
+
+// The CASE around a call: NULL for NULL arguments, then the refusal or the range checks and
+// the call.
+struct Checks {
+    std::vector<std::string> nulls;
+    std::string ranges;
+};
+// `noPattern` is the answer for a NULL pattern, which the server's rewriting finds row by row
+// (before the range checks, as the embedded backend).
+std::string regexpCase(const RegexpArgs& r, const Checks& c, const char* type,
+                       const std::string& call, const std::string& noPattern = "NULL") {
+    std::string s = whenNull(r.source, c.nulls);
+    if (r.refused) return s + " ELSE " + refusal(*r.refused, r.source, type) + " END";
+    if (r.perRow) s += " WHEN " + *r.pattern + " IS NULL THEN " + noPattern;
+    return s + c.ranges + " ELSE " + call + " END";
+}
+
+std::string regexpLike(ArgEmitter& out, Expr& e) {
+    RegexpArgs r = regexpArgs(out, e, 2);
+    if (!r.pattern && !r.refused) return "CAST(NULL AS BOOLEAN)";
+    return regexpCase(
+        r, {}, "BOOLEAN",
+        "regexp_like(" + r.source + ", " + r.pattern.value_or("") + ", " + r.flags + ")");
+}
+
+// The position, occurrence and group checks of SUBSTR and INSTR.
+Checks positionChecks(ArgEmitter& out, Expr& e, const RegexpArgs& r, const char* type,
+                      size_t groupArg) {
+    Checks c;
+    const std::string position = numberOr(out, e, 2), occurrence = numberOr(out, e, 3);
+    const std::string group = numberOr(out, e, groupArg);
+    for (const std::string* n : {&position, &occurrence, &group})
+        if (!n->empty()) c.nulls.push_back(*n);
+    if (!position.empty()) c.ranges += outOfRange(position, r.source, type, 1);
+    if (!occurrence.empty()) c.ranges += outOfRange(occurrence, r.source, type, 1);
+    if (!group.empty()) c.ranges += outOfRange(group, r.source, type, 0, 9);
+    return c;
+}
+
+std::string regexpSubstr(ArgEmitter& out, Expr& e) {
+    RegexpArgs r = regexpArgs(out, e, 4);
+    if (!r.pattern && !r.refused) return "CAST(NULL AS TEXT)";
+    Checks c = positionChecks(out, e, r, "TEXT", 5);
+    return regexpCase(r, c, "TEXT",
+                      nonEmpty("regexp_substr(" + r.source + ", " + r.pattern.value_or("") + ", " +
+                               wholeOr(out, e, 2, "1") + ", " + wholeOr(out, e, 3, "1") + ", " +
+                               r.flags + ", " + wholeOr(out, e, 5, "0") + ")"));
+}
+
+std::string regexpInstr(ArgEmitter& out, Expr& e) {
+    RegexpArgs r = regexpArgs(out, e, 5);
+    if (!r.pattern && !r.refused) return "CAST(NULL AS NUMERIC)";
+    Checks c = positionChecks(out, e, r, "NUMERIC", 6);
+    const std::string after = numberOr(out, e, 4);
+    if (!after.empty()) {
+        c.nulls.push_back(after);
+        c.ranges += outOfRange(after, r.source, "NUMERIC", 0);
+    }
+    return regexpCase(
+        r, c, "NUMERIC",
+        "CAST(regexp_instr(" + r.source + ", " + r.pattern.value_or("") + ", " +
+            wholeOr(out, e, 2, "1") + ", " + wholeOr(out, e, 3, "1") + ", " +
+            (after.empty() ? "0" : "CAST(sign(" + whole(out, e, 4) + ") AS INTEGER)") + ", " +
+            r.flags + ", " + wholeOr(out, e, 6, "0") + ") AS NUMERIC)");
+}
+
+// The server reads \& in a replacement as the whole match, Oracle as a backslash and an
+// ampersand: a literal is rewritten here, any other text by the same rule on the server.
+std::string replacementArg(ArgEmitter& out, Expr& e) {
+    if (e.args.size() < 3 || e.args[2]->kind == ExprKind::Null) return "''";
+    if (e.args[2]->kind == ExprKind::String)
+        return sqlText(oracle::serverReplacement(e.args[2]->text));
+    return "regexp_replace(COALESCE(" + txt(out, e, 2) +
+           R"(, ''), '((?:\\[^&]|[^\\])*)\\&', '\1\\\\&', 'g'))";
+}
+
+std::string regexpReplace(ArgEmitter& out, Expr& e) {
+    RegexpArgs r = regexpArgs(out, e, 5);
+    Checks c;
+    const std::string position = numberOr(out, e, 3), occurrence = numberOr(out, e, 4);
+    for (const std::string* n : {&position, &occurrence})
+        if (!n->empty()) c.nulls.push_back(*n);
+    // Without a pattern the source comes back as it is.
+    if (!r.pattern && !r.refused) return whenNull(r.source, c.nulls) + " ELSE " + r.source + " END";
+    if (!position.empty()) c.ranges += outOfRange(position, r.source, "TEXT", 1);
+    if (!occurrence.empty()) c.ranges += outOfRange(occurrence, r.source, "TEXT", 0);
+    return regexpCase(r, c, "TEXT",
+                      nonEmpty("regexp_replace(" + r.source + ", " + r.pattern.value_or("") + ", " +
+                               replacementArg(out, e) + ", " + wholeOr(out, e, 3, "1") + ", " +
+                               wholeOr(out, e, 4, "0") + ", " + r.flags + ")"),
+                      r.source);
+}
+
+std::string regexpCount(ArgEmitter& out, Expr& e) {
+    RegexpArgs r = regexpArgs(out, e, 3);
+    if (!r.pattern && !r.refused) return "CAST(NULL AS NUMERIC)";
+    Checks c;
+    const std::string position = numberOr(out, e, 2);
+    if (!position.empty()) {
+        c.nulls.push_back(position);
+        c.ranges += outOfRange(position, r.source, "NUMERIC", 1);
+    }
+    return regexpCase(r, c, "NUMERIC",
+                      "CAST(regexp_count(" + r.source + ", " + r.pattern.value_or("") + ", " +
+                          wholeOr(out, e, 2, "1") + ", " + r.flags + ") AS NUMERIC)");
+}
+
 // Group functions take the call's OVER clause, if any, after each one written.
 std::string count(ArgEmitter& out, Expr& e) {
     Expr& a = *e.args[0];
@@ -375,6 +566,11 @@ const PgFunction kFunctions[] = {
     {"TRANSLATE", translate},
     {"ASCII", ascii},
     {"CHR", chr},
+    {"REGEXP_LIKE", regexpLike},
+    {"REGEXP_SUBSTR", regexpSubstr},
+    {"REGEXP_INSTR", regexpInstr},
+    {"REGEXP_REPLACE", regexpReplace},
+    {"REGEXP_COUNT", regexpCount},
     {"ADD_MONTHS", addMonths},
     {"LAST_DAY", lastDay},
     {"MONTHS_BETWEEN", monthsBetween},

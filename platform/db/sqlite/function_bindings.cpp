@@ -124,6 +124,11 @@ const SqliteBinding kBindings[] = {
     {"TRANSLATE", "ora_translate", fn::translate},
     {"ASCII", "ora_ascii", fn::ascii},
     {"CHR", "ora_chr", fn::chr},
+    {"REGEXP_LIKE", "ora_regexp_like", fn::regexpLike},
+    {"REGEXP_SUBSTR", "ora_regexp_substr", fn::regexpSubstr},
+    {"REGEXP_INSTR", "ora_regexp_instr", fn::regexpInstr},
+    {"REGEXP_REPLACE", "ora_regexp_replace", fn::regexpReplace},
+    {"REGEXP_COUNT", "ora_regexp_count", fn::regexpCount},
 
     {"ADD_MONTHS", "ora_add_months", fn::addMonths},
     {"LAST_DAY", "ora_last_day", fn::lastDay},

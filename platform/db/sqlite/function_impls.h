@@ -75,4 +75,11 @@ ORA_FN(store);
 ORA_FN(scalar);
 ORA_FN(fail);  // fails with its argument as the message
 
+// Regular expressions on Tcl's engine (regexp_functions.cpp).
+ORA_FN(regexpLike);
+ORA_FN(regexpSubstr);
+ORA_FN(regexpInstr);
+ORA_FN(regexpReplace);
+ORA_FN(regexpCount);
+
 }  // namespace platform::db::sqlite::fn
