@@ -884,6 +884,10 @@ TEST_P(OracleCases, CastsRowsAndQuantifiedComparisons) {
          "select count(*) from pallet where situacao = any (select 'C' from dual) and id_pallet "
          "<> all (select 10001 from dual)",
          "22"},
+    };
+    run(cases, std::size(cases));
+}
+
 // Oracle's regular expressions: its syntax where the engine reads the pattern otherwise (a
 // backslash in brackets, `.` and newlines, `x`), the match parameters, the optional arguments
 // of each function, NULLs, and the codes of a malformed pattern or argument.
