@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/oracle/ast.h"
 
@@ -29,6 +30,17 @@ class ArgEmitter {
     virtual std::string asNumber(Expr& e) = 0;
     virtual SqlType common(SqlType a, SqlType b, int pos) = 0;  // where two types meet
     virtual bool mayBeLong(const Expr& e) = 0;                  // a NUMBER of over 15 digits
+    // GROUPING(...) or GROUPING_ID(...) of the grouping set being written, as a literal, for
+    // an engine that writes one block per set.
+    virtual std::string groupingLiteral(Expr& call) = 0;
+    // An aggregate's own ordering keys (Expr::ordering), written, with the server's default
+    // NULL order made explicit (last ascending, first descending).
+    struct OrderingKey {
+        std::string sql;
+        bool desc = false;
+        bool nullsFirst = false;
+    };
+    virtual std::vector<OrderingKey> orderingKeys(Expr& call) = 0;
 };
 
 // How the arguments of a plain call are emitted.
@@ -54,6 +66,7 @@ struct OracleFunction {
     bool deterministic = true;
     bool unsupported = false;  // a server function this layer refuses by name
     bool lobs = false;         // takes BLOB arguments (others refuse them: ORA-00932)
+    bool distinct = false;     // an aggregate that takes DISTINCT (others: ORA-30482)
 };
 
 // The row of a built-in function by its upper-case name; nullptr when the server has none.
