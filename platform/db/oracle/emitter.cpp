@@ -447,14 +447,15 @@ class Emitter : public ArgEmitter {
         }
         if (!groupBy.empty()) {
             out += " GROUP BY ";
-            for (size_t k = 0; k < groupBy.size(); ++k) out += (k ? ", " : "") + emit(*groupBy[k]);
+            for (size_t k = 0; k < groupBy.size(); ++k)
+                out += (k ? ", " : "") + groupKey(*groupBy[k]);
         } else if (!sel.groupingSets.empty() && !branch) {
             out += " GROUP BY GROUPING SETS (";
             for (size_t k = 0; k < sel.groupingSets.size(); ++k) {
                 out += k ? ", (" : "(";
                 const auto& set = sel.groupingSets[k];
                 for (size_t j = 0; j < set.size(); ++j)
-                    out += (j ? ", " : "") + emit(*sel.groupBy[set[j]]);
+                    out += (j ? ", " : "") + groupKey(*sel.groupBy[set[j]]);
                 out += ")";
             }
             out += ")";
@@ -467,6 +468,13 @@ class Emitter : public ArgEmitter {
         rownumOf_[&sel] = rownum_;
         rownum_ = outerRownum;
         return out;
+    }
+
+    // A GROUP BY expression. A whole number literal groups by that constant, where both
+    // engines would read the select list's column of that position.
+    std::string groupKey(Expr& e) {
+        if (e.kind == ExprKind::Number) return "(" + emit(e) + " + 0)";
+        return emit(e);
     }
 
     static bool selectsGroupFunction(const Select& sel) {

@@ -371,8 +371,13 @@ std::string listagg(ArgEmitter& out, Expr& e) {
            "))";
 }
 
+// The arguments as GROUP BY writes them (a number literal as "(n + 0)").
 std::string grouping(ArgEmitter& out, Expr& e) {
-    return "CAST(GROUPING(" + argList(out, e, SqlType::Unknown) + ") AS NUMERIC)";
+    std::string args;
+    for (auto& a : e.args)
+        args += (args.empty() ? "" : ", ") +
+                (a->kind == ExprKind::Number ? "(" + out.sql(*a) + " + 0)" : out.sql(*a));
+    return "CAST(GROUPING(" + args + ") AS NUMERIC)";
 }
 
 const PgFunction kFunctions[] = {

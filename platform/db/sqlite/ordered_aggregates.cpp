@@ -346,9 +346,9 @@ void keepFinal(sqlite3_context* ctx) {
 void registerOrderedAggregates(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     const std::pair<const char*, Statistic> statistics[] = {
-        {"ora_median", Statistic::Median},         {"ora_variance", Statistic::Variance},
-        {"ora_var_samp", Statistic::VarSamp},      {"ora_var_pop", Statistic::VarPop},
-        {"ora_stddev", Statistic::Stddev},         {"ora_stddev_samp", Statistic::StddevSamp},
+        {"ora_median", Statistic::Median},        {"ora_variance", Statistic::Variance},
+        {"ora_var_samp", Statistic::VarSamp},     {"ora_var_pop", Statistic::VarPop},
+        {"ora_stddev", Statistic::Stddev},        {"ora_stddev_samp", Statistic::StddevSamp},
         {"ora_stddev_pop", Statistic::StddevPop},
     };
     for (const auto& [name, kind] : statistics)
