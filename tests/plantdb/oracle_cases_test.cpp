@@ -819,6 +819,11 @@ TEST_P(OracleCases, StatisticalAggregates) {
          "4.5\t7.92857142857142857142857142857142857143\t2.81577190634671766756883721240719237784"
          "\t6.9375\t7.92857142857142857142857142857142857143\t"
          "2.63391343821318471210035116547491686919\t2.81577190634671766756883721240719237784"},
+        {"370 weights: the exact variance rounded once, the same whatever order the rows come "
+         "in; the deviation its root",
+         "select variance(peso), stddev_pop(peso), median(peso) from lote_entrada",
+         "19.60821885282355526257965282355526257965\t4.42212886138959579630252913958299165694\t"
+         "21.8095"},
         {"one row: VARIANCE and STDDEV 0, the sample's NULL, the population's 0",
          "select variance(x), stddev(x), var_samp(x), stddev_samp(x), var_pop(x), median(x) from "
          "(select 7 x from dual)",

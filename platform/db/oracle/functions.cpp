@@ -189,7 +189,7 @@ const OracleFunction kFunctions[] = {
     {"AVG", 1, 1, number, A::Numbers, W::Long, true, true, false, false, true},
     {"MIN", 1, 1, firstArg, A::AsIs, W::AsArgs, true, true, false, false, true},
     {"MAX", 1, 1, firstArg, A::AsIs, W::AsArgs, true, true, false, false, true},
-    // Statistics over numbers, each step kept to NUMBER's digits; VARIANCE and STDDEV give 0
+    // Statistics over numbers, exact and rounded once to NUMBER's digits; VARIANCE and STDDEV 0
     // for one row, the _SAMP ones NULL.
     {"MEDIAN", 1, 1, number, A::Numbers, W::Long, true},
     {"VARIANCE", 1, 1, number, A::Numbers, W::Long, true, true, false, false, true},

@@ -235,29 +235,23 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
   SELECT round(x, greatest(scale(x), 90))
 $$;
 
--- The variance of a group's values as NUMBER computes it: the mean, then the sum of the squared
--- deviations from it, each step kept to NUMBER's digits. kind 0: of the population; 1: of a
--- sample (NULL for one value); 2: VARIANCE (0 for one value).
+-- The variance of a group's values exactly, (n·Σx² − (Σx)²) / (n·(n − 1)) for a sample (n² for
+-- the population), rounded once as NUMBER divides: the same answer whatever order the rows come
+-- in. kind 0: of the population; 1: of a sample (NULL for one value); 2: VARIANCE (0 for one).
 CREATE OR REPLACE FUNCTION ora_support.variance(v numeric[], kind int) RETURNS numeric
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-DECLARE n int := 0; total numeric := 0; mean numeric; squares numeric := 0; d numeric; x numeric;
+DECLARE n numeric := 0; total numeric := 0; squares numeric := 0; x numeric;
 BEGIN
   FOREACH x IN ARRAY v LOOP
     IF x IS NOT NULL THEN
       n := n + 1;
-      total := ora_support.num(total + x);
+      total := total + x;
+      squares := squares + x * x;
     END IF;
   END LOOP;
   IF n = 0 OR (n = 1 AND kind = 1) THEN RETURN NULL; END IF;
-  IF n = 1 AND kind = 2 THEN RETURN 0; END IF;
-  mean := ora_support.div(total, n);
-  FOREACH x IN ARRAY v LOOP
-    IF x IS NOT NULL THEN
-      d := ora_support.num(x - mean);
-      squares := ora_support.num(squares + ora_support.num(d * d));
-    END IF;
-  END LOOP;
-  RETURN ora_support.div(squares, CASE WHEN kind = 0 THEN n ELSE n - 1 END);
+  IF n = 1 THEN RETURN 0; END IF;
+  RETURN ora_support.div(n * squares - total * total, n * CASE WHEN kind = 0 THEN n ELSE n - 1 END);
 END
 $$;
 

@@ -3,6 +3,7 @@
 // and an aggregate's KEEP (DENSE_RANK FIRST|LAST) (the rows ranked first by its keys). SQLite
 // 3.40 orders no aggregate's input, so the order keys come as arguments and are compared here
 // as the engine orders them: numbers by value (long ones too), then texts by their bytes.
+#include <gmpxx.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -154,19 +155,58 @@ void valuesStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
-// The variance as NUMBER computes it: the mean, then the sum of the squared deviations from
-// it, every step kept to NUMBER's digits; divided by n - 1 for a sample.
-Decimal variance(const std::vector<Decimal>& xs, bool sample) {
-    Decimal total;
-    for (const Decimal& x : xs) total = total.plus(x);
-    const Decimal n = Decimal::fromInt(static_cast<int64_t>(xs.size()));
-    const Decimal mean = total.divide(n);
-    Decimal squares;
-    for (const Decimal& x : xs) {
-        const Decimal d = x.minus(mean);
-        squares = squares.plus(d.times(d));
+// An exact decimal, coef × 10^exp, of as many digits as it takes.
+struct Exact {
+    mpz_class coef;
+    int exp = 0;
+
+    static Exact of(const Decimal& d) {
+        Exact x{mpz_class(d.digits(), 10), d.exponent()};
+        if (d.sign() < 0) x.coef = -x.coef;
+        return x;
     }
-    return squares.divide(sample ? n.minus(Decimal::fromInt(1)) : n);
+    static Exact of(int64_t v) { return {mpz_class(std::to_string(v), 10), 0}; }
+
+    Exact plus(Exact o) const {
+        Exact a = *this;
+        if (a.exp > o.exp) std::swap(a, o);
+        mpz_class scale;
+        mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned>(o.exp - a.exp));
+        return {a.coef + o.coef * scale, a.exp};
+    }
+    Exact minus(const Exact& o) const { return plus({-o.coef, o.exp}); }
+    Exact times(const Exact& o) const { return {coef * o.coef, exp + o.exp}; }
+
+    // this / d as NUMBER keeps a quotient: the exact one rounded once. The quotient is cut
+    // toward zero past 45 digits first, which cannot move a rounding half away from zero.
+    Decimal over(const Exact& d) const {
+        if (coef == 0) return Decimal();
+        const mpz_class a = abs(coef), b = abs(d.coef);
+        const int k = std::max<int>(0, 45 + static_cast<int>(mpz_sizeinbase(b.get_mpz_t(), 10)) -
+                                           static_cast<int>(mpz_sizeinbase(a.get_mpz_t(), 10)));
+        mpz_class scale;
+        mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned>(k));
+        const mpz_class q = a * scale / b;
+        const bool negative = (coef < 0) != (d.coef < 0);
+        return *Decimal::parse((negative ? "-" : "") + q.get_str(10) + "e" +
+                               std::to_string(exp - d.exp - k));
+    }
+};
+
+// The variance exactly, (n·Σx² − (Σx)²) / (n·(n − 1)) for a sample (n² for the population),
+// rounded once to NUMBER's digits: the same answer whatever order the rows come in.
+Decimal variance(const std::vector<Decimal>& xs, bool sample) {
+    Exact sum, squares;
+    for (const Decimal& d : xs) {
+        const Exact x = Exact::of(d);
+        sum = sum.plus(x);
+        squares = squares.plus(x.times(x));
+    }
+    const int64_t count = static_cast<int64_t>(xs.size());
+    const Exact n = Exact::of(count);
+    return n.times(squares)
+        .minus(sum.times(sum))
+        .over(n.times(Exact::of(sample ? count - 1 : count)));
 }
 
 std::optional<Decimal> statistic(Statistic kind, std::vector<Decimal>& xs) {
