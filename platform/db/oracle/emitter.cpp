@@ -177,6 +177,7 @@ class Emitter : public ArgEmitter {
                              : nullptr;
         if (blocks) {
             std::vector<Expr*>& keys = groupingOrder_[blocks];
+            keys.clear();
             for (OrderItem& item : q.orderBy)
                 if (outputPosition(q, *item.expr) < 0) keys.push_back(item.expr.get());
         }

@@ -620,7 +620,7 @@ class Parser {
             return;
         }
         if (listagg) throw DbError::oracle(2000, "missing WITHIN keyword", peek().pos);
-        if (!peek().kw("KEEP")) return;
+        if (!peek().kw("KEEP") || !peek(1).is("(")) return;  // else an alias named KEEP
         next();
         expect("(", 906);
         if (!acceptKw("DENSE_RANK")) fail(905);

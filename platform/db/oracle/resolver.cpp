@@ -502,7 +502,7 @@ class Resolver {
         }
         Scope scope = scopeOf(sel, outer);
         const bool outerGrouped = grouped_;
-        grouped_ = !sel.groupBy.empty();
+        grouped_ = !sel.groupBy.empty() || !sel.groupingSets.empty();
         for (SelectItem& item : sel.items) {
             if (item.star) {
                 bool any = false;
