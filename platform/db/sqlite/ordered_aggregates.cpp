@@ -214,10 +214,13 @@ std::optional<Decimal> statistic(Statistic kind, std::vector<Decimal>& xs) {
     if (n == 0) return std::nullopt;
     switch (kind) {
         case Statistic::Median: {
-            std::sort(xs.begin(), xs.end(),
-                      [](const Decimal& a, const Decimal& b) { return a.compare(b) < 0; });
-            if (n % 2) return xs[n / 2];
-            return xs[n / 2 - 1].plus(xs[n / 2]).divide(Decimal::fromInt(2));
+            // The middle values picked, not the whole group sorted.
+            auto less = [](const Decimal& a, const Decimal& b) { return a.compare(b) < 0; };
+            const auto middle = xs.begin() + static_cast<std::ptrdiff_t>(n / 2);
+            std::nth_element(xs.begin(), middle, xs.end(), less);
+            if (n % 2) return *middle;
+            const Decimal below = *std::max_element(xs.begin(), middle, less);
+            return below.plus(*middle).divide(Decimal::fromInt(2));
         }
         case Statistic::Variance:
         case Statistic::Stddev:
