@@ -742,6 +742,10 @@ TEST_P(OracleCases, Grouping) {
          "codigo_camara))), (select max(n) from (select ativo, count(*) n from camara group by "
          "cube(ativo)) where ativo is null) from dual",
          "3\t8"},
+        {"a correlated sub-query reads the total's NULL",
+         "select c.ativo, count(*), (select count(*) from camara c2 where c2.ativo = c.ativo) n "
+         "from camara c group by rollup(c.ativo) order by 1",
+         "0\t2\t2\n1\t6\t6\n\t8\t0"},
         {"GROUP BY a number groups by that constant, not by a column's position",
          "select count(*), grouping(1) from camara group by rollup(1) order by 2", "8\t0\n8\t1"},
         {"a column no set groups",
