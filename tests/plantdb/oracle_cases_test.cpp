@@ -853,6 +853,77 @@ TEST_P(OracleCases, HierarchicalQueries) {
     run(cases, std::size(cases));
 }
 
+TEST_P(OracleCases, Grouping) {
+    const Case cases[] = {
+        {"ROLLUP: the detail rows, a subtotal per first column, the grand total; GROUPING and "
+         "GROUPING_ID tell the subtotals' NULLs from the data's",
+         "select c.ativo, c.codigo_camara, count(*) n, grouping(c.ativo) ga, "
+         "grouping_id(c.ativo, c.codigo_camara) gid from camara c group by rollup(c.ativo, "
+         "c.codigo_camara) order by 1, 2",
+         "0\t8\t1\t0\t0\n0\t9\t1\t0\t0\n0\t\t2\t0\t1\n1\t1\t1\t0\t0\n1\t2\t1\t0\t0\n1\t3\t1\t0\t0\n"
+         "1\t4\t1\t0\t0\n1\t5\t1\t0\t0\n1\t6\t1\t0\t0\n1\t\t6\t0\t1\n\t\t8\t1\t3"},
+        {"CUBE of a column and an expression: every combination, the expression's subtotals too",
+         "select ativo, mod(codigo_camara, 2) m, count(*) from camara group by cube(ativo, "
+         "mod(codigo_camara, 2)) order by 1, 2",
+         "0\t0\t1\n0\t1\t1\n0\t\t2\n1\t0\t3\n1\t1\t3\n1\t\t6\n\t0\t4\n\t1\t4\n\t\t8"},
+        {"GROUPING SETS of a composite column, a column and the empty set",
+         "select ativo, formato_endereco, count(*) from camara group by grouping sets ((ativo, "
+         "formato_endereco), ativo, ()) order by 1, 2",
+         "0\tCOLUNA-NIVEL-RUA\t1\n0\tRUA-COLUNA-NIVEL\t1\n0\t\t2\n1\tNIVEL-RUA-COLUNA\t1\n"
+         "1\tRUA-COLUNA-NIVEL\t3\n1\tRUA-NIVEL\t1\n1\tRUA-NIVEL-COLUNA\t1\n1\t\t6\n\t\t8"},
+        {"a plain key before a ROLLUP is in every set: subtotals within each status, no total",
+         "select p.situacao, c.codigo_camara, count(*) from pallet p, endereco_almoxarifado e, "
+         "camara c where e.id_endereco_almoxarifado = p.id_endereco_almoxarifado and c.id_camara "
+         "= e.id_camara and c.codigo_camara <= 3 group by p.situacao, rollup(c.codigo_camara) "
+         "order by 1, 2",
+         "A\t2\t2\nA\t\t2\nC\t1\t4\nC\t2\t3\nC\t3\t2\nC\t\t9\nI\t2\t1\nI\t3\t1\nI\t\t2"},
+        {"a ROLLUP of a composite column rolls its columns up together",
+         "select formato_endereco, ativo from camara group by rollup((formato_endereco, ativo)) "
+         "order by 1, 2",
+         "COLUNA-NIVEL-RUA\t0\nNIVEL-RUA-COLUNA\t1\nRUA-COLUNA-NIVEL\t0\nRUA-COLUNA-NIVEL\t1\n"
+         "RUA-NIVEL\t1\nRUA-NIVEL-COLUNA\t1\n\t"},
+        {"ordered by what the select list lacks; the total of a list of grouped columns only",
+         "select ativo from camara group by rollup(ativo) order by grouping(ativo) desc, ativo "
+         "desc",
+         "\n1\n0"},
+        {"a grouped expression inside another: the month's text NULL on the total",
+         "select to_char(trunc(data_producao, 'MM'), 'MM/YYYY') m, count(*), "
+         "grouping(trunc(data_producao, 'MM')) g from lote_entrada group by "
+         "rollup(trunc(data_producao, 'MM')) order by m",
+         "01/2025\t67\t0\n02/2025\t134\t0\n03/2025\t45\t0\n11/2024\t78\t0\n12/2024\t46\t0\n"
+         "\t370\t1"},
+        {"HAVING on GROUPING leaves the total out; COUNT(DISTINCT) per set",
+         "select situacao, count(distinct sequencial_produto), count(*) from pallet group by "
+         "rollup(situacao) having grouping(situacao) = 0 order by 1",
+         "A\t3\t3\nC\t17\t23\nI\t4\t4"},
+        {"no rows: the grand total alone",
+         "select ativo, count(*) from camara where ativo = 5 "
+         "group by rollup(ativo)",
+         "\t0"},
+        {"DISTINCT over the sets, and the sets read as a sub-query",
+         "select (select count(*) from (select distinct ativo from camara group by rollup(ativo, "
+         "codigo_camara))), (select max(n) from (select ativo, count(*) n from camara group by "
+         "cube(ativo)) where ativo is null) from dual",
+         "3\t8"},
+        {"a correlated sub-query reads the total's NULL",
+         "select c.ativo, count(*), (select count(*) from camara c2 where c2.ativo = c.ativo) n "
+         "from camara c group by rollup(c.ativo) order by 1",
+         "0\t2\t2\n1\t6\t6\n\t8\t0"},
+        {"GROUP BY a number groups by that constant, not by a column's position",
+         "select count(*), grouping(1) from camara group by rollup(1) order by 2", "8\t0\n8\t1"},
+        {"a column no set groups",
+         "select ativo, descricao, count(*) from camara group by "
+         "rollup(ativo)",
+         "ORA-00979"},
+        {"GROUPING of a column no set groups",
+         "select grouping(descricao) from camara group by rollup(ativo)", "ORA-00979"},
+        {"GROUPING without GROUP BY", "select grouping(ativo) from camara", "ORA-00937"},
+        {"GROUPING in WHERE",
+         "select ativo from camara where grouping(ativo) = 0 group by rollup(ativo)", "ORA-00934"},
+    };
+    run(cases, std::size(cases));
+}
+
 TEST_P(OracleCases, CastsRowsAndQuantifiedComparisons) {
     const Case cases[] = {
         {"CAST rounds as a NUMBER(p,s) column stores; text and dates as converted",
@@ -884,6 +955,69 @@ TEST_P(OracleCases, CastsRowsAndQuantifiedComparisons) {
          "select count(*) from pallet where situacao = any (select 'C' from dual) and id_pallet "
          "<> all (select 10001 from dual)",
          "22"},
+    };
+    run(cases, std::size(cases));
+}
+
+TEST_P(OracleCases, OrderedAggregates) {
+    const Case cases[] = {
+        {"LISTAGG in the order of its keys, numbers as TO_CHAR prints them",
+         "select ativo, listagg(codigo_camara, '; ') within group (order by codigo_camara "
+         "desc) "
+         "from camara group by ativo order by 1",
+         "0\t9; 8\n1\t6; 5; 4; 3; 2; 1"},
+        {"LISTAGG leaves NULLs out and prints fractions without a leading zero",
+         "select listagg(n, '|') within group (order by n) from (select 0.5 n from dual "
+         "union "
+         "all select 1.25 from dual union all select null from dual union all select -0.75 "
+         "from "
+         "dual)",
+         "-.75|.5|1.25"},
+        {"LISTAGG keys: NULLs last ascending, first descending; no delimiter",
+         "select listagg(nvl(descricao, '-'), ',') within group (order by descricao desc), "
+         "listagg(nvl(descricao, '-'), ',') within group (order by descricao), "
+         "listagg(codigo_camara) within group (order by codigo_camara) from camara where "
+         "ativo "
+         "= 0",
+         "-,Câmara 08 - Desativada\tCâmara 08 - Desativada,-\t89"},
+        {"LISTAGG over 4000 bytes",
+         "select listagg(rpad('x', 1000, 'x'), ',') within group (order by 1) from camara",
+         "ORA-01489"},
+        {"LISTAGG without WITHIN GROUP", "select listagg(descricao, ',') from camara", "ORA-02000"},
+        {"LISTAGG with a delimiter that changes by row",
+         "select listagg(descricao, descricao) within group (order by 1) from camara", "ORA-30496"},
+        {"LISTAGG with DISTINCT",
+         "select listagg(distinct descricao) within group (order by 1) from camara", "ORA-30482"},
+        {"KEEP FIRST and LAST for each group function, ties kept together",
+         "select ativo, min(codigo_camara) keep (dense_rank last order by formato_endereco) "
+         "mn, "
+         "max(codigo_camara) keep (dense_rank first order by formato_endereco desc) mx, "
+         "count(*) "
+         "keep (dense_rank first order by descricao) c, sum(codigo_camara) keep (dense_rank "
+         "first order by formato_endereco) s, avg(codigo_camara) keep (dense_rank first "
+         "order by "
+         "formato_endereco) a, count(*) keep (dense_rank first order by formato_endereco "
+         "desc) t "
+         "from camara group by ativo order by 1",
+         "0\t8\t8\t1\t9\t9\t1\n1\t3\t3\t1\t4\t4\t1"},
+        {"KEEP LAST ranks the NULL key last; NULLS FIRST turns it round",
+         "select count(*) keep (dense_rank last order by descricao), min(codigo_camara) keep "
+         "(dense_rank last order by descricao), max(descricao) keep (dense_rank last order "
+         "by "
+         "descricao nulls first), sum(ativo) keep (dense_rank first order by "
+         "formato_endereco "
+         "desc, codigo_camara) from camara",
+         "1\t9\tCâmara 08 - Desativada\t1"},
+        {"KEEP of a constant key keeps every row",
+         "select count(*) keep (dense_rank first order by 1), min(5) keep (dense_rank last "
+         "order "
+         "by ativo) from camara",
+         "8\t5"},
+        {"KEEP with DISTINCT",
+         "select min(distinct ativo) keep (dense_rank first order by ativo) from camara",
+         "ORA-30482"},
+        {"KEEP after a function that is no group function",
+         "select upper(descricao) keep (dense_rank first order by ativo) from camara", "ORA-00923"},
     };
     run(cases, std::size(cases));
 }
@@ -1001,6 +1135,58 @@ TEST_P(OracleCases, RegularExpressions) {
          "ORA-01428"},
         {"a malformed pattern over no rows",
          "select count(regexp_substr(descricao, '(')) from draxo.produto where 1 = 0", "0"},
+    };
+    run(cases, std::size(cases));
+}
+
+TEST_P(OracleCases, StatisticalAggregates) {
+    const Case cases[] = {
+        {"eight chamber codes: the median between the middle two, the variances and "
+         "deviations "
+         "to NUMBER's digits",
+         "select median(codigo_camara), variance(codigo_camara), stddev(codigo_camara), "
+         "var_pop(codigo_camara), var_samp(codigo_camara), stddev_pop(codigo_camara), "
+         "stddev_samp(codigo_camara) from camara",
+         "4.5\t7.92857142857142857142857142857142857143\t2."
+         "81577190634671766756883721240719237784"
+         "\t6.9375\t7.92857142857142857142857142857142857143\t"
+         "2.63391343821318471210035116547491686919\t2."
+         "81577190634671766756883721240719237784"},
+        {"370 weights: the exact variance rounded once, the same whatever order the rows "
+         "come "
+         "in; the deviation its root",
+         "select variance(peso), stddev_pop(peso), median(peso) from lote_entrada",
+         "19.60821885282355526257965282355526257965\t4."
+         "42212886138959579630252913958299165694\t"
+         "21.8095"},
+        {"one row: VARIANCE and STDDEV 0, the sample's NULL, the population's 0",
+         "select variance(x), stddev(x), var_samp(x), stddev_samp(x), var_pop(x), median(x) "
+         "from "
+         "(select 7 x from dual)",
+         "0\t0\t\t\t0\t7"},
+        {"per pallet, the weights' decimals exact; a NULL quantity left out",
+         "select id_pallet, median(peso), variance(peso), var_pop(peso), median(quantidade), "
+         "round(stddev_samp(quantidade), 6) from lote_entrada where id_pallet in (10009, "
+         "10011, "
+         "10030) group by id_pallet order by 1",
+         "10009\t19.7195\t18.65479\t13.9910925\t9.5\t9.105859\n10011\t26.413\t0\t0\t9\t\n"
+         "10030\t19.832\t24.95939478571428571428571428571428571429\t21.8394704375\t16\t7."
+         "646973"},
+        {"DISTINCT values only: two of eight",
+         "select variance(distinct ativo), stddev(distinct ativo), count(distinct ativo), "
+         "variance(ativo) from camara",
+         ".5\t.7071067811865475244008443621048490392848\t2\t"
+         ".2142857142857142857142857142857142857143"},
+        {"no rows: NULL",
+         "select median(ativo), variance(ativo), stddev_pop(ativo) from camara "
+         "where ativo = 5",
+         "\t\t"},
+        {"VAR_POP with DISTINCT", "select var_pop(distinct ativo) from camara", "ORA-30482"},
+        {"MEDIAN with DISTINCT", "select median(distinct ativo) from camara", "ORA-30482"},
+        {"DISTINCT in a function of one row", "select upper(distinct descricao) from camara",
+         "ORA-30482"},
+        {"COUNT(DISTINCT *)", "select count(distinct *) from camara", "ORA-00936"},
+        {"the variance of dates", "select variance(data_producao) from lote_entrada", "ORA-00932"},
     };
     run(cases, std::size(cases));
 }

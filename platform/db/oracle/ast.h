@@ -43,6 +43,15 @@ struct DictionaryView;
 struct NamedQuery;
 struct Window;
 
+// One key of an aggregate's own ordering (LISTAGG's WITHIN GROUP, KEEP (DENSE_RANK ...)).
+struct AggregateKey {
+    bool desc = false;
+    int nulls = 0;  // 0 default, 1 first, 2 last
+};
+
+// Which rows an aggregate's KEEP clause keeps: those ranked first or last by its keys.
+enum class Keep { None, First, Last };
+
 struct Expr {
     ExprKind kind;
     int pos = 0;
@@ -59,6 +68,10 @@ struct Expr {
     int sourceEnd = 0;           // end offset in the statement text (for column naming)
     bool parenthesized = false;  // written inside its own parentheses
     int height = 1;              // levels of the tree below and including this node
+    // An aggregate's own ordering: its keys are the last `ordering.size()` arguments, so that
+    // every walk over the arguments (resolution, checks, ROWNUM) sees them too.
+    std::vector<AggregateKey> ordering;
+    Keep keep = Keep::None;  // MIN(x) KEEP (DENSE_RANK FIRST ORDER BY ...)
 
     // Filled by the resolver.
     SqlType type = SqlType::Unknown;
@@ -140,6 +153,10 @@ struct Select {
     std::vector<std::unique_ptr<Source>> from;
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
+    // GROUP BY ROLLUP, CUBE, GROUPING SETS, composite columns or (): the grouping sets, each
+    // the indexes of its expressions in groupBy (which holds each written expression once);
+    // empty for a plain GROUP BY, which is the one set of every expression.
+    std::vector<std::vector<size_t>> groupingSets;
     ExprPtr having;
     int pos = 0;
     // A hierarchical query: [START WITH startWith] CONNECT BY [NOCYCLE] connectBy, whose

@@ -37,6 +37,9 @@ struct DialectTraits {
     // Whether HAVING without GROUP BY makes a query block one group by itself (else the block
     // is made one by a group function the select list computes and ignores).
     bool havingMakesOneGroup = true;
+    // Whether the engine groups by several grouping sets in one block (GROUPING SETS, with
+    // GROUPING(...) over them); else each set is a block of its own, joined by UNION ALL.
+    bool groupingSets = false;
     // What separates two inner FROM items that later LEFT JOINs may refer to.
     const char* fromSeparator = ", ";
     // Appended to a LIKE without ESCAPE so that no character escapes by default.

@@ -13,6 +13,7 @@
 #include "platform/db/oracle/functions.h"
 #include "platform/db/oracle/outer_join.h"
 #include "platform/db/oracle/resolver.h"
+#include "platform/db/oracle/statement_checks.h"
 
 namespace platform::db::oracle {
 
@@ -84,6 +85,20 @@ class Emitter : public ArgEmitter {
     const Select* recursiveAnchor_ = nullptr;     // the first branch of a recursive WITH query
     std::map<const Select*, SqlType> nullTypes_;  // selects whose bare NULL column gets a type
     std::set<const Expr*> windowed_;              // analytic calls whose writer wrote OVER
+    // Grouping sets on an engine without them: one block per set, joined by UNION ALL. While
+    // one set's values are written, an expression grouped only by other sets is NULL there.
+    struct GroupingBranch {
+        Select* sel;
+        const std::vector<size_t>* set;
+    };
+    const GroupingBranch* branch_ = nullptr;
+    bool inBranchValues_ = false;  // writing the select list, HAVING or ORDER BY keys of a set
+    int aggregateDepth_ = 0;       // inside a group function's arguments
+    int groupingCount_ = 0;
+    // By select written as blocks per set: the alias of their union, the ORDER BY expressions
+    // each block carries as hidden columns.
+    std::map<const Select*, std::string> groupingAlias_;
+    std::map<const Select*, std::vector<Expr*>> groupingOrder_;
 
     // ---- statements ------------------------------------------------------------------
     std::string emitCall(Expr& e) {
@@ -153,8 +168,21 @@ class Emitter : public ArgEmitter {
     }
 
     // ---- queries and expressions -----------------------------------------------------
+    bool setsAsBlocks(const Select& sel) const {
+        return !sel.groupingSets.empty() && !dialect_.traits().groupingSets;
+    }
+
     std::string emitQuery(QueryExpr& q) {
         std::string out = emitWith(q);
+        Select* blocks = q.selects.size() == 1 && setsAsBlocks(*q.selects.front())
+                             ? q.selects.front().get()
+                             : nullptr;
+        if (blocks) {
+            std::vector<Expr*>& keys = groupingOrder_[blocks];
+            keys.clear();
+            for (OrderItem& item : q.orderBy)
+                if (outputPosition(q, *item.expr) < 0) keys.push_back(item.expr.get());
+        }
         for (size_t k = 0; k < q.selects.size(); ++k) {
             if (k) out += " " + dialect_.setOperator(q.setOps[k - 1]) + " ";
             out += emitSelect(*q.selects[k]);
@@ -177,6 +205,8 @@ class Emitter : public ArgEmitter {
                 if (c.type == SqlType::Number && c.longNumber)
                     key = dialect_.longNumberSortKey(
                         compound ? wrappedColumn(static_cast<size_t>(pos))
+                        : blocks ? quoteIdent(groupingAlias_[blocks]) + "." +
+                                       blockColumn("_c", static_cast<size_t>(pos))
                                  : outputSql(*q.selects.front(), static_cast<size_t>(pos)));
                 if (key) {
                     wrap = wrap || compound;
@@ -186,6 +216,17 @@ class Emitter : public ArgEmitter {
                 } else {
                     keys += quoteIdent(c.name);
                 }
+            } else if (blocks) {
+                // Carried by each block as a hidden column.
+                const auto& carried = groupingOrder_[blocks];
+                const size_t at = static_cast<size_t>(
+                    std::find(carried.begin(), carried.end(), &e) - carried.begin());
+                std::string value =
+                    quoteIdent(groupingAlias_[blocks]) + "." + blockColumn("_o", at);
+                std::optional<std::string> key;
+                if (e.type == SqlType::Number && mayBeLong(e))
+                    key = dialect_.longNumberSortKey(value);
+                keys += key ? *key : value;
             } else {
                 keys += sortValue(e);
             }
@@ -205,6 +246,9 @@ class Emitter : public ArgEmitter {
     }
 
     static std::string wrappedColumn(size_t k) { return "\"_c" + std::to_string(k + 1) + "\""; }
+    static std::string blockColumn(const char* prefix, size_t k) {
+        return "\"" + std::string(prefix) + std::to_string(k + 1) + "\"";
+    }
 
     // The output column an ORDER BY item names by position or by its name; -1 for an expression.
     static int outputPosition(const QueryExpr& q, const Expr& e) {
@@ -273,6 +317,84 @@ class Emitter : public ArgEmitter {
             if (!src.query && !src.isDual && !src.named && !src.dictionaryView)
                 redirected_[{&src, "ROWID"}] = quoteIdent(src.emitAlias) + ".\"_rowid\"";
         }
+        if (setsAsBlocks(sel)) return emitSetsAsBlocks(sel);
+        return emitBlock(sel, nullptr);
+    }
+
+    // SELECT the columns FROM (the block of set 1 UNION ALL the block of set 2 ...): each
+    // block groups by its set alone; its columns are named by position, and the ORDER BY
+    // expressions of the query ride along as hidden columns.
+    std::string emitSetsAsBlocks(Select& sel) {
+        const std::string alias = "_gs" + std::to_string(++groupingCount_);
+        groupingAlias_[&sel] = alias;
+        std::string blocks;
+        for (const auto& set : sel.groupingSets) {
+            const GroupingBranch branch{&sel, &set};
+            blocks += (blocks.empty() ? "" : " UNION ALL ") + emitBlock(sel, &branch);
+        }
+        std::string out = sel.distinct ? "SELECT DISTINCT " : "SELECT ";
+        for (size_t k = 0; k < sel.output.size(); ++k)
+            out += (k ? ", " : "") + blockColumn("_c", k) + " AS " + quoteIdent(sel.output[k].name);
+        return out + " FROM (" + blocks + ") AS " + quoteIdent(alias);
+    }
+
+    // The value of `e` in the grouping set being written: NULL when the expression is grouped
+    // by other sets only; nullopt when it is written as it is.
+    std::optional<std::string> groupedValue(const Expr& e) const {
+        if (!branch_ || !inBranchValues_ || aggregateDepth_ > 0) return std::nullopt;
+        if (e.kind == ExprKind::Null || e.kind == ExprKind::Number || e.kind == ExprKind::String ||
+            e.kind == ExprKind::Param || e.kind == ExprKind::Star)
+            return std::nullopt;
+        const auto& groupBy = branch_->sel->groupBy;
+        bool grouped = false;
+        for (size_t k = 0; k < groupBy.size(); ++k) {
+            if (!sameExpression(e, *groupBy[k])) continue;
+            if (std::find(branch_->set->begin(), branch_->set->end(), k) != branch_->set->end())
+                return std::nullopt;
+            grouped = true;
+        }
+        if (grouped) return std::string("NULL");
+        return std::nullopt;
+    }
+
+    std::string groupingLiteral(Expr& call) override {
+        long long bits = 0;
+        const size_t n = call.args.size();
+        for (size_t k = 0; k < n; ++k) {
+            bool inSet = !branch_;  // a plain GROUP BY: every expression is grouped
+            if (branch_) {
+                const auto& groupBy = branch_->sel->groupBy;
+                for (size_t g : *branch_->set)
+                    inSet = inSet || sameExpression(*call.args[k], *groupBy[g]);
+            }
+            if (!inSet) bits |= 1LL << (n - 1 - k);
+        }
+        return std::to_string(bits);
+    }
+
+    std::vector<OrderingKey> orderingKeys(Expr& call) override {
+        std::vector<OrderingKey> keys;
+        const size_t first = call.args.size() - call.ordering.size();
+        for (size_t k = 0; k < call.ordering.size(); ++k) {
+            const AggregateKey& key = call.ordering[k];
+            const int nulls = key.nulls ? key.nulls : (key.desc ? 1 : 2);
+            keys.push_back({emit(*call.args[first + k]), key.desc, nulls == 1});
+        }
+        return keys;
+    }
+
+    // One query block; `branch`: the block of one grouping set.
+    std::string emitBlock(Select& sel, const GroupingBranch* branch) {
+        const GroupingBranch* outerBranch = branch_;
+        const bool outerValues = inBranchValues_;
+        branch_ = branch ? branch : (sel.groupingSets.empty() ? branch_ : nullptr);
+        std::string out = emitBlockIn(sel, branch);
+        branch_ = outerBranch;
+        inBranchValues_ = outerValues;
+        return out;
+    }
+
+    std::string emitBlockIn(Select& sel, const GroupingBranch* branch) {
         JoinPlan plan = planJoins(sel, catalog_);
         // A block that numbers its rows reads them from a numbered inner query of its own.
         const std::string outerRownum = rownum_;
@@ -281,15 +403,24 @@ class Emitter : public ArgEmitter {
             from = numberedSource(sel, plan);
         else
             rownum_.clear();
-        std::string out = sel.distinct ? "SELECT DISTINCT " : "SELECT ";
+        // A grouping set's block names its columns by position; the DISTINCT is its reader's.
+        auto name = [&](size_t k) {
+            return branch ? blockColumn("_c", k) : quoteIdent(sel.output[k].name);
+        };
+        std::string out = sel.distinct && !branch ? "SELECT DISTINCT " : "SELECT ";
         size_t outIndex = 0;
         bool firstItem = true;
+        if (branch) inBranchValues_ = true;
         for (SelectItem& item : sel.items) {
             if (item.star) {
                 for (Source& s : starSources(sel, item)) {
                     for (const ColumnInfo& c : s.columns) {
-                        out += (firstItem ? "" : ", ") + columnRef(s, c.name) + " AS " +
-                               quoteIdent(sel.output[outIndex++].name);
+                        Expr column(ExprKind::Column);
+                        column.source = &s;
+                        column.column = c.name;
+                        out += (firstItem ? "" : ", ") +
+                               groupedValue(column).value_or(columnRef(s, c.name)) + " AS " +
+                               name(outIndex++);
                         firstItem = false;
                     }
                 }
@@ -301,23 +432,48 @@ class Emitter : public ArgEmitter {
             if (auto typed = nullTypes_.find(&sel);
                 typed != nullTypes_.end() && outIndex == 0 && item.expr->kind == ExprKind::Null)
                 value = dialect_.typedValue(value, typed->second);
-            if (firstItem && needsGroupFunction(sel))
+            if (firstItem && (needsGroupFunction(sel) ||
+                              (branch && branch->set->empty() && !selectsGroupFunction(sel))))
                 value = "COALESCE(" + value + ", CASE WHEN COUNT(*) < 0 THEN NULL END)";
-            out +=
-                (firstItem ? "" : ", ") + value + " AS " + quoteIdent(sel.output[outIndex++].name);
+            out += (firstItem ? "" : ", ") + value + " AS " + name(outIndex++);
             firstItem = false;
+        }
+        if (branch) {
+            const auto& carried = groupingOrder_[&sel];
+            for (size_t k = 0; k < carried.size(); ++k)
+                out += ", " + emit(*carried[k]) + " AS " + blockColumn("_o", k);
+            inBranchValues_ = false;
         }
         out += " FROM " + (from.empty() ? fromAndWhere(plan, plan.where) : from);
         std::vector<Expr*> groupBy = plan.groupBy;
-        if (!dialect_.traits().reducedGroupBy) {
+        if (!sel.groupingSets.empty()) {
+            groupBy.clear();
+            if (branch)
+                for (size_t g : *branch->set) groupBy.push_back(sel.groupBy[g].get());
+        } else if (!dialect_.traits().reducedGroupBy) {
             groupBy.clear();
             for (auto& g : sel.groupBy) groupBy.push_back(g.get());
         }
         if (!groupBy.empty()) {
             out += " GROUP BY ";
-            for (size_t k = 0; k < groupBy.size(); ++k) out += (k ? ", " : "") + emit(*groupBy[k]);
+            for (size_t k = 0; k < groupBy.size(); ++k)
+                out += (k ? ", " : "") + groupKey(*groupBy[k]);
+        } else if (!sel.groupingSets.empty() && !branch) {
+            out += " GROUP BY GROUPING SETS (";
+            for (size_t k = 0; k < sel.groupingSets.size(); ++k) {
+                out += k ? ", (" : "(";
+                const auto& set = sel.groupingSets[k];
+                for (size_t j = 0; j < set.size(); ++j)
+                    out += (j ? ", " : "") + groupKey(*sel.groupBy[set[j]]);
+                out += ")";
+            }
+            out += ")";
         }
-        if (sel.having) out += " HAVING " + emit(*sel.having);
+        if (sel.having) {
+            if (branch) inBranchValues_ = true;
+            out += " HAVING " + emit(*sel.having);
+            if (branch) inBranchValues_ = false;
+        }
         rownumOf_[&sel] = rownum_;
         rownum_ = outerRownum;
         return out;
@@ -550,6 +706,19 @@ class Emitter : public ArgEmitter {
         std::string n = w.rows ? d->trunc(0).text() : numberLiteral(d->text());
         if (!w.rows) n = dialect_.typedValue(n, SqlType::Number);
         return n + (b.kind == FrameBound::Preceding ? " PRECEDING" : " FOLLOWING");
+    }
+
+    // A GROUP BY expression. A whole number literal groups by that constant, where both
+    // engines would read the select list's column of that position.
+    std::string groupKey(Expr& e) {
+        if (e.kind == ExprKind::Number) return "(" + emit(e) + " + 0)";
+        return emit(e);
+    }
+
+    static bool selectsGroupFunction(const Select& sel) {
+        for (const SelectItem& item : sel.items)
+            if (item.expr && containsAggregate(*item.expr)) return true;
+        return false;
     }
 
     // The FROM items of a plan with their joins, and a WHERE of `where` when there is any.
@@ -801,6 +970,7 @@ class Emitter : public ArgEmitter {
     }
 
     std::string emit(Expr& e) {
+        if (auto grouped = groupedValue(e)) return *grouped;
         switch (e.kind) {
             case ExprKind::Null:
                 return "NULL";
@@ -1009,7 +1179,11 @@ class Emitter : public ArgEmitter {
         if (e.routine) return e.routine->sqlName + "(" + emitArgs(e) + ")";
         if (e.pseudo == "CAST") return emitCast(e);
         const OracleFunction& f = *builtin(e);
+        // A group function's arguments are the rows' values, not the grouped row's.
+        const bool group = f.aggregate && !e.over;
+        if (group) ++aggregateDepth_;
         std::string out = dialect_.call(f, *this, e);
+        if (group) --aggregateDepth_;
         if (e.over && !windowed_.count(&e))
             throw DbError::oracle(
                 3001, "unimplemented feature: " + std::string(f.name) + " with OVER", e.pos);

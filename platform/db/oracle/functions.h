@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/oracle/ast.h"
 
@@ -41,6 +42,17 @@ class ArgEmitter {
     virtual std::string typed(Expr& e, SqlType t) = 0;
     // a / b of two NUMBERs, as the server divides.
     virtual std::string divide(const std::string& a, const std::string& b) = 0;
+    // GROUPING(...) or GROUPING_ID(...) of the grouping set being written, as a literal, for
+    // an engine that writes one block per set.
+    virtual std::string groupingLiteral(Expr& call) = 0;
+    // An aggregate's own ordering keys (Expr::ordering), written, with the server's default
+    // NULL order made explicit (last ascending, first descending).
+    struct OrderingKey {
+        std::string sql;
+        bool desc = false;
+        bool nullsFirst = false;
+    };
+    virtual std::vector<OrderingKey> orderingKeys(Expr& call) = 0;
 };
 
 // How the arguments of a plain call are emitted.
@@ -74,6 +86,7 @@ struct OracleFunction {
     bool deterministic = true;
     bool unsupported = false;            // a server function this layer refuses by name
     bool lobs = false;                   // takes BLOB arguments (others refuse them: ORA-00932)
+    bool distinct = false;               // an aggregate that takes DISTINCT (others: ORA-30482)
     WindowUse window = WindowUse::None;  // not None: an analytic function, called with OVER only
 };
 

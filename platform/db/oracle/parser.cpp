@@ -542,10 +542,7 @@ class Parser {
         hierarchy(*sel);
         if (acceptKw("GROUP")) {
             expectKw("BY", 924);
-            if (peek().kw("ROLLUP") || peek().kw("CUBE") || peek().kw("GROUPING"))
-                unsupported(peek().text, peek().pos);
-            do sel->groupBy.push_back(expr());
-            while (accept(","));
+            groupByClause(*sel);
         }
         if (acceptKw("HAVING")) sel->having = expr();
         if (peek().kw("FOR")) unsupported("FOR UPDATE", peek().pos);
@@ -573,6 +570,186 @@ class Parser {
             throw DbError::oracle(1788, "CONNECT BY clause required in this query block",
                                   peek().pos);
         }
+    }
+
+    // ---- GROUP BY --------------------------------------------------------------------
+    // A list of grouping sets, each the indexes of its expressions in Select::groupBy.
+    using Sets = std::vector<std::vector<size_t>>;
+    // Beyond this many grouping sets a statement is refused rather than expanded.
+    static constexpr size_t kMaxGroupingSets = 4096;
+
+    // GROUP BY element, ...: a plain list stays groupBy alone; ROLLUP, CUBE, GROUPING SETS,
+    // composite columns and () make the sets, the elements' sets crossed with each other.
+    void groupByClause(Select& sel) {
+        Sets sets{{}};
+        bool extended = false;
+        do {
+            const Sets element = groupingElement(sel, true, extended);
+            Sets crossed;
+            for (const auto& a : sets)
+                for (const auto& b : element) {
+                    auto joined = a;
+                    joined.insert(joined.end(), b.begin(), b.end());
+                    crossed.push_back(std::move(joined));
+                    if (crossed.size() > kMaxGroupingSets)
+                        unsupported(
+                            "more than " + std::to_string(kMaxGroupingSets) + " grouping sets",
+                            peek().pos);
+                }
+            sets = std::move(crossed);
+        } while (accept(","));
+        if (extended) sel.groupingSets = std::move(sets);
+    }
+
+    // One element of a GROUP BY (`top`) or of GROUPING SETS: ROLLUP(...), CUBE(...), GROUPING
+    // SETS(...) (at the top only), (), a composite column (a, b) or an expression.
+    Sets groupingElement(Select& sel, bool top, bool& extended) {
+        const Token& t = peek();
+        const bool call = peek(1).is("(") && !t.quoted;
+        if (call && (t.kw("ROLLUP") || t.kw("CUBE"))) {
+            extended = true;
+            const bool cube = t.kw("CUBE");
+            next();
+            expect("(", 906);
+            std::vector<std::vector<size_t>> parts;
+            do parts.push_back(groupingColumns(sel, false));
+            while (accept(","));
+            expect(")", 907);
+            return cube ? cubeSets(parts) : rollupSets(parts);
+        }
+        if (top && t.kw("GROUPING") && peek(1).kw("SETS")) {
+            extended = true;
+            next();
+            next();
+            expect("(", 906);
+            Sets sets;
+            do {
+                Sets element = groupingElement(sel, false, extended);
+                sets.insert(sets.end(), element.begin(), element.end());
+                if (sets.size() > kMaxGroupingSets)
+                    unsupported("more than " + std::to_string(kMaxGroupingSets) + " grouping sets",
+                                peek().pos);
+            } while (accept(","));
+            expect(")", 907);
+            return sets;
+        }
+        if (t.is("(") && (peek(1).is(")") || compositeAhead())) extended = true;
+        return {groupingColumns(sel, true)};
+    }
+
+    // An expression, or a parenthesised list of them (a composite column; () when `empty`).
+    std::vector<size_t> groupingColumns(Select& sel, bool empty) {
+        std::vector<size_t> out;
+        if (peek().is("(") && (peek(1).is(")") || compositeAhead())) {
+            next();
+            if (peek().is(")")) {
+                if (!empty) fail(936);
+                next();
+                return out;
+            }
+            do out.push_back(groupExpr(sel));
+            while (accept(","));
+            expect(")", 907);
+            return out;
+        }
+        out.push_back(groupExpr(sel));
+        return out;
+    }
+
+    size_t groupExpr(Select& sel) {
+        sel.groupBy.push_back(expr());
+        return sel.groupBy.size() - 1;
+    }
+
+    // Whether the parenthesis ahead opens a list of expressions, (a, b), rather than an
+    // expression that starts with one, (a + b) * 2: a comma at its own depth before it closes.
+    bool compositeAhead() const {
+        int depth = 0;
+        for (size_t k = 0;; ++k) {
+            const Token& t = peek(k);
+            if (t.kind == Tok::End) return false;
+            if (t.is("(")) ++depth;
+            if (t.is(")") && --depth == 0) return false;
+            if (t.is(",") && depth == 1) return true;
+        }
+    }
+
+    // ROLLUP(a, b, c): (a, b, c), (a, b), (a), ().
+    static Sets rollupSets(const std::vector<std::vector<size_t>>& parts) {
+        Sets sets;
+        for (size_t n = parts.size() + 1; n-- > 0;) {
+            std::vector<size_t> set;
+            for (size_t k = 0; k < n; ++k) set.insert(set.end(), parts[k].begin(), parts[k].end());
+            sets.push_back(std::move(set));
+        }
+        return sets;
+    }
+
+    // CUBE(a, b): every combination of its parts, (a, b), (a), (b), ().
+    Sets cubeSets(const std::vector<std::vector<size_t>>& parts) const {
+        if (parts.size() > 12) unsupported("CUBE of more than 12 columns", peek().pos);
+        Sets sets;
+        const size_t n = parts.size();
+        for (size_t mask = (size_t{1} << n); mask-- > 0;) {
+            std::vector<size_t> set;
+            for (size_t k = 0; k < n; ++k)
+                if (mask & (size_t{1} << (n - 1 - k)))
+                    set.insert(set.end(), parts[k].begin(), parts[k].end());
+            sets.push_back(std::move(set));
+        }
+        return sets;
+    }
+
+    // ---- an aggregate's own ordering --------------------------------------------------
+    // LISTAGG(...) WITHIN GROUP (ORDER BY ...), and agg(...) KEEP (DENSE_RANK FIRST|LAST ORDER
+    // BY ...): the keys become the call's last arguments.
+    void aggregateOrdering(Expr& e) {
+        const bool listagg =
+            e.parts.size() == 1 && !e.parts[0].quoted && e.parts[0].text == "LISTAGG";
+        if (peek().kw("WITHIN")) {
+            if (!listagg) unsupported("WITHIN GROUP", peek().pos);
+            next();
+            expectKw("GROUP", 905);
+            expect("(", 906);
+            orderKeys(e);
+            expect(")", 907);
+            return;
+        }
+        if (listagg) throw DbError::oracle(2000, "missing WITHIN keyword", peek().pos);
+        if (!peek().kw("KEEP") || !peek(1).is("(")) return;  // else an alias named KEEP
+        next();
+        expect("(", 906);
+        if (!acceptKw("DENSE_RANK")) fail(905);
+        if (acceptKw("FIRST"))
+            e.keep = Keep::First;
+        else if (acceptKw("LAST"))
+            e.keep = Keep::Last;
+        else
+            fail(905);
+        orderKeys(e);
+        expect(")", 907);
+    }
+
+    void orderKeys(Expr& e) {
+        expectKw("ORDER", 905);
+        expectKw("BY", 924);
+        do {
+            e.args.push_back(expr());
+            AggregateKey key;
+            if (acceptKw("DESC"))
+                key.desc = true;
+            else
+                acceptKw("ASC");
+            if (acceptKw("NULLS")) {
+                if (acceptKw("FIRST"))
+                    key.nulls = 1;
+                else if (acceptKw("LAST"))
+                    key.nulls = 2;
+                else
+                    fail(905);
+            }
+            e.ordering.push_back(key);
+        } while (accept(","));
     }
 
     SelectItem selectItem(bool first) {
@@ -1113,8 +1290,9 @@ class Parser {
                 e->over = window();
                 end = toks_[i_ - 1].pos + 1;
             }
-            if (peek().kw("KEEP")) unsupported("KEEP", peek().pos);
-            if (peek().kw("WITHIN")) unsupported("WITHIN GROUP", peek().pos);
+            const size_t beforeOrdering = i_;
+            aggregateOrdering(*e);
+            if (i_ != beforeOrdering) end = toks_[i_ - 1].pos + 1;
         } else if (peek().is("(+)")) {
             next();
             e->outerMarker = true;

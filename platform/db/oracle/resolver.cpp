@@ -517,7 +517,7 @@ class Resolver {
         Select* const outerHierarchy = hierarchy_;
         hierarchy_ = sel.connectBy ? &sel : nullptr;
         if (sel.connectBy) resolveHierarchy(sel, scope);
-        grouped_ = !sel.groupBy.empty();
+        grouped_ = !sel.groupBy.empty() || !sel.groupingSets.empty();
         for (SelectItem& item : sel.items) {
             analyticsHere_ = true;
             if (item.star) {
@@ -1016,6 +1016,9 @@ class Resolver {
         if (!f || f->unsupported) {
             const Routine* r = findRoutine(e.parts);
             if (r && !r->procedure) {
+                if (e.distinct) distinctRefused(e);
+                if (e.keep != Keep::None)
+                    throw DbError::oracle(923, "FROM keyword not found where expected", e.pos);
                 checkRoutineArgs(*r, e);
                 e.routine = r;
                 e.type = r->result;
@@ -1026,7 +1029,8 @@ class Resolver {
                     3001, "unimplemented feature: function " + std::string(f->name), e.pos);
             throw DbError::oracle(904, invalidIdentifierText(e.parts), e.pos);
         }
-        int n = static_cast<int>(e.args.size());
+        if (e.distinct && (!f->distinct || e.keep != Keep::None)) distinctRefused(e);
+        int n = static_cast<int>(e.args.size() - e.ordering.size());
         // A function of any number of arguments given too few says so; a fixed count, 909.
         if (n < f->minArgs && f->maxArgs < 0)
             throw DbError::oracle(938, "not enough arguments for function", e.pos);
@@ -1046,14 +1050,63 @@ class Resolver {
         if (!e.args.empty() && e.args[0]->kind == ExprKind::Star && std::string(f->name) != "COUNT")
             throw DbError::oracle(936, "missing expression", e.pos);
         e.type = f->resultType(e);
-        checkArgumentTypes(*f, e);
+        checkArgumentTypes(*f, e, static_cast<size_t>(n));
+        if (e.keep != Keep::None) checkKeep(*f, e);
+        const std::string_view name = f->name;
+        if (name == "LISTAGG" && n > 1 && !isConstant(*e.args[1]))
+            throw DbError::oracle(30496, "Argument should be a constant.", e.args[1]->pos);
+        if (f->aggregate && f->width == Width::Long && name != "SUM" && name != "AVG" &&
+            e.args[0]->type == SqlType::Date) {
+            if (name == "MEDIAN")
+                throw DbError::oracle(3001, "unimplemented feature: MEDIAN of dates", e.pos);
+            inconsistent(SqlType::Number, SqlType::Date, e.args[0]->pos);
+        }
+    }
+
+    [[noreturn]] static void distinctRefused(const Expr& e) {
+        throw DbError::oracle(30482, "DISTINCT option not allowed for this function", e.pos);
+    }
+
+    // KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) follows MIN, MAX, SUM, AVG and COUNT here; it
+    // reads as an alias after a function that is no group function.
+    static void checkKeep(const OracleFunction& f, const Expr& e) {
+        const std::string_view name = f.name;
+        if (!f.aggregate)
+            throw DbError::oracle(923, "FROM keyword not found where expected", e.pos);
+        if (name != "MIN" && name != "MAX" && name != "SUM" && name != "AVG" && name != "COUNT")
+            throw DbError::oracle(3001, "unimplemented feature: KEEP with " + std::string(name),
+                                  e.pos);
+    }
+
+    // A value that is the same in every row: literals and bound values, and what is made of
+    // them by operators and functions of no column.
+    static bool isConstant(const Expr& e) {
+        switch (e.kind) {
+            case ExprKind::Null:
+            case ExprKind::Number:
+            case ExprKind::String:
+            case ExprKind::Param:
+                return true;
+            case ExprKind::Unary:
+            case ExprKind::Binary:
+            case ExprKind::Case:
+                break;
+            case ExprKind::Func:
+                if (e.routine || isAggregate(e)) return false;
+                break;
+            default:
+                return false;
+        }
+        return std::all_of(e.args.begin(), e.args.end(),
+                           [](const auto& a) { return isConstant(*a); });
     }
 
     // The types a function's row allows its arguments, as the server checks them before it runs
     // anything: no BLOB where the function reads values, no ROWID where it reads numbers, and
     // no conversion at all where it takes its result's type only.
-    static void checkArgumentTypes(const OracleFunction& f, const Expr& e) {
-        for (const auto& a : e.args) {
+    static void checkArgumentTypes(const OracleFunction& f, const Expr& e, size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            const Expr* a = e.args[k].get();
             if (a->type == SqlType::Blob && !f.lobs)
                 inconsistent(SqlType::Unknown, SqlType::Blob, a->pos);
             if (f.args == ArgRule::Numbers) notRowid(*a, "NUMBER");

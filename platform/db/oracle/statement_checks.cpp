@@ -41,11 +41,25 @@ bool isCondition(const Expr& e) {
     }
 }
 
-// Same expression as written and resolved (GROUP BY matching).
-bool sameExpr(const Expr& a, const Expr& b) {
+bool sameExpr(const Expr& a, const Expr& b) { return sameExpression(a, b); }
+
+// Whether `e` calls GROUPING or GROUPING_ID, whose arguments are grouped expressions.
+bool isGroupingCall(const Expr& e) {
+    if (!isAggregate(e)) return false;
+    const std::string_view name = builtin(e)->name;
+    return name == "GROUPING" || name == "GROUPING_ID";
+}
+
+}  // namespace
+
+bool sameExpression(const Expr& a, const Expr& b) {
     if (a.kind != b.kind || a.text != b.text || a.negated != b.negated ||
-        a.distinct != b.distinct || a.args.size() != b.args.size() || a.query || b.query)
+        a.distinct != b.distinct || a.args.size() != b.args.size() || a.query || b.query ||
+        a.keep != b.keep || a.ordering.size() != b.ordering.size())
         return false;
+    for (size_t k = 0; k < a.ordering.size(); ++k)
+        if (a.ordering[k].desc != b.ordering[k].desc || a.ordering[k].nulls != b.ordering[k].nulls)
+            return false;
     if (a.kind == ExprKind::Column || a.kind == ExprKind::Func) {
         if (a.source != b.source || a.column != b.column || a.pseudo != b.pseudo ||
             a.routine != b.routine)
@@ -57,9 +71,11 @@ bool sameExpr(const Expr& a, const Expr& b) {
         }
     }
     for (size_t k = 0; k < a.args.size(); ++k)
-        if (!sameExpr(*a.args[k], *b.args[k])) return false;
+        if (!sameExpression(*a.args[k], *b.args[k])) return false;
     return true;
 }
+
+namespace {
 
 // Cuts an incomplete UTF-8 sequence off the end of a heading.
 void dropPartialCharacter(std::string& s) {
@@ -249,7 +265,7 @@ class Checker {
 
     // ---- grouping ----------------------------------------------------------------------
     static bool isGrouped(const Select& sel) {
-        if (!sel.groupBy.empty()) return true;
+        if (!sel.groupBy.empty() || !sel.groupingSets.empty()) return true;
         for (const SelectItem& item : sel.items)
             if (item.expr && containsAggregate(*item.expr)) return true;
         // HAVING alone makes the whole block one group, as in the standard.
@@ -267,7 +283,7 @@ class Checker {
     }
 
     [[noreturn]] static void notGrouped(const Select& sel, int pos) {
-        if (sel.groupBy.empty())
+        if (sel.groupBy.empty() && sel.groupingSets.empty())
             throw DbError::oracle(937, "not a single-group group function", pos);
         throw DbError::oracle(979, "not a GROUP BY expression", pos);
     }
@@ -278,6 +294,13 @@ class Checker {
     void grouped(const Expr& e, const Select& sel, bool own = true) {
         for (const auto& g : sel.groupBy)
             if (sameExpr(e, *g)) return;
+        if (isGroupingCall(e)) {
+            for (const auto& a : e.args)
+                if (std::none_of(sel.groupBy.begin(), sel.groupBy.end(),
+                                 [&](const ExprPtr& g) { return sameExpr(*a, *g); }))
+                    notGrouped(sel, a->pos);
+            return;
+        }
         if (isAggregate(e)) return;
         if (e.kind == ExprKind::Column && ownSource(sel, e.source)) notGrouped(sel, e.pos);
         if (own && e.kind == ExprKind::Column && e.pseudo == "ROWNUM") notGrouped(sel, e.pos);

@@ -20,6 +20,10 @@
 
 namespace platform::db::oracle {
 
+// Whether two resolved expressions are the same as written (GROUP BY matching): same shape,
+// columns of the same FROM items, same functions and literals.
+bool sameExpression(const Expr& a, const Expr& b);
+
 // Throws DbError with the server's code and the position of the offending expression.
 void checkStatement(const Statement& st, std::vector<ColumnInfo>& headings);
 

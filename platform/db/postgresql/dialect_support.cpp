@@ -245,6 +245,36 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
   SELECT round(x, greatest(scale(x), 90))
 $$;
 
+-- The variance of a group's values exactly, (n·Σx² − (Σx)²) / (n·(n − 1)) for a sample (n² for
+-- the population), rounded once as NUMBER divides: the same answer whatever order the rows come
+-- in. kind 0: of the population; 1: of a sample (NULL for one value); 2: VARIANCE (0 for one).
+CREATE OR REPLACE FUNCTION ora_support.variance(v numeric[], kind int) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE n numeric := 0; total numeric := 0; squares numeric := 0; x numeric;
+BEGIN
+  FOREACH x IN ARRAY v LOOP
+    IF x IS NOT NULL THEN
+      n := n + 1;
+      total := total + x;
+      squares := squares + x * x;
+    END IF;
+  END LOOP;
+  IF n = 0 OR (n = 1 AND kind = 1) THEN RETURN NULL; END IF;
+  IF n = 1 THEN RETURN 0; END IF;
+  RETURN ora_support.div(n * squares - total * total, n * CASE WHEN kind = 0 THEN n ELSE n - 1 END);
+END
+$$;
+
+-- The middle value of a group's values, or the mean of the two middle ones.
+CREATE OR REPLACE FUNCTION ora_support.median(v numeric[]) RETURNS numeric
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+  SELECT CASE WHEN n = 0 THEN NULL
+              WHEN n % 2 = 1 THEN s[(n + 1) / 2]
+              ELSE ora_support.div(ora_support.num(s[n / 2] + s[n / 2 + 1]), 2) END
+  FROM (SELECT array_agg(x ORDER BY x) AS s, count(*)::int AS n
+        FROM unnest(v) AS x WHERE x IS NOT NULL) AS sorted
+$$;
+
 -- TO_CHAR(n, format) with the decimal and group characters given: D and G print them.
 CREATE OR REPLACE FUNCTION ora_support.to_char_num(n numeric, fmt text, decimal_char text, group_char text) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE AS $$

@@ -14,6 +14,7 @@ const oracle::DialectTraits& PgDialect::traits() const {
         .dictionaryViews = true,
         .storeSelectedRows = false,
         .havingMakesOneGroup = true,
+        .groupingSets = true,
         .fromSeparator = " CROSS JOIN ",
         .likeWithoutEscape = " ESCAPE ''",
     };
@@ -142,6 +143,7 @@ std::string PgDialect::call(const OracleFunction& f, ArgEmitter& out, Expr& e) c
     if (!pg)
         throw DbError::oracle(3001, "unimplemented feature: function " + std::string(f.name),
                               e.pos);
+    if (e.keep != oracle::Keep::None) return keepCall(out, e);
     return pg->write(out, e);
 }
 

@@ -527,6 +527,55 @@ std::string maxFn(ArgEmitter& out, Expr& e) {
     return "MAX(" + distinct(e) + out.sql(*e.args[0]) + ")" + out.over(e);
 }
 
+// MEDIAN and the variances over the group's values gathered into an array.
+std::string values(ArgEmitter& out, Expr& e) {
+    return "array_agg(" + distinct(e) + "CAST(" + num(out, e, 0) + " AS NUMERIC))";
+}
+std::string median(ArgEmitter& out, Expr& e) {
+    return "ora_support.median(" + values(out, e) + ")";
+}
+std::string variance(ArgEmitter& out, Expr& e, int kind) {
+    return "ora_support.variance(" + values(out, e) + ", " + std::to_string(kind) + ")";
+}
+std::string rootOf(const std::string& x) {
+    return "ora_support.num(sqrt(ora_support.wide(" + x + ")))";
+}
+std::string varianceFn(ArgEmitter& out, Expr& e) { return variance(out, e, 2); }
+std::string varSamp(ArgEmitter& out, Expr& e) { return variance(out, e, 1); }
+std::string varPop(ArgEmitter& out, Expr& e) { return variance(out, e, 0); }
+std::string stddev(ArgEmitter& out, Expr& e) { return rootOf(variance(out, e, 2)); }
+std::string stddevSamp(ArgEmitter& out, Expr& e) { return rootOf(variance(out, e, 1)); }
+std::string stddevPop(ArgEmitter& out, Expr& e) { return rootOf(variance(out, e, 0)); }
+
+// "key ASC NULLS LAST, ...", `reversed` for the rows that rank last.
+std::string orderBy(const std::vector<ArgEmitter::OrderingKey>& keys, bool reversed = false,
+                    const std::vector<std::string>& names = {}) {
+    std::string s;
+    for (size_t k = 0; k < keys.size(); ++k)
+        s += (k ? ", " : "") + (names.empty() ? keys[k].sql : names[k]) +
+             ((keys[k].desc != reversed) ? " DESC" : " ASC") +
+             ((keys[k].nullsFirst != reversed) ? " NULLS FIRST" : " NULLS LAST");
+    return s;
+}
+
+// LISTAGG: each value as its text, in the keys' order; over 4000 bytes is ORA-01489.
+std::string listagg(ArgEmitter& out, Expr& e) {
+    const auto keys = out.orderingKeys(e);
+    const bool delimited = e.args.size() - e.ordering.size() > 1;
+    return "ora_support.short_text(string_agg(NULLIF(" + txt(out, e, 0) + ", ''), COALESCE(" +
+           (delimited ? txt(out, e, 1) : std::string("NULL")) + ", '') ORDER BY " + orderBy(keys) +
+           "))";
+}
+
+// The arguments as GROUP BY writes them (a number literal as "(n + 0)").
+std::string grouping(ArgEmitter& out, Expr& e) {
+    std::string args;
+    for (auto& a : e.args)
+        args += (args.empty() ? "" : ", ") +
+                (a->kind == ExprKind::Number ? "(" + out.sql(*a) + " + 0)" : out.sql(*a));
+    return "CAST(GROUPING(" + args + ") AS NUMERIC)";
+}
+
 const PgFunction kFunctions[] = {
     {"NVL", oracle::emitNvl},
     {"COALESCE", oracle::emitCoalesce},
@@ -592,6 +641,16 @@ const PgFunction kFunctions[] = {
     {"PERCENT_RANK", oracle::emitPercentRank},
     {"CUME_DIST", oracle::emitCumeDist},
     {"RATIO_TO_REPORT", oracle::emitRatioToReport},
+    {"MEDIAN", median},
+    {"VARIANCE", varianceFn},
+    {"STDDEV", stddev},
+    {"VAR_POP", varPop},
+    {"VAR_SAMP", varSamp},
+    {"STDDEV_POP", stddevPop},
+    {"STDDEV_SAMP", stddevSamp},
+    {"LISTAGG", listagg},
+    {"GROUPING", grouping},
+    {"GROUPING_ID", grouping},
 };
 
 }  // namespace
@@ -603,5 +662,48 @@ const PgFunction* findPgFunction(std::string_view oracleName) {
 }
 
 std::span<const PgFunction> pgFunctions() { return kFunctions; }
+
+namespace {
+
+// Whether a value may differ from row to row: it reads a column of the rows.
+bool readsRows(const Expr& e) {
+    if (e.kind == ExprKind::Column && (e.source || e.pseudo == "ROWNUM")) return true;
+    return std::any_of(e.args.begin(), e.args.end(), [](const auto& a) { return readsRows(*a); });
+}
+
+}  // namespace
+
+// agg(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY keys): the group's values and keys gathered into
+// arrays, ranked, and the function taken over the rows ranked first (last: the order reversed).
+// A key that is the same in every row ranks no row before another and is left out; an array of
+// a value that reads no row is tied to a key's row, so that the server gathers it per group.
+std::string keepCall(ArgEmitter& out, Expr& e) {
+    const auto written = out.orderingKeys(e);
+    const size_t first = e.args.size() - e.ordering.size();
+    std::vector<ArgEmitter::OrderingKey> keys;
+    for (size_t k = 0; k < written.size(); ++k)
+        if (readsRows(*e.args[first + k])) keys.push_back(written[k]);
+    const std::string name = e.parts[0].text;
+    if (keys.empty()) return findPgFunction(name)->write(out, e);
+    Expr& a = *e.args[0];
+    std::string value = a.kind == ExprKind::Star         ? "1"
+                        : name == "SUM" || name == "AVG" ? num(out, e, 0)
+                                                         : out.sql(a);
+    if (a.kind == ExprKind::Star || !readsRows(a))
+        value = "CASE WHEN " + keys[0].sql + " IS NULL THEN " + value + " ELSE " + value + " END";
+    std::string arrays = "array_agg(" + value + ")", columns = "v";
+    std::vector<std::string> names;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        names.push_back("k" + std::to_string(k + 1));
+        arrays += ", array_agg(" + keys[k].sql + ")";
+        columns += ", " + names.back();
+    }
+    const std::string agg = name == "AVG"
+                                ? "ora_support.div(SUM(v), CAST(NULLIF(COUNT(v), 0) AS NUMERIC))"
+                                : name + "(v)";
+    return "(SELECT " + agg + " FROM (SELECT v, dense_rank() OVER (ORDER BY " +
+           orderBy(keys, e.keep == oracle::Keep::Last, names) + ") AS r FROM unnest(" + arrays +
+           ") AS u(" + columns + ")) AS ranked WHERE r = 1)";
+}
 
 }  // namespace platform::db::postgresql

@@ -7,6 +7,7 @@
 //   std::string sql = f->write(emitter, call);
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/db/oracle/functions.h"
@@ -22,5 +23,8 @@ struct PgFunction {
 // with ORA-03001 naming the function).
 const PgFunction* findPgFunction(std::string_view oracleName);
 std::span<const PgFunction> pgFunctions();
+
+// A group function with KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): MIN, MAX, SUM, AVG, COUNT.
+std::string keepCall(oracle::ArgEmitter& out, oracle::Expr& call);
 
 }  // namespace platform::db::postgresql

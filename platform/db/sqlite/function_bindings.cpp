@@ -79,6 +79,45 @@ std::string emitExtreme(ArgEmitter& out, Expr& e, const char* plain, const char*
 std::string emitMin(ArgEmitter& out, Expr& e) { return emitExtreme(out, e, "MIN", "ora_min"); }
 std::string emitMax(ArgEmitter& out, Expr& e) { return emitExtreme(out, e, "MAX", "ora_max"); }
 
+// The order of an aggregate's keys for ora_listagg and ora_keep: per key A or D, then F
+// (NULLs first) or L; `reversed` for KEEP (DENSE_RANK LAST), whose rows rank first backwards.
+std::string keyOrder(const std::vector<ArgEmitter::OrderingKey>& keys, bool reversed = false) {
+    std::string flags;
+    for (const auto& k : keys) {
+        flags += (k.desc != reversed) ? 'D' : 'A';
+        flags += (k.nullsFirst != reversed) ? 'F' : 'L';
+    }
+    return "'" + flags + "'";
+}
+std::string keyArgs(const std::vector<ArgEmitter::OrderingKey>& keys) {
+    std::string s;
+    for (const auto& k : keys) s += ", " + k.sql;
+    return s;
+}
+
+// LISTAGG: each value as its text (numbers as TO_CHAR prints them), sorted by the keys.
+std::string emitListagg(ArgEmitter& out, Expr& e) {
+    const auto keys = out.orderingKeys(e);
+    const bool delimited = e.args.size() - e.ordering.size() > 1;
+    return "ora_listagg(" + out.asText(*e.args[0]) + ", " +
+           (delimited ? out.asText(*e.args[1]) : std::string("NULL")) + ", " + keyOrder(keys) +
+           keyArgs(keys) + ")";
+}
+
+// agg(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY keys).
+std::string emitKeep(const OracleFunction& f, ArgEmitter& out, Expr& e) {
+    const auto keys = out.orderingKeys(e);
+    Expr& a = *e.args[0];
+    const std::string_view name = f.name;
+    std::string value = a.kind == ExprKind::Star         ? "1"
+                        : name == "SUM" || name == "AVG" ? out.asNumber(a)
+                                                         : out.sql(a);
+    return "ora_keep('" + std::string(name) + "', " + keyOrder(keys, e.keep == oracle::Keep::Last) +
+           ", " + value + keyArgs(keys) + ")";
+}
+
+std::string emitGrouping(ArgEmitter& out, Expr& e) { return out.groupingLiteral(e); }
+
 // ---- the bindings --------------------------------------------------------------------------
 
 const SqliteBinding kBindings[] = {
@@ -152,6 +191,16 @@ const SqliteBinding kBindings[] = {
     {"PERCENT_RANK", nullptr, nullptr, oracle::emitPercentRank},
     {"CUME_DIST", nullptr, nullptr, oracle::emitCumeDist},
     {"RATIO_TO_REPORT", nullptr, nullptr, oracle::emitRatioToReport},
+    {"MEDIAN", "ora_median", nullptr},
+    {"VARIANCE", "ora_variance", nullptr},
+    {"STDDEV", "ora_stddev", nullptr},
+    {"VAR_POP", "ora_var_pop", nullptr},
+    {"VAR_SAMP", "ora_var_samp", nullptr},
+    {"STDDEV_POP", "ora_stddev_pop", nullptr},
+    {"STDDEV_SAMP", "ora_stddev_samp", nullptr},
+    {"LISTAGG", nullptr, nullptr, emitListagg},
+    {"GROUPING", nullptr, nullptr, emitGrouping},
+    {"GROUPING_ID", nullptr, nullptr, emitGrouping},
 };
 
 // SQLite functions that carry operators and conversions rather than a named function.
@@ -205,6 +254,7 @@ const SqliteBinding* findSqliteBinding(std::string_view oracleName) {
 std::span<const SqliteBinding> sqliteBindings() { return kBindings; }
 
 std::string emitSqliteCall(const OracleFunction& f, ArgEmitter& out, Expr& e) {
+    if (e.keep != oracle::Keep::None) return emitKeep(f, out, e);
     const SqliteBinding* b = findSqliteBinding(f.name);
     if (b->write) return b->write(out, e);
     return oracle::plainCall(b->sqlName, f, out, e);
@@ -219,6 +269,7 @@ void registerFunctionTable(sqlite3* db, OracleSession* session) {
         if (b.impl) add(b.sqlName, -1, b.impl, oracle::findFunction(b.name)->deterministic);
     for (const Operator& o : kOperators) add(o.name, o.args, o.impl, o.deterministic);
     fn::registerNumberAggregates(db);
+    fn::registerOrderedAggregates(db);
 }
 
 }  // namespace platform::db::sqlite

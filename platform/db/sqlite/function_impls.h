@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/db/oracle/decimal.h"
+
 namespace platform::db::sqlite::fn {
 
 using Args = sqlite3_value**;
@@ -32,6 +34,11 @@ ORA_FN(expFn);
 ORA_FN(ln);
 ORA_FN(logFn);
 void registerNumberAggregates(sqlite3* db);
+// The square root as SQRT gives it (ORA-01428 below zero).
+oracle::Decimal squareRoot(const oracle::Decimal& x);
+
+// MEDIAN, the variances, LISTAGG and KEEP (ordered_aggregates.cpp).
+void registerOrderedAggregates(sqlite3* db);
 
 // Conversions, text and dates (oracle_functions.cpp).
 ORA_FN(concat);

@@ -627,24 +627,28 @@ ORA_FN(power) {
     });
 }
 
+Decimal squareRoot(const Decimal& x) {
+    if (x.sign() < 0) outOfRange(x);
+    if (x.isZero()) return x;
+    // isqrt of the coefficient widened to 84+ digits, at an even power of ten.
+    int exp = x.exponent();
+    int widen = std::max(0, 86 - x.digitCount());
+    if ((exp - widen) % 2 != 0) ++widen;
+    mpz_class c(x.digits(), 10), r;
+    mpz_class scale;
+    mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned>(widen));
+    c *= scale;
+    mpz_sqrt(r.get_mpz_t(), c.get_mpz_t());
+    return *Decimal::parse(r.get_str(10) + "e" + std::to_string((exp - widen) / 2));
+}
+
 ORA_FN(sqrtFn) {
     (void)argc;
     guarded(ctx, [&] {
         auto x = decimalOf(argv[0]);
         if (!x) return sqlite3_result_null(ctx);
-        if (x->sign() < 0) outOfRange(*x);
-        if (x->isZero()) return sqlite3_result_int(ctx, 0);
-        // isqrt of the coefficient widened to 84+ digits, at an even power of ten.
-        int exp = x->exponent();
-        int widen = std::max(0, 86 - x->digitCount());
-        if ((exp - widen) % 2 != 0) ++widen;
-        mpz_class c(x->digits(), 10), r;
-        mpz_class scale;
-        mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned>(widen));
-        c *= scale;
-        mpz_sqrt(r.get_mpz_t(), c.get_mpz_t());
-        auto d = Decimal::parse(r.get_str(10) + "e" + std::to_string((exp - widen) / 2));
-        resultDecimal(ctx, *d);
+        if (x->sign() >= 0 && x->isZero()) return sqlite3_result_int(ctx, 0);
+        resultDecimal(ctx, squareRoot(*x));
     });
 }
 

@@ -347,6 +347,15 @@ TEST_P(Dialect, SessionDateFormatPrintsDates) {
               "A\n06/01/2024 13:30");
 }
 
+// LISTAGG prints its numbers and dates as the session's TO_CHAR prints them.
+TEST_P(Dialect, ListaggPrintsWithTheSessionsCharacters) {
+    setNls("NLS_NUMERIC_CHARACTERS", ",.");
+    setNls("NLS_DATE_FORMAT", "DD/MM/YYYY");
+    EXPECT_EQ(run("select listagg(amount, '; ') within group (order by amount desc) a, "
+                  "listagg(d, ' ') within group (order by d desc) b from t"),
+              "A|B\n672,565; 1,5; -,5|06/01/2024 05/01/2024");
+}
+
 TEST_P(Dialect, ResultColumnsKeepTheirTypes) {
     RowCache rows;
     auto r = session->execute(
