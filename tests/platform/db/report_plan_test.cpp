@@ -1,7 +1,8 @@
 // The pallet report query's SQLite plan on a generated plant, as the translator hands it to
 // SQLite for the report window's cases: the outer-joined address, chamber and warehouse are
 // looked up (and the company tested) once per pallet, before the pallet's lots are read, and the
-// lots are only ever reached through their pallet.
+// lots are only ever reached through their pallet. And its shape on the server: the lots summed
+// per pallet (and date pair) before the join, except where a routine filters the addresses.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -12,7 +13,10 @@
 #include "../../module/support/plant_session.h"
 #include "module/data/U_DRAXO.h"
 #include "module/reports/pallets/StoredQueries.h"
+#include "platform/db/oracle/translation_cache.h"
+#include "platform/db/postgresql/pg_dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/sqlite/sqlite_catalog.h"
 
 namespace {
 
@@ -58,7 +62,8 @@ class ReportPlan : public ::testing::Test {
     }
     static moduletest::PlantSession* session;
 
-    std::string translated(const WindowCase& c) {
+    // The statement the window sends for `c`, with its parameters.
+    static std::pair<std::string, std::vector<platform::db::ParamValue>> sent(const WindowCase& c) {
         platform::db::Query q{"Data_Base"};
         q.setSql(module::Q_RelatorioStoredText());
         AtivaBlocosSQL(q, module::Q_RelatorioBlocks(), false);
@@ -73,7 +78,23 @@ class ReportPlan : public ::testing::Test {
         for (int i = 0; i < q.paramCount(); ++i)
             params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(),
                               q.param(i).value()});
-        return session->sqlite().translation(q.sqlText().toStdString(), params).steps.front().sql;
+        return {q.sqlText().toStdString(), params};
+    }
+
+    std::string translated(const WindowCase& c) {
+        const auto [sql, params] = sent(c);
+        return session->sqlite().translation(sql, params).steps.front().sql;
+    }
+
+    // The same statement as the server backend writes it (the plant's tables and routines are
+    // the server's too).
+    std::string serverText(const WindowCase& c) {
+        const auto [sql, params] = sent(c);
+        platform::db::sqlite::SqliteCatalog catalog(session->sqlite().handle(),
+                                                    session->server.routines());
+        platform::db::oracle::TranslationCache cache(catalog, platform::db::postgresql::pgDialect(),
+                                                     1, {});
+        return cache.get(sql, params)->steps.front().sql;
     }
 };
 moduletest::PlantSession* ReportPlan::session = nullptr;
@@ -123,6 +144,47 @@ TEST_F(ReportPlan, AddressesAreJoinedPerPalletBeforeItsLots) {
         // order already gives: no sorting for the GROUP BY.
         for (const std::string& step : byParent[branches[1]])
             EXPECT_EQ(step.find("TEMP B-TREE FOR GROUP BY"), std::string::npos) << show(plan);
+    }
+}
+
+TEST_F(ReportPlan, ServerSumsTheLotsPerPalletBeforeTheJoin) {
+    struct ShapeCase {
+        WindowCase window;
+        bool lotsFirst;
+        const char* lotsGroupKey;  // the lots' sub-query groups on this
+    };
+    const ShapeCase cases[] = {
+        {{"window defaults", "F", {"P_ATIVAS", "P_ALOCADOS"}},
+         true,
+         R"x(GROUP BY "L"."ID_PALLET") AS "L")x"},
+        {{"all addresses and labels", "F", {}}, true, R"x(GROUP BY "L"."ID_PALLET") AS "L")x"},
+        {{"option D", "D", {"P_ATIVAS", "P_ALOCADOS"}},
+         true,
+         R"x(GROUP BY "L"."DATA_PRODUCAO", "L"."DATA_VALIDADE", "L"."ID_PALLET") AS "L")x"},
+        // A routine's filter of the addresses leaves few pallets: joined first.
+        {{"street filter", "F", {"P_ATIVAS", "P_ALOCADOS", "P_RUA"}}, false, ""},
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.window.name);
+        const std::string sql = serverText(c.window);
+        if (!c.lotsFirst) {
+            EXPECT_EQ(count(sql, R"x(CROSS JOIN "LOTE_ENTRADA" AS "L")x"), 2u) << sql;
+            continue;
+        }
+        // Both branches of the union read the lots through their sums, filtered below the join
+        // when only the active ones count, and group nothing above it.
+        EXPECT_EQ(count(sql, R"x(FROM "LOTE_ENTRADA" AS "L")x"), 2u) << sql;
+        EXPECT_EQ(count(sql, R"x(JOIN "LOTE_ENTRADA")x"), 0u) << sql;
+        EXPECT_EQ(count(sql, R"x(GROUP BY "PA")x"), 0u) << sql;
+        EXPECT_EQ(count(sql, c.lotsGroupKey), 1u) << sql;
+        const bool active = c.window.blocks.size() == 2;
+        EXPECT_EQ(count(sql, R"x(("L"."CANCELADO" = 0) GROUP BY "L")x"), active ? 2u : 0u) << sql;
     }
 }
 
