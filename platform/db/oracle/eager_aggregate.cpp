@@ -129,10 +129,10 @@ class BlockRewrite {
     Catalog& catalog_;
     Source* r_ = nullptr;
     std::vector<ExprPtr*> aggregates_;
-    std::set<const Expr*> inner_;       // WHERE conjuncts that go below the join
-    std::vector<Expr*> refs_;           // R's columns read above the join
-    std::vector<std::string> kept_;     // their names, GROUP BY columns first
-    std::vector<Expr*> keptExprs_;      // one reference to each
+    std::set<const Expr*> inner_;    // WHERE conjuncts that go below the join
+    std::vector<Expr*> refs_;        // R's columns read above the join
+    std::vector<std::string> kept_;  // their names, GROUP BY columns first
+    std::vector<Expr*> keptExprs_;   // one reference to each
     std::vector<Expr*> groupBy_;
 
     bool own(const Source* s) const {
@@ -269,8 +269,9 @@ class BlockRewrite {
     // Condition 6.
     bool groupByFixesKept() {
         const Determined d = determinedBy(sel_, catalog_, groupBy_);
-        return std::all_of(kept_.begin(), kept_.end(),
-                           [&](const std::string& c) { return d.columns.count({r_, c}) > 0; });
+        return std::all_of(kept_.begin(), kept_.end(), [&](const std::string& c) {
+            return d.columns.count({r_, c}) > 0;
+        });
     }
 
     const ColumnInfo* columnInfo(const std::string& name) const {
@@ -330,7 +331,8 @@ class BlockRewrite {
 
         std::vector<ExprPtr> conjuncts, below, above;
         takeConjuncts(std::move(sel_.where), conjuncts);
-        for (ExprPtr& c : conjuncts) (inner_.count(c.get()) ? below : above).push_back(std::move(c));
+        for (ExprPtr& c : conjuncts)
+            (inner_.count(c.get()) ? below : above).push_back(std::move(c));
         if (sel_.having) above.push_back(std::move(sel_.having));
         agg->where = conjunction(std::move(below));
         sel_.where = conjunction(std::move(above));

@@ -100,6 +100,70 @@ TEST(DialectText, EachEngineWritesItsOwnSpelling) {
     }
 }
 
+TEST(DialectText, TheServerSumsOneTableBeforeTheJoinOnlyWhereTheRowsStayTheSame) {
+    struct Case {
+        const char* name;
+        const char* oracle;
+        bool lotsFirst;
+    };
+    const Case cases[] = {
+        {"the pallet's key fixes its row",
+         "select p.id, count(l.id) from pallet p, lote l "
+         "where l.pallet_id = p.id group by p.id",
+         true},
+        {"an address outer-joined on its key, grouped on too",
+         "select p.id, e.rua, count(l.id) from pallet p, lote l, endereco e "
+         "where l.pallet_id = p.id and p.endereco_id = e.id(+) group by p.id, e.rua",
+         true},
+        {"HAVING over the lots' count",
+         "select p.id, count(l.id) from pallet p, lote l "
+         "where l.pallet_id = p.id group by p.id having count(l.id) > 1",
+         true},
+        {"(+) on the lots, made an inner join by a condition on them",
+         "select p.id, count(l.id) from pallet p, lote l where l.pallet_id(+) = p.id and l.id > 0 "
+         "group by p.id",
+         true},
+        {"grouped on a column that does not fix the pallet: one group holds many pallets",
+         "select p.status, count(l.id) from pallet p, lote l where l.pallet_id = p.id "
+         "group by p.status",
+         false},
+        {"the lots outer-joined: COUNT over the empty side is 0, not NULL",
+         "select p.id, count(l.id) from pallet p, lote l where l.pallet_id(+) = p.id group by p.id",
+         false},
+        {"COUNT(DISTINCT)",
+         "select p.id, count(distinct l.id) from pallet p, lote l "
+         "where l.pallet_id = p.id group by p.id",
+         false},
+        {"a group function reading the pallet too",
+         "select p.id, sum(l.id + p.peso) from pallet p, lote l where l.pallet_id = p.id "
+         "group by p.id",
+         false},
+        {"an address joined on a column that is not its key: several rows per pallet",
+         "select p.id, count(l.id) from pallet p, lote l, endereco e where l.pallet_id = p.id "
+         "and e.camara_id = p.endereco_id group by p.id",
+         false},
+        {"a routine's condition on the pallet",
+         "select p.id, count(l.id) from pallet p, lote l "
+         "where l.pallet_id = p.id and p.id = pkg_draxo.get_empresa group by p.id",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::MemoryCatalog catalog = fixture::plantCatalog();
+        oracle::ParamTypes none;
+        const std::string sql =
+            oracle::translate(c.oracle, catalog, none, postgresql::pgDialect()).steps[0].sql;
+        EXPECT_EQ(sql.find(R"x(GROUP BY "L"."PALLET_ID") AS "L")x") != std::string::npos,
+                  c.lotsFirst)
+            << sql;
+        // The embedded engine keeps the join whatever the statement.
+        EXPECT_EQ(oracle::translate(c.oracle, catalog, none, sqlite::sqliteDialect())
+                      .steps[0]
+                      .sql.find("(SELECT"),
+                  std::string::npos);
+    }
+}
+
 TEST(FunctionTable, EverySupportedFunctionIsBoundOnBothEngines) {
     std::set<std::string> supported;
     for (const oracle::OracleFunction& f : oracle::supportedFunctions()) {
