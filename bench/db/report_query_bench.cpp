@@ -104,12 +104,14 @@ struct Case {
     bool activeOnly;  // P_ATIVAS
     bool allocated;   // P_ALOCADOS
     bool street;      // P_RUA
+    int product = 0;  // the product's code; 0 for every product
 };
 const Case kCases[] = {
     {"window defaults (F)", 'F', true, true, false},
     {"all addresses and labels", 'F', false, false, false},
     {"option D", 'D', true, true, false},
     {"street filter", 'F', true, true, true},
+    {"one product", 'F', true, true, false, 1018},
 };
 
 void prepare(platform::db::Query& q, const Case& c) {
@@ -122,7 +124,7 @@ void prepare(platform::db::Query& q, const Case& c) {
         q.paramByName("RUA").setAsString(kStreet);
     }
     q.paramByName("CODIGO_EMPRESA").setAsFloat(kCompany);
-    q.paramByName("CODIGO_PRODUTO").setAsFloat(0);
+    q.paramByName("CODIGO_PRODUTO").setAsFloat(c.product);
     q.paramByName("CODIGO_CAMARA").setAsFloat(0);
     q.paramByName("STATUS").setAsString("");
     q.paramByName("TIPO_DATA").setAsString(QString(QChar::fromLatin1(c.option)));
@@ -167,6 +169,7 @@ std::string handWritten(const Case& c, std::string* routine) {
     if (c.activeOnly) sql += " AND L.EXPEDIDO = 0 AND L.CANCELADO = 0";
     if (c.street)
         sql += " AND trim(" + *routine + "(CA.ID_CAMARA, upper(E.DESCRICAO), 'RUA')) = ?2";
+    if (c.product) sql += " AND P.CODIGO_PRODUTO = " + std::to_string(c.product);
     sql +=
         d ? " GROUP BY PA.ID_PALLET, L.DATA_PRODUCAO, L.DATA_VALIDADE" : " GROUP BY PA.ID_PALLET";
     sql += " ORDER BY CA.CODIGO_CAMARA NULLS LAST, ENDERECO NULLS LAST";
@@ -465,6 +468,7 @@ std::string handWrittenServer(const Case& c, ServerShape shape) {
     sql += " WHERE COALESCE(A.\"CODIGO_EMPRESA\", $1) = $1";
     if (c.allocated) sql += " AND PA.\"ID_ENDERECO_ALMOXARIFADO\" IS NOT NULL";
     if (c.activeOnly && !lotsFirst) sql += " AND" + active;
+    if (c.product) sql += " AND P.\"CODIGO_PRODUTO\" = " + std::to_string(c.product);
     sql += c.street
                ? " AND trim(\"DRAXO\".pkg_endereco_almoxarifado_dados_endereco(CA.\"ID_CAMARA\","
                  " upper(E.\"DESCRICAO\"), 'RUA')) = $2::text"

@@ -641,8 +641,8 @@ TEST_P(OracleCases, AnsiJoins) {
 }
 
 // Grouped joins whose group functions read the lots alone: the server sums the lots per pallet
-// before the join where that gives the same rows (eager_aggregate.h), the file joins first; the
-// answers are the same. Each case sums its groups so that every pallet counts.
+// before the join where that gives the same rows and pays (eager_aggregate.h), the file joins
+// first; the answers are the same. Each case sums its groups so that every pallet counts.
 TEST_P(OracleCases, GroupFunctionsOfOneTable) {
     const Case cases[] = {
         {"an outer-joined address, empty for two pallets; COUNT(*) against COUNT of a column "
@@ -653,7 +653,12 @@ TEST_P(OracleCases, GroupFunctionsOfOneTable) {
          "e where l.id_pallet = pa.id_pallet and pa.id_endereco_almoxarifado = "
          "e.id_endereco_almoxarifado(+) group by pa.id_pallet, e.descricao)",
          "29\t370\t364\t8242.808\t27\t359.8"},
-        {"a condition on the lots (below the sums) and one on the pallet (above them)",
+        {"a condition on the lots alone, below the sums",
+         "select count(*), sum(n), sum(w), min(v) from (select pa.id_pallet, count(*) n, "
+         "sum(l.peso) w, min(l.data_validade) v from pallet pa, lote_entrada l where l.id_pallet "
+         "= pa.id_pallet and l.expedido = 0 group by pa.id_pallet)",
+         "28\t349\t7773.505\t03/01/2025 19:26:00"},
+        {"a condition on the pallet too: joined first",
          "select count(*), sum(n), sum(w), min(v), max(v) from (select pa.id_pallet, count(*) n, "
          "sum(l.peso) w, min(l.data_validade) v from pallet pa, lote_entrada l where l.id_pallet "
          "= pa.id_pallet and l.expedido = 0 and pa.situacao = 'C' group by pa.id_pallet)",

@@ -232,16 +232,16 @@ class BlockRewrite {
                 if (e.kind == ExprKind::Column && e.source && own(e.source) && e.source != r_)
                     other = true;
             };
-            bool routine = false;
-            auto calls = [&](Expr& e) { routine = routine || e.routine; };
             eachExpr(*c, reads);
-            eachExpr(*c, calls);
-            if (!other)
+            if (!other) {
                 inner_.insert(c);
-            else if (routine)
-                return false;
-            else
-                above(*c);
+                continue;
+            }
+            bool readsTable = false;
+            auto readsR = [&](Expr& e) { readsTable = readsTable || e.source == r_; };
+            eachExpr(*c, readsR);
+            if (!readsTable && !joinsTwoItems(*c)) return false;
+            above(*c);
         }
         for (SelectItem& item : sel_.items) above(*item.expr);
         if (sel_.having) above(*sel_.having);
@@ -255,6 +255,15 @@ class BlockRewrite {
                                    }),
                     refs_.end());
         return ok;
+    }
+
+    // Condition 7: an equality of plain columns of two different FROM items.
+    bool joinsTwoItems(const Expr& c) const {
+        if (c.kind != ExprKind::Binary || c.text != "=") return false;
+        const Expr& a = *c.args[0];
+        const Expr& b = *c.args[1];
+        return a.kind == ExprKind::Column && b.kind == ExprKind::Column && a.source && b.source &&
+               a.source != b.source && own(a.source) && own(b.source);
     }
 
     // Condition 5.

@@ -30,10 +30,14 @@
 //     the same single row of the rest as every other row of R with its kept values, or none;
 //  6. the GROUP BY fixes every kept column: each group of the block is then exactly one row of
 //     the aggregate joined to that row, and the block needs no GROUP BY of its own;
-//  7. no condition on the other FROM items calls a stored routine. That one does not change the
-//     answer but the cost: an engine cannot estimate such a filter, takes it as selective, and
-//     the few rows it leaves are cheaper joined first (PostgreSQL, estimating one pallet left,
-//     ran the aggregate of every lot once per remaining pallet).
+//  7. the other FROM items are only joined, not filtered: each condition that reads them and
+//     not R is an equality of two of their columns (a join, outer or inner). This keeps the
+//     answer either way but decides the cost: a filter of the other items (a product, a chamber,
+//     a street) leaves few of R's join keys, which joining first reads alone while the aggregate
+//     reads all of R. Measured on the server, the report for one product of 43: 24 ms joined
+//     first, 0.43 s summed first, and 79 s when the server, taking the filter for one row, ran
+//     the aggregate again for each remaining pallet. Parameters decide how much the report's
+//     filters keep, and a translation does not know their values.
 // Conditions that read R alone, and those that read no FROM item, filter R below the aggregate;
 // the others stay above. The group functions run below as written (the same exact SUM, the same
 // COUNT of the same rows); what wraps them (ROUND, arithmetic) stays above, and HAVING becomes a

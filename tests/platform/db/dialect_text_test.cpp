@@ -52,19 +52,18 @@ TEST(DialectText, EachEngineWritesItsOwnSpelling) {
          R"x("PALLET" AS "P" CROSS JOIN "LOTE" AS "L" WHERE ("L"."PALLET_ID" = "P"."ID") GROUP BY )x"
          R"x("P"."ID", "P"."STATUS")x"},
         {"group functions of the lots alone: on the server the lots are grouped per pallet before "
-         "the join, their own condition below it, the pallet's above; the embedded engine keeps "
-         "the join (its plan reads each pallet's lots in key order, faster there)",
+         "the join, their own condition below it; the embedded engine keeps the join (its plan "
+         "reads each pallet's lots in key order, faster there)",
          "select p.id, p.status, count(l.id) n, max(l.id) + 1 m from pallet p, lote l "
-         "where l.pallet_id = p.id and l.id > 5 and p.status = 'C' group by p.id, p.status",
+         "where l.pallet_id = p.id and l.id > 5 group by p.id, p.status",
          R"x(SELECT "P"."ID" AS "ID", "P"."STATUS" AS "STATUS", COUNT("L"."ID") AS "N", )x"
          R"x(ora_add(MAX("L"."ID"), 1) AS "M" FROM "PALLET" AS "P", "LOTE" AS "L" WHERE )x"
-         R"x(("L"."PALLET_ID" = "P"."ID") AND ("L"."ID" > 5) AND ("P"."STATUS" = 'C') GROUP BY )x"
-         R"x("P"."ID")x",
+         R"x(("L"."PALLET_ID" = "P"."ID") AND ("L"."ID" > 5) GROUP BY "P"."ID")x",
          R"x(SELECT "P"."ID" AS "ID", "P"."STATUS" AS "STATUS", "L"."_a1" AS "N", ("L"."_a2" + )x"
          R"x(CAST(1 AS NUMERIC)) AS "M" FROM "PALLET" AS "P" CROSS JOIN (SELECT "L"."PALLET_ID" AS )x"
          R"x("PALLET_ID", COUNT("L"."ID") AS "_a1", MAX("L"."ID") AS "_a2" FROM "LOTE" AS "L" )x"
          R"x(WHERE ("L"."ID" > 5) GROUP BY "L"."PALLET_ID") AS "L" WHERE ("L"."PALLET_ID" = )x"
-         R"x("P"."ID") AND ("P"."STATUS" = 'C'))x"},
+         R"x("P"."ID"))x"},
         {"LIKE without ESCAPE escapes nothing, though PostgreSQL's own LIKE escapes with a "
          "backslash",
          R"x(select 1 from pallet where status like 'A\%')x",
@@ -141,6 +140,10 @@ TEST(DialectText, TheServerSumsOneTableBeforeTheJoinOnlyWhereTheRowsStayTheSame)
         {"an address joined on a column that is not its key: several rows per pallet",
          "select p.id, count(l.id) from pallet p, lote l, endereco e where l.pallet_id = p.id "
          "and e.camara_id = p.endereco_id group by p.id",
+         false},
+        {"a filter of the pallets: few may be left, cheaper joined first",
+         "select p.id, count(l.id) from pallet p, lote l where l.pallet_id = p.id "
+         "and p.status = 'C' group by p.id",
          false},
         {"a routine's condition on the pallet",
          "select p.id, count(l.id) from pallet p, lote l "

@@ -61,9 +61,9 @@ class NumberPaths : public ::testing::Test {
 
 TEST_F(NumberPaths, RoundAndTruncAreTheDecimalOnes) {
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db_, "SELECT ora_round(?1, ?2), ora_trunc(?1, ?2)", -1, &st,
-                                 nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db_, "SELECT ora_round(?1, ?2), ora_trunc(?1, ?2)", -1, &st, nullptr),
+        SQLITE_OK);
     const long long places[] = {-250, -4, -1, 0, 1, 2, 3, 5, 8, 250, 1000000000000LL};
     int checked = 0;
     for (int k = 0; k < 20000; ++k) {
@@ -76,8 +76,10 @@ TEST_F(NumberPaths, RoundAndTruncAreTheDecimalOnes) {
             const Decimal exact = *Decimal::parse(x);
             const int q = static_cast<int>(std::clamp(p, -200LL, 200LL));
             ASSERT_EQ(d.text(), exact.text()) << x;
-            EXPECT_EQ(resultText(st, 0), exact.round(q).text()) << "ROUND(" << x << ", " << p << ")";
-            EXPECT_EQ(resultText(st, 1), exact.trunc(q).text()) << "TRUNC(" << x << ", " << p << ")";
+            EXPECT_EQ(resultText(st, 0), exact.round(q).text())
+                << "ROUND(" << x << ", " << p << ")";
+            EXPECT_EQ(resultText(st, 1), exact.trunc(q).text())
+                << "TRUNC(" << x << ", " << p << ")";
             sqlite3_reset(st);
             ++checked;
         }

@@ -1,8 +1,8 @@
 // The pallet report query's SQLite plan on a generated plant, as the translator hands it to
 // SQLite for the report window's cases: the outer-joined address, chamber and warehouse are
 // looked up (and the company tested) once per pallet, before the pallet's lots are read, and the
-// lots are only ever reached through their pallet. And its shape on the server: the lots summed
-// per pallet (and date pair) before the join, except where a routine filters the addresses.
+// lots are only ever reached through their pallet. On the server, too, the lots are joined to
+// the pallets the report's filters keep.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -147,44 +147,23 @@ TEST_F(ReportPlan, AddressesAreJoinedPerPalletBeforeItsLots) {
     }
 }
 
-TEST_F(ReportPlan, ServerSumsTheLotsPerPalletBeforeTheJoin) {
-    struct ShapeCase {
-        WindowCase window;
-        bool lotsFirst;
-        const char* lotsGroupKey;  // the lots' sub-query groups on this
+// The report's conditions on pallets, products, chambers and the company filter by parameter
+// values a translation does not know: on the server too the lots are joined to their pallets
+// first (eager_aggregate.h, condition 7), not summed for every pallet before the filter.
+TEST_F(ReportPlan, ServerJoinsTheFilteredPalletsToTheirLots) {
+    const WindowCase cases[] = {
+        {"window defaults", "F", {"P_ATIVAS", "P_ALOCADOS"}},
+        {"option D", "D", {"P_ATIVAS", "P_ALOCADOS"}},
+        {"street filter", "F", {"P_ATIVAS", "P_ALOCADOS", "P_RUA"}},
     };
-    const ShapeCase cases[] = {
-        {{"window defaults", "F", {"P_ATIVAS", "P_ALOCADOS"}},
-         true,
-         R"x(GROUP BY "L"."ID_PALLET") AS "L")x"},
-        {{"all addresses and labels", "F", {}}, true, R"x(GROUP BY "L"."ID_PALLET") AS "L")x"},
-        {{"option D", "D", {"P_ATIVAS", "P_ALOCADOS"}},
-         true,
-         R"x(GROUP BY "L"."DATA_PRODUCAO", "L"."DATA_VALIDADE", "L"."ID_PALLET") AS "L")x"},
-        // A routine's filter of the addresses leaves few pallets: joined first.
-        {{"street filter", "F", {"P_ATIVAS", "P_ALOCADOS", "P_RUA"}}, false, ""},
-    };
-    auto count = [](const std::string& text, const std::string& part) {
-        size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++n;
-        return n;
-    };
-    for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(c.window.name);
-        const std::string sql = serverText(c.window);
-        if (!c.lotsFirst) {
-            EXPECT_EQ(count(sql, R"x(CROSS JOIN "LOTE_ENTRADA" AS "L")x"), 2u) << sql;
-            continue;
-        }
-        // Both branches of the union read the lots through their sums, filtered below the join
-        // when only the active ones count, and group nothing above it.
-        EXPECT_EQ(count(sql, R"x(FROM "LOTE_ENTRADA" AS "L")x"), 2u) << sql;
-        EXPECT_EQ(count(sql, R"x(JOIN "LOTE_ENTRADA")x"), 0u) << sql;
-        EXPECT_EQ(count(sql, R"x(GROUP BY "PA")x"), 0u) << sql;
-        EXPECT_EQ(count(sql, c.lotsGroupKey), 1u) << sql;
-        const bool active = c.window.blocks.size() == 2;
-        EXPECT_EQ(count(sql, R"x(("L"."CANCELADO" = 0) GROUP BY "L")x"), active ? 2u : 0u) << sql;
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sql = serverText(c);
+        size_t joins = 0;
+        const std::string lots = R"x(CROSS JOIN "LOTE_ENTRADA" AS "L")x";
+        for (size_t at = sql.find(lots); at != std::string::npos; at = sql.find(lots, at + 1))
+            ++joins;
+        EXPECT_EQ(joins, 2u) << sql;
     }
 }
 
