@@ -104,12 +104,14 @@ struct Case {
     bool activeOnly;  // P_ATIVAS
     bool allocated;   // P_ALOCADOS
     bool street;      // P_RUA
+    int product = 0;  // the product's code; 0 for every product
 };
 const Case kCases[] = {
     {"window defaults (F)", 'F', true, true, false},
     {"all addresses and labels", 'F', false, false, false},
     {"option D", 'D', true, true, false},
     {"street filter", 'F', true, true, true},
+    {"one product", 'F', true, true, false, 1018},
 };
 
 void prepare(platform::db::Query& q, const Case& c) {
@@ -122,7 +124,7 @@ void prepare(platform::db::Query& q, const Case& c) {
         q.paramByName("RUA").setAsString(kStreet);
     }
     q.paramByName("CODIGO_EMPRESA").setAsFloat(kCompany);
-    q.paramByName("CODIGO_PRODUTO").setAsFloat(0);
+    q.paramByName("CODIGO_PRODUTO").setAsFloat(c.product);
     q.paramByName("CODIGO_CAMARA").setAsFloat(0);
     q.paramByName("STATUS").setAsString("");
     q.paramByName("TIPO_DATA").setAsString(QString(QChar::fromLatin1(c.option)));
@@ -167,6 +169,7 @@ std::string handWritten(const Case& c, std::string* routine) {
     if (c.activeOnly) sql += " AND L.EXPEDIDO = 0 AND L.CANCELADO = 0";
     if (c.street)
         sql += " AND trim(" + *routine + "(CA.ID_CAMARA, upper(E.DESCRICAO), 'RUA')) = ?2";
+    if (c.product) sql += " AND P.CODIGO_PRODUTO = " + std::to_string(c.product);
     sql +=
         d ? " GROUP BY PA.ID_PALLET, L.DATA_PRODUCAO, L.DATA_VALIDADE" : " GROUP BY PA.ID_PALLET";
     sql += " ORDER BY CA.CODIGO_CAMARA NULLS LAST, ENDERECO NULLS LAST";
@@ -403,16 +406,28 @@ void adopt(const Plant& p) {
 // ---- the server ------------------------------------------------------------------------------
 namespace pg = plantdb::pg;
 
-// The best plain PostgreSQL statement for the same rows: the same joins as the SQLite one,
-// decimal sums rounded by the server ($1 company, $2 street).
-std::string handWrittenServer(const Case& c) {
+// Plain PostgreSQL statements for the same rows ($1 company, $2 street), decimal sums rounded
+// by the server, in two shapes: the same joins as the SQLite one, every lot joined to its
+// pallet's rows and the result grouped on every key (JoinFirst); and the lots summed per pallet
+// (per pallet and date pair for option D) before the small result joins its pallet, product,
+// address and chamber (LotsFirst). The bench times both and keeps the faster as the floor.
+enum class ServerShape { JoinFirst, LotsFirst };
+
+std::string handWrittenServer(const Case& c, ServerShape shape) {
     const bool d = c.option == 'D';
+    const bool lotsFirst = shape == ServerShape::LotsFirst;
+    // The lots' aggregates as the select list reads them: computed in place, or by the sub-query.
+    const std::string count = lotsFirst ? "L.QUANTIDADE" : "COUNT(L.\"QUANTIDADE\")";
+    const std::string peso = lotsFirst ? "L.PESO" : "SUM(L.\"PESO\")";
+    const std::string tara = lotsFirst ? "L.TARA" : "SUM(L.\"TARA_TOTAL\")";
+    const std::string minimum = lotsFirst ? "L.MINIMA" : "MIN(L.\"DATA_VALIDADE\")";
+    const std::string maximum = lotsFirst ? "L.MAXIMA" : "MAX(L.\"DATA_VALIDADE\")";
     std::string sql =
         "SELECT PA.\"ID_PALLET\" AS PALLET, P.\"CODIGO_PRODUTO\", P.\"DESCRICAO\" AS "
-        "DESCRICAO_PRODUTO,"
-        " COUNT(L.\"QUANTIDADE\") AS QUANTIDADE, ROUND(SUM(L.\"PESO\"), 2) AS PESO,"
-        " ROUND(SUM(L.\"TARA_TOTAL\"), 2) AS TARA,"
-        " ROUND(SUM(L.\"PESO\"), 2) + ROUND(SUM(L.\"TARA_TOTAL\"), 2) AS PESO_BRUTO,"
+        "DESCRICAO_PRODUTO, " +
+        count + " AS QUANTIDADE, ROUND(" + peso + ", 2) AS PESO, ROUND(" + tara +
+        ", 2) AS TARA, ROUND(" + peso + ", 2) + ROUND(" + tara +
+        ", 2) AS PESO_BRUTO,"
         " E.\"ID_ENDERECO_ALMOXARIFADO\" AS CODIGO_ENDERECO, COALESCE(E.\"DESCRICAO\", 'NÃO "
         "ENDEREÇADAS') AS ENDERECO,"
         " CASE PA.\"SITUACAO\" WHEN 'C' THEN 'COMPLETO' WHEN 'I' THEN 'INCOMPLETO' WHEN 'A' THEN "
@@ -424,30 +439,47 @@ std::string handWrittenServer(const Case& c) {
         " AS P_CODIGO_EMPRESA, NULL::timestamp AS P_DATA_INICIAL, NULL::timestamp AS P_DATA_FINAL, "
         "CA.\"CODIGO_CAMARA\","
         " COALESCE(CA.\"DESCRICAO\", 'NÃO ENDEREÇADAS') AS NOME_CAMARA," +
-        std::string(
-            d ? " NULL::timestamp AS DATA_MINIMA_VALIDADE, NULL::timestamp AS DATA_MAXIMA_VALIDADE"
-              : " MIN(L.\"DATA_VALIDADE\") AS DATA_MINIMA_VALIDADE, MAX(L.\"DATA_VALIDADE\") AS "
-                "DATA_MAXIMA_VALIDADE") +
-        " FROM \"DRAXO\".\"PALLET\" PA"
+        (d ? std::string(" NULL::timestamp AS DATA_MINIMA_VALIDADE, NULL::timestamp AS "
+                         "DATA_MAXIMA_VALIDADE")
+           : " " + minimum + " AS DATA_MINIMA_VALIDADE, " + maximum + " AS DATA_MAXIMA_VALIDADE");
+    const std::string active = " L.\"EXPEDIDO\" = 0 AND L.\"CANCELADO\" = 0";
+    if (lotsFirst) {
+        sql +=
+            " FROM (SELECT L.\"ID_PALLET\", COUNT(L.\"QUANTIDADE\") AS QUANTIDADE, SUM(L.\"PESO\") "
+            "AS PESO, SUM(L.\"TARA_TOTAL\") AS TARA" +
+            std::string(d ? ", L.\"DATA_PRODUCAO\", L.\"DATA_VALIDADE\""
+                          : ", MIN(L.\"DATA_VALIDADE\") AS MINIMA, MAX(L.\"DATA_VALIDADE\") AS "
+                            "MAXIMA") +
+            " FROM \"DRAXO\".\"LOTE_ENTRADA\" L" + (c.activeOnly ? " WHERE" + active : "") +
+            " GROUP BY L.\"ID_PALLET\"" + (d ? ", L.\"DATA_PRODUCAO\", L.\"DATA_VALIDADE\"" : "") +
+            ") L JOIN \"DRAXO\".\"PALLET\" PA ON PA.\"ID_PALLET\" = L.\"ID_PALLET\"";
+    } else {
+        sql += " FROM \"DRAXO\".\"PALLET\" PA";
+    }
+    sql +=
         " LEFT JOIN \"DRAXO\".\"ENDERECO_ALMOXARIFADO\" E ON E.\"ID_ENDERECO_ALMOXARIFADO\" = "
         "PA.\"ID_ENDERECO_ALMOXARIFADO\""
         " LEFT JOIN \"DRAXO\".\"CAMARA\" CA ON CA.\"ID_CAMARA\" = E.\"ID_CAMARA\""
         " LEFT JOIN \"DRAXO\".\"ALMOXARIFADO\" A ON A.\"CODIGO_ALMOXARIFADO\" = "
         "E.\"CODIGO_ALMOXARIFADO\""
-        " JOIN \"DRAXO\".\"PRODUTO\" P ON P.\"SEQUENCIAL_PRODUTO\" = PA.\"SEQUENCIAL_PRODUTO\""
-        " JOIN \"DRAXO\".\"LOTE_ENTRADA\" L ON L.\"ID_PALLET\" = PA.\"ID_PALLET\""
-        " WHERE COALESCE(A.\"CODIGO_EMPRESA\", $1) = $1";
+        " JOIN \"DRAXO\".\"PRODUTO\" P ON P.\"SEQUENCIAL_PRODUTO\" = PA.\"SEQUENCIAL_PRODUTO\"";
+    if (!lotsFirst)
+        sql += " JOIN \"DRAXO\".\"LOTE_ENTRADA\" L ON L.\"ID_PALLET\" = PA.\"ID_PALLET\"";
+    sql += " WHERE COALESCE(A.\"CODIGO_EMPRESA\", $1) = $1";
     if (c.allocated) sql += " AND PA.\"ID_ENDERECO_ALMOXARIFADO\" IS NOT NULL";
-    if (c.activeOnly) sql += " AND L.\"EXPEDIDO\" = 0 AND L.\"CANCELADO\" = 0";
+    if (c.activeOnly && !lotsFirst) sql += " AND" + active;
+    if (c.product) sql += " AND P.\"CODIGO_PRODUTO\" = " + std::to_string(c.product);
     sql += c.street
                ? " AND trim(\"DRAXO\".pkg_endereco_almoxarifado_dados_endereco(CA.\"ID_CAMARA\","
                  " upper(E.\"DESCRICAO\"), 'RUA')) = $2::text"
                : "";
-    sql +=
-        " GROUP BY PA.\"ID_PALLET\", P.\"CODIGO_PRODUTO\", P.\"DESCRICAO\", "
-        "E.\"ID_ENDERECO_ALMOXARIFADO\","
-        " E.\"DESCRICAO\", CA.\"CODIGO_CAMARA\", CA.\"DESCRICAO\"";
-    if (d) sql += ", L.\"DATA_PRODUCAO\", L.\"DATA_VALIDADE\"";
+    if (!lotsFirst) {
+        sql +=
+            " GROUP BY PA.\"ID_PALLET\", P.\"CODIGO_PRODUTO\", P.\"DESCRICAO\", "
+            "E.\"ID_ENDERECO_ALMOXARIFADO\","
+            " E.\"DESCRICAO\", CA.\"CODIGO_CAMARA\", CA.\"DESCRICAO\"";
+        if (d) sql += ", L.\"DATA_PRODUCAO\", L.\"DATA_VALIDADE\"";
+    }
     sql += " ORDER BY CA.\"CODIGO_CAMARA\" NULLS LAST, ENDERECO NULLS LAST";
     return sql;
 }
@@ -685,13 +717,39 @@ int runServer(const std::vector<int>& sizes, const std::string& only, int runs, 
             m.query = std::make_unique<platform::db::Query>("Data_Base");
             prepare(*m.query, c);
             m.query->open();
-            m.statement = "hand_" + std::to_string(k);
-            const std::string sql = handWrittenServer(c);
+            // Both shapes prepared, their rows checked against each other; the faster of the two
+            // (median wall time of five alternating runs) is the floor the component is held to.
             const Oid types[2] = {1700, 25};  // numeric company, text street
-            pg::Result prepared(PQprepare(raw, m.statement.c_str(), sql.c_str(), 2, types));
-            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-                throw std::runtime_error(std::string("hand-written statement: ") +
-                                         PQresultErrorMessage(prepared.get()));
+            const ServerShape shapes[2] = {ServerShape::JoinFirst, ServerShape::LotsFirst};
+            std::string names[2], texts[2];
+            std::vector<double> trial[2];
+            Rows shapeRows[2];
+            for (int s = 0; s < 2; ++s) {
+                names[s] = "hand_" + std::to_string(k) + (s ? "_lots" : "_join");
+                texts[s] = handWrittenServer(c, shapes[s]);
+                pg::Result prepared(PQprepare(raw, names[s].c_str(), texts[s].c_str(), 2, types));
+                if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+                    throw std::runtime_error(std::string("hand-written statement: ") +
+                                             PQresultErrorMessage(prepared.get()));
+                runHand(raw, names[s].c_str(), Reading::Typed, &shapeRows[s], &sink);
+            }
+            if (const std::string diff = differences(shapeRows[1], shapeRows[0]); !diff.empty())
+                throw std::runtime_error(std::string(c.name) +
+                                         ": the two hand-written shapes differ: " + diff);
+            for (int r = 0; r < 5; ++r)
+                for (int s = 0; s < 2; ++s)
+                    trial[(s + r) % 2].push_back(timed([&] {
+                                                     runHand(raw, names[(s + r) % 2].c_str(),
+                                                             Reading::Typed, nullptr, &sink);
+                                                 }).wall);
+            const int best = median(trial[1]) < median(trial[0]) ? 1 : 0;
+            m.statement = names[best];
+            const std::string& sql = texts[best];
+            std::printf(
+                "server, %d pallets, %s: hand-written floor %s (%.1f ms; joins first "
+                "%.1f ms, lots first %.1f ms)\n",
+                p.pallets, c.name, best ? "lots first" : "joins first", median(trial[best]),
+                median(trial[0]), median(trial[1]));
             const std::string what = "server, " + std::to_string(p.pallets) + " pallets, " + c.name;
             if (plans) {
                 auto& pgc = static_cast<platform::db::postgresql::PgConnection&>(*sessions.back());

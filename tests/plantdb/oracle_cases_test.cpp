@@ -640,6 +640,61 @@ TEST_P(OracleCases, AnsiJoins) {
     run(cases, std::size(cases));
 }
 
+// Grouped joins whose group functions read the lots alone: the server sums the lots per pallet
+// before the join where that gives the same rows and pays (eager_aggregate.h), the file joins
+// first; the answers are the same. Each case sums its groups so that every pallet counts.
+TEST_P(OracleCases, GroupFunctionsOfOneTable) {
+    const Case cases[] = {
+        {"an outer-joined address, empty for two pallets; COUNT(*) against COUNT of a column "
+         "with NULLs; ROUND of sums added above the sums",
+         "select count(*), sum(n), sum(c), sum(w), count(e), max(pb) from (select pa.id_pallet, "
+         "e.descricao e, count(*) n, count(l.quantidade) c, sum(l.peso) w, round(sum(l.peso), 1) "
+         "+ round(sum(l.tara_total), 1) pb from pallet pa, lote_entrada l, endereco_almoxarifado "
+         "e where l.id_pallet = pa.id_pallet and pa.id_endereco_almoxarifado = "
+         "e.id_endereco_almoxarifado(+) group by pa.id_pallet, e.descricao)",
+         "29\t370\t364\t8242.808\t27\t359.8"},
+        {"a condition on the lots alone, below the sums",
+         "select count(*), sum(n), sum(w), min(v) from (select pa.id_pallet, count(*) n, "
+         "sum(l.peso) w, min(l.data_validade) v from pallet pa, lote_entrada l where l.id_pallet "
+         "= pa.id_pallet and l.expedido = 0 group by pa.id_pallet)",
+         "28\t349\t7773.505\t03/01/2025 19:26:00"},
+        {"a condition on the pallet too: joined first",
+         "select count(*), sum(n), sum(w), min(v), max(v) from (select pa.id_pallet, count(*) n, "
+         "sum(l.peso) w, min(l.data_validade) v from pallet pa, lote_entrada l where l.id_pallet "
+         "= pa.id_pallet and l.expedido = 0 and pa.situacao = 'C' group by pa.id_pallet)",
+         "22\t303\t6717.184\t03/01/2025 19:26:00\t06/03/2026 10:43:00"},
+        {"the lots outer-joined: a pallet without shipped lots counts one row and no lot",
+         "select count(*), sum(n), sum(c) from (select pa.id_pallet, count(*) n, count(l.id_lote) "
+         "c from pallet pa, lote_entrada l where l.id_pallet(+) = pa.id_pallet and l.expedido(+) "
+         "= 1 group by pa.id_pallet)",
+         "30\t44\t21"},
+        {"the lots marked (+) but a WHERE condition on them makes the join an inner one",
+         "select count(*), sum(n), sum(c) from (select pa.id_pallet, count(*) n, count(l.id_lote) "
+         "c from pallet pa, lote_entrada l where l.id_pallet(+) = pa.id_pallet and l.expedido = 1 "
+         "group by pa.id_pallet)",
+         "7\t21\t21"},
+        {"grouped on a pallet column the pallet's key does not come from: joined first",
+         "select pa.situacao, count(*), sum(l.peso) from pallet pa, lote_entrada l where "
+         "l.id_pallet = pa.id_pallet group by pa.situacao order by 1",
+         "A\t5\t108.625\nC\t322\t7155.147\nI\t43\t979.036"},
+        {"a lot column among the keys: summed per pallet and production date",
+         "select count(*), sum(n) from (select pa.id_pallet, l.data_producao, count(*) n from "
+         "pallet pa, lote_entrada l where l.id_pallet = pa.id_pallet group by pa.id_pallet, "
+         "l.data_producao)",
+         "53\t370"},
+        {"HAVING over the lots' sums",
+         "select count(*), sum(w) from (select pa.id_pallet, sum(l.peso) w from pallet pa, "
+         "lote_entrada l where l.id_pallet = pa.id_pallet group by pa.id_pallet having "
+         "count(l.quantidade) < 12)",
+         "5\t781.858"},
+        {"COUNT(DISTINCT)",
+         "select count(*), sum(d) from (select pa.id_pallet, count(distinct l.data_producao) d "
+         "from pallet pa, lote_entrada l where l.id_pallet = pa.id_pallet group by pa.id_pallet)",
+         "29\t53"},
+    };
+    run(cases, std::size(cases));
+}
+
 TEST_P(OracleCases, NamedSubqueries) {
     const Case cases[] = {
         {"NOT IN a sub-query of a bare NULL selects nothing; IN one with a NULL finds the rest",

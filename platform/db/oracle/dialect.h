@@ -26,6 +26,9 @@ struct DialectTraits {
     // Whether GROUP BY may leave out what primary keys and join equalities determine (an engine
     // that checks functional dependency itself may refuse it).
     bool reducedGroupBy = true;
+    // Whether a grouped join whose group functions read one table aggregates that table before
+    // the join where the answer is the same (eager_aggregate.h).
+    bool aggregateBeforeJoins = true;
     // Whether names must be whole UTF-8 (a heading cut to 30 bytes then drops a partial
     // character).
     bool wholeCharacterNames = false;

@@ -240,8 +240,8 @@ struct Planner {
                (e.kind == ExprKind::Column && !e.source && !e.routine);
     }
 
-    // Columns whose value is the same on every row of a group that agrees on `kept`.
-    std::set<ColumnKey> determined(const std::vector<Expr*>& kept) {
+    // Columns (and rows) whose value is the same on every row of a group that agrees on `kept`.
+    Determined determined(const std::vector<Expr*>& kept) {
         std::set<ColumnKey> known;
         std::set<const Source*> rows;
         for (Expr* g : kept)
@@ -286,7 +286,7 @@ struct Planner {
             }
             grew = known.size() + rows.size() != before;
         }
-        return known;
+        return Determined{std::move(known), std::move(rows)};
     }
 
     template <typename IsKnown>
@@ -320,7 +320,7 @@ struct Planner {
             if (kept.size() == 1 || !ownColumn(*kept[k])) continue;
             std::vector<Expr*> others = kept;
             others.erase(others.begin() + static_cast<long>(k));
-            if (determined(others).count({kept[k]->source, kept[k]->column}))
+            if (determined(others).columns.count({kept[k]->source, kept[k]->column}))
                 kept = std::move(others);
         }
         plan.groupBy = std::move(kept);
@@ -378,6 +378,23 @@ JoinPlan planJoins(Select& select, Catalog& catalog) {
     p.placeTables();
     p.reduceGroupBy();
     return std::move(p.plan);
+}
+
+Determined determinedBy(Select& select, Catalog& catalog, const std::vector<Expr*>& columns) {
+    Planner p(select, catalog);
+    const bool ansi = std::any_of(select.from.begin(), select.from.end(),
+                                  [](const auto& s) { return s->join != JoinKind::Comma; });
+    if (ansi) {
+        Determined d;
+        for (Expr* c : columns)
+            if (p.ownColumn(*c)) d.columns.insert({c->source, c->column});
+        return d;
+    }
+    p.splitMarkedConditions();
+    p.placeTables();
+    p.demoteRejectedOuterJoins();
+    p.placeTables();
+    return p.determined(columns);
 }
 
 }  // namespace platform::db::oracle

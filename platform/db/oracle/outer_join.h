@@ -11,6 +11,9 @@
 //    equalities (a table's key fixes its row, so its other columns need no sorting).
 // Usage, on a resolved select:  JoinPlan plan = planJoins(select, catalog);
 
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/oracle/ast.h"
@@ -45,5 +48,16 @@ bool rejectsNullRow(const Expr& condition, const Source& table);
 // under OR), ORA-25156 ("(+)" in a select with ANSI joins). A select with ANSI joins keeps its
 // FROM items as written, each with its own join and ON condition.
 JoinPlan planJoins(Select& select, Catalog& catalog);
+
+// What every row of a select's join (its conditions and outer joins as planned) that agrees on
+// the values of `columns` (columns of its own FROM items) has in common: the columns whose value
+// is the same on all of them, and the FROM items whose row (or NULL row) is the same, through
+// primary keys and join equalities as GROUP BY reduction reads them. A select with ANSI joins
+// answers only `columns` themselves.
+struct Determined {
+    std::set<std::pair<const Source*, std::string>> columns;
+    std::set<const Source*> rows;
+};
+Determined determinedBy(Select& select, Catalog& catalog, const std::vector<Expr*>& columns);
 
 }  // namespace platform::db::oracle

@@ -1,6 +1,7 @@
 #include "platform/db/oracle/translate.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/oracle/eager_aggregate.h"
 #include "platform/db/oracle/emitter.h"
 #include "platform/db/oracle/parser.h"
 #include "platform/db/oracle/statement_checks.h"
@@ -50,6 +51,7 @@ Translation translate(const std::string& oracleSql, Catalog& catalog, const Para
     t.atomic = st->kind == StmtKind::Block;
     if (st->kind == StmtKind::Select) t.columns = st->query->output;
     checkStatement(*st, t.columns);
+    if (dialect.traits().aggregateBeforeJoins) aggregateBeforeJoins(*st, catalog);
     addSteps(*st, t, catalog, dialect);
     return t;
 }

@@ -10,6 +10,7 @@ namespace platform::db::postgresql {
 const oracle::DialectTraits& PgDialect::traits() const {
     static const oracle::DialectTraits traits{
         .reducedGroupBy = false,
+        .aggregateBeforeJoins = true,
         .wholeCharacterNames = true,
         .dictionaryViews = true,
         .storeSelectedRows = false,

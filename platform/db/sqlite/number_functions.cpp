@@ -5,6 +5,7 @@
 #include <mpfr.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -146,6 +147,9 @@ void unary(sqlite3_context* ctx, Args argv, F f) {
 // The places argument of ROUND/TRUNC: truncated to an integer, kept within what can matter.
 std::optional<int> placesOf(int argc, Args argv) {
     if (argc < 2) return 0;
+    // A whole number of places, as statements write them: clamped without a decimal.
+    if (sqlite3_value_type(argv[1]) == SQLITE_INTEGER)
+        return static_cast<int>(std::clamp<int64_t>(sqlite3_value_int64(argv[1]), -200, 200));
     auto p = decimalOf(argv[1]);
     if (!p) return std::nullopt;
     Decimal t = p->trunc(0);
@@ -396,10 +400,27 @@ struct Sum {
         return true;
     }
 
+    // A value as a short number, tried first at the sum's own scale: a column's values share
+    // their scale, and one multiplication and its check back then find the decimal. Otherwise
+    // the general conversion, its trailing zeros dropped so that the scale stays the column's.
+    bool shortAtScale(sqlite3_value* v, Short& out) const {
+        if (sqlite3_value_type(v) == SQLITE_FLOAT &&
+            scaledAt(sqlite3_value_double(v), scale, out.coef)) {
+            out.scale = scale;
+            return true;
+        }
+        if (!shortOf(v, out)) return false;
+        while (out.scale > 0 && out.coef % 10 == 0) {
+            out.coef /= 10;
+            --out.scale;
+        }
+        return true;
+    }
+
     void add(sqlite3_value* v) {
         if (sqlite3_value_type(v) == SQLITE_NULL) return;
         Short s;
-        if (!big && shortOf(v, s) && addShort(s)) {
+        if (!big && shortAtScale(v, s) && addShort(s)) {
             any = true;
             ++count;
             return;

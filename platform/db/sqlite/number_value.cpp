@@ -43,6 +43,17 @@ bool scaledOf(double v, int64_t& coef, int& scale) {
     return true;
 }
 
+bool scaledAt(double v, int scale, int64_t& coef) {
+    if (scale < 0 || scale > 15) return false;
+    const double a = std::fabs(v);
+    const double m = a * kPow10[scale];
+    if (!(m < 1e15)) return false;
+    const long long r = std::llround(m);
+    if (r >= 1000000000000000LL || static_cast<double>(r) / kPow10[scale] != a) return false;
+    coef = v < 0 ? -r : r;
+    return true;
+}
+
 std::optional<Decimal> decimalOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:

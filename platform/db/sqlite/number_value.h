@@ -28,5 +28,9 @@ void resultDecimal(sqlite3_context* ctx, const oracle::Decimal& d);
 // A double column value or bound number as its decimal, without allocating: value =
 // coef / 10^scale. False when it has more than 15 significant digits or is out of range.
 bool scaledOf(double v, int64_t& coef, int& scale);
+// The same decimal written at a given scale (0 to 15): coef / 10^scale with |coef| < 10^15 that
+// maps to `v` exactly. That decimal has at most 15 significant digits, so it is the one scaledOf
+// finds (with trailing zeros); false when there is none at this scale.
+bool scaledAt(double v, int scale, int64_t& coef);
 
 }  // namespace platform::db::sqlite

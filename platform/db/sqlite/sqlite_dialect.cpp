@@ -58,6 +58,9 @@ const ViewQuery kViewQueries[] = {
 const oracle::DialectTraits& SqliteDialect::traits() const {
     static const oracle::DialectTraits traits{
         .reducedGroupBy = true,
+        // Measured on the report: the engine's own plan (pallets in key order, each pallet's
+        // lots through their index, grouped as they come) beats an aggregate it must build first.
+        .aggregateBeforeJoins = false,
         .wholeCharacterNames = false,
         .dictionaryViews = true,
         .storeSelectedRows = true,

@@ -51,6 +51,19 @@ TEST(DialectText, EachEngineWritesItsOwnSpelling) {
          R"x(SELECT "P"."ID" AS "ID", "P"."STATUS" AS "STATUS", COUNT(*) AS "COUNT(*)" FROM )x"
          R"x("PALLET" AS "P" CROSS JOIN "LOTE" AS "L" WHERE ("L"."PALLET_ID" = "P"."ID") GROUP BY )x"
          R"x("P"."ID", "P"."STATUS")x"},
+        {"group functions of the lots alone: on the server the lots are grouped per pallet before "
+         "the join, their own condition below it; the embedded engine keeps the join (its plan "
+         "reads each pallet's lots in key order, faster there)",
+         "select p.id, p.status, count(l.id) n, max(l.id) + 1 m from pallet p, lote l "
+         "where l.pallet_id = p.id and l.id > 5 group by p.id, p.status",
+         R"x(SELECT "P"."ID" AS "ID", "P"."STATUS" AS "STATUS", COUNT("L"."ID") AS "N", )x"
+         R"x(ora_add(MAX("L"."ID"), 1) AS "M" FROM "PALLET" AS "P", "LOTE" AS "L" WHERE )x"
+         R"x(("L"."PALLET_ID" = "P"."ID") AND ("L"."ID" > 5) GROUP BY "P"."ID")x",
+         R"x(SELECT "P"."ID" AS "ID", "P"."STATUS" AS "STATUS", "L"."_a1" AS "N", ("L"."_a2" + )x"
+         R"x(CAST(1 AS NUMERIC)) AS "M" FROM "PALLET" AS "P" CROSS JOIN (SELECT "L"."PALLET_ID" AS )x"
+         R"x("PALLET_ID", COUNT("L"."ID") AS "_a1", MAX("L"."ID") AS "_a2" FROM "LOTE" AS "L" )x"
+         R"x(WHERE ("L"."ID" > 5) GROUP BY "L"."PALLET_ID") AS "L" WHERE ("L"."PALLET_ID" = )x"
+         R"x("P"."ID"))x"},
         {"LIKE without ESCAPE escapes nothing, though PostgreSQL's own LIKE escapes with a "
          "backslash",
          R"x(select 1 from pallet where status like 'A\%')x",
@@ -83,6 +96,74 @@ TEST(DialectText, EachEngineWritesItsOwnSpelling) {
                   c.sqlite);
         EXPECT_EQ(oracle::translate(c.oracle, catalog, none, postgresql::pgDialect()).steps[0].sql,
                   c.postgresql);
+    }
+}
+
+TEST(DialectText, TheServerSumsOneTableBeforeTheJoinOnlyWhereTheRowsStayTheSame) {
+    struct Case {
+        const char* name;
+        const char* oracle;
+        bool lotsFirst;
+    };
+    const Case cases[] = {
+        {"the pallet's key fixes its row",
+         "select p.id, count(l.id) from pallet p, lote l "
+         "where l.pallet_id = p.id group by p.id",
+         true},
+        {"an address outer-joined on its key, grouped on too",
+         "select p.id, e.rua, count(l.id) from pallet p, lote l, endereco e "
+         "where l.pallet_id = p.id and p.endereco_id = e.id(+) group by p.id, e.rua",
+         true},
+        {"HAVING over the lots' count",
+         "select p.id, count(l.id) from pallet p, lote l "
+         "where l.pallet_id = p.id group by p.id having count(l.id) > 1",
+         true},
+        {"(+) on the lots, made an inner join by a condition on them",
+         "select p.id, count(l.id) from pallet p, lote l where l.pallet_id(+) = p.id and l.id > 0 "
+         "group by p.id",
+         true},
+        {"grouped on a column that does not fix the pallet: one group holds many pallets",
+         "select p.status, count(l.id) from pallet p, lote l where l.pallet_id = p.id "
+         "group by p.status",
+         false},
+        {"the lots outer-joined: COUNT over the empty side is 0, not NULL",
+         "select p.id, count(l.id) from pallet p, lote l where l.pallet_id(+) = p.id group by p.id",
+         false},
+        {"COUNT(DISTINCT)",
+         "select p.id, count(distinct l.id) from pallet p, lote l "
+         "where l.pallet_id = p.id group by p.id",
+         false},
+        {"a group function reading the pallet too",
+         "select p.id, sum(l.id + p.peso) from pallet p, lote l where l.pallet_id = p.id "
+         "group by p.id",
+         false},
+        {"an address joined on a column that is not its key: several rows per pallet",
+         "select p.id, count(l.id) from pallet p, lote l, endereco e where l.pallet_id = p.id "
+         "and e.camara_id = p.endereco_id group by p.id",
+         false},
+        {"a filter of the pallets: few may be left, cheaper joined first",
+         "select p.id, count(l.id) from pallet p, lote l where l.pallet_id = p.id "
+         "and p.status = 'C' group by p.id",
+         false},
+        {"a routine's condition on the pallet",
+         "select p.id, count(l.id) from pallet p, lote l "
+         "where l.pallet_id = p.id and p.id = pkg_draxo.get_empresa group by p.id",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::MemoryCatalog catalog = fixture::plantCatalog();
+        oracle::ParamTypes none;
+        const std::string sql =
+            oracle::translate(c.oracle, catalog, none, postgresql::pgDialect()).steps[0].sql;
+        EXPECT_EQ(sql.find(R"x(GROUP BY "L"."PALLET_ID") AS "L")x") != std::string::npos,
+                  c.lotsFirst)
+            << sql;
+        // The embedded engine keeps the join whatever the statement.
+        EXPECT_EQ(oracle::translate(c.oracle, catalog, none, sqlite::sqliteDialect())
+                      .steps[0]
+                      .sql.find("(SELECT"),
+                  std::string::npos);
     }
 }
 

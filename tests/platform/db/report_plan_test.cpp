@@ -1,7 +1,8 @@
 // The pallet report query's SQLite plan on a generated plant, as the translator hands it to
 // SQLite for the report window's cases: the outer-joined address, chamber and warehouse are
 // looked up (and the company tested) once per pallet, before the pallet's lots are read, and the
-// lots are only ever reached through their pallet.
+// lots are only ever reached through their pallet. On the server, too, the lots are joined to
+// the pallets the report's filters keep.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -12,7 +13,10 @@
 #include "../../module/support/plant_session.h"
 #include "module/data/U_DRAXO.h"
 #include "module/reports/pallets/StoredQueries.h"
+#include "platform/db/oracle/translation_cache.h"
+#include "platform/db/postgresql/pg_dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/sqlite/sqlite_catalog.h"
 
 namespace {
 
@@ -58,7 +62,8 @@ class ReportPlan : public ::testing::Test {
     }
     static moduletest::PlantSession* session;
 
-    std::string translated(const WindowCase& c) {
+    // The statement the window sends for `c`, with its parameters.
+    static std::pair<std::string, std::vector<platform::db::ParamValue>> sent(const WindowCase& c) {
         platform::db::Query q{"Data_Base"};
         q.setSql(module::Q_RelatorioStoredText());
         AtivaBlocosSQL(q, module::Q_RelatorioBlocks(), false);
@@ -73,7 +78,23 @@ class ReportPlan : public ::testing::Test {
         for (int i = 0; i < q.paramCount(); ++i)
             params.push_back({q.param(i).name().toUpper().toStdString(), q.param(i).dataType(),
                               q.param(i).value()});
-        return session->sqlite().translation(q.sqlText().toStdString(), params).steps.front().sql;
+        return {q.sqlText().toStdString(), params};
+    }
+
+    std::string translated(const WindowCase& c) {
+        const auto [sql, params] = sent(c);
+        return session->sqlite().translation(sql, params).steps.front().sql;
+    }
+
+    // The same statement as the server backend writes it (the plant's tables and routines are
+    // the server's too).
+    std::string serverText(const WindowCase& c) {
+        const auto [sql, params] = sent(c);
+        platform::db::sqlite::SqliteCatalog catalog(session->sqlite().handle(),
+                                                    session->server.routines());
+        platform::db::oracle::TranslationCache cache(catalog, platform::db::postgresql::pgDialect(),
+                                                     1, {});
+        return cache.get(sql, params)->steps.front().sql;
     }
 };
 moduletest::PlantSession* ReportPlan::session = nullptr;
@@ -123,6 +144,26 @@ TEST_F(ReportPlan, AddressesAreJoinedPerPalletBeforeItsLots) {
         // order already gives: no sorting for the GROUP BY.
         for (const std::string& step : byParent[branches[1]])
             EXPECT_EQ(step.find("TEMP B-TREE FOR GROUP BY"), std::string::npos) << show(plan);
+    }
+}
+
+// The report's conditions on pallets, products, chambers and the company filter by parameter
+// values a translation does not know: on the server too the lots are joined to their pallets
+// first (eager_aggregate.h, condition 7), not summed for every pallet before the filter.
+TEST_F(ReportPlan, ServerJoinsTheFilteredPalletsToTheirLots) {
+    const WindowCase cases[] = {
+        {"window defaults", "F", {"P_ATIVAS", "P_ALOCADOS"}},
+        {"option D", "D", {"P_ATIVAS", "P_ALOCADOS"}},
+        {"street filter", "F", {"P_ATIVAS", "P_ALOCADOS", "P_RUA"}},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sql = serverText(c);
+        size_t joins = 0;
+        const std::string lots = R"x(CROSS JOIN "LOTE_ENTRADA" AS "L")x";
+        for (size_t at = sql.find(lots); at != std::string::npos; at = sql.find(lots, at + 1))
+            ++joins;
+        EXPECT_EQ(joins, 2u) << sql;
     }
 }
 
