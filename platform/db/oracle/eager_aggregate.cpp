@@ -159,8 +159,9 @@ class BlockRewrite {
             if (item.star) return false;
         bool rownum = false;
         auto findRownum = [&](Expr& e) {
-            const bool grouping = e.kind == ExprKind::Func && e.parts.size() == 1 &&
-                                  (e.parts[0].text == "GROUPING" || e.parts[0].text == "GROUPING_ID");
+            const bool grouping =
+                e.kind == ExprKind::Func && e.parts.size() == 1 &&
+                (e.parts[0].text == "GROUPING" || e.parts[0].text == "GROUPING_ID");
             rownum = rownum || e.pseudo == "ROWNUM" || e.over || grouping;
         };
         eachExprOfSelect(sel_, findRownum);
