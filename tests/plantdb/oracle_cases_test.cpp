@@ -833,6 +833,8 @@ TEST_P(OracleCases, AnalyticFunctions) {
         {"no bucket", "select ntile(0) over (order by id_pallet) from pallet", "ORA-01428"},
         {"what the layer does not carry out is refused by name",
          "select count(distinct situacao) over () from pallet", "ORA-03001"},
+        {"a statistical aggregate over a window, refused by name",
+         "select median(peso) over (partition by id_pallet) from lote_entrada", "ORA-03001"},
     };
     run(cases, std::size(cases));
 }

@@ -325,6 +325,17 @@ class Emitter : public ArgEmitter {
     // block groups by its set alone; its columns are named by position, and the ORDER BY
     // expressions of the query ride along as hidden columns.
     std::string emitSetsAsBlocks(Select& sel) {
+        // An analytic call would see one block's rows, not every set's.
+        bool analytic = false;
+        std::function<void(const Expr&)> find = [&](const Expr& e) {
+            analytic = analytic || e.over;
+            forEachOperand(e, find);
+        };
+        for (const SelectItem& item : sel.items)
+            if (item.expr) find(*item.expr);
+        if (analytic)
+            throw DbError::oracle(
+                3001, "unimplemented feature: analytic functions over grouping sets", sel.pos);
         const std::string alias = "_gs" + std::to_string(++groupingCount_);
         groupingAlias_[&sel] = alias;
         std::string blocks;
@@ -982,6 +993,8 @@ class Emitter : public ArgEmitter {
                 return param(e.text);
             case ExprKind::Star:
                 return "*";
+            case ExprKind::Row:  // only before IN, written there
+                return "(" + emitArgs(e) + ")";
             case ExprKind::Column:
                 if (e.source) return columnRef(*e.source, e.column);
                 if (e.pseudo == "ROWNUM") {

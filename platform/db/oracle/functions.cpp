@@ -76,7 +76,7 @@ std::string plainCall(const char* sqlName, const OracleFunction& f, ArgEmitter& 
         }
         s += (k ? ", " : "") + arg;
     }
-    return s + ")" + (f.aggregate ? out.over(e) : std::string());
+    return s + ")";
 }
 
 // ---- analytic functions ----------------------------------------------------------------------

@@ -408,6 +408,22 @@ class Parser {
         return q;
     }
 
+    // [ASC | DESC] [NULLS FIRST | LAST] after a sort key; nulls 1 first, 2 last.
+    void direction(bool& desc, int& nulls) {
+        if (acceptKw("DESC"))
+            desc = true;
+        else
+            acceptKw("ASC");
+        if (acceptKw("NULLS")) {
+            if (acceptKw("FIRST"))
+                nulls = 1;
+            else if (acceptKw("LAST"))
+                nulls = 2;
+            else
+                fail(905);
+        }
+    }
+
     // expr [ASC | DESC] [NULLS FIRST | LAST], ...; `positions`: a number names a select-list
     // column (in a query's ORDER BY; in a window's it is a constant).
     void orderItems(std::vector<OrderItem>& items, bool positions) {
@@ -415,18 +431,7 @@ class Parser {
             OrderItem item;
             item.expr = expr();
             if (positions && item.expr->kind == ExprKind::Number) checkPosition(*item.expr);
-            if (acceptKw("DESC"))
-                item.desc = true;
-            else
-                acceptKw("ASC");
-            if (acceptKw("NULLS")) {
-                if (acceptKw("FIRST"))
-                    item.nulls = 1;
-                else if (acceptKw("LAST"))
-                    item.nulls = 2;
-                else
-                    fail(905);
-            }
+            direction(item.desc, item.nulls);
             items.push_back(std::move(item));
         } while (accept(","));
     }
@@ -736,18 +741,7 @@ class Parser {
         do {
             e.args.push_back(expr());
             AggregateKey key;
-            if (acceptKw("DESC"))
-                key.desc = true;
-            else
-                acceptKw("ASC");
-            if (acceptKw("NULLS")) {
-                if (acceptKw("FIRST"))
-                    key.nulls = 1;
-                else if (acceptKw("LAST"))
-                    key.nulls = 2;
-                else
-                    fail(905);
-            }
+            direction(key.desc, key.nulls);
             e.ordering.push_back(key);
         } while (accept(","));
     }

@@ -76,6 +76,14 @@ std::string emitExtreme(ArgEmitter& out, Expr& e, const char* plain, const char*
     return std::string(decimal ? wide : plain) + "(" + distinct(e) + out.sql(a) + ")" +
            (decimal ? "" : out.over(e));
 }
+// The exact SUM and AVG move with a window's frame (registered as window functions); the
+// other aggregates of the connection take no OVER.
+std::string emitSum(ArgEmitter& out, Expr& e) {
+    return oracle::plainCall("ora_sum", *oracle::findFunction("SUM"), out, e) + out.over(e);
+}
+std::string emitAvg(ArgEmitter& out, Expr& e) {
+    return oracle::plainCall("ora_avg", *oracle::findFunction("AVG"), out, e) + out.over(e);
+}
 std::string emitMin(ArgEmitter& out, Expr& e) { return emitExtreme(out, e, "MIN", "ora_min"); }
 std::string emitMax(ArgEmitter& out, Expr& e) { return emitExtreme(out, e, "MAX", "ora_max"); }
 
@@ -176,8 +184,8 @@ const SqliteBinding kBindings[] = {
     {"NEXT_DAY", "ora_next_day", fn::nextDay},
 
     {"COUNT", nullptr, nullptr, emitCount},
-    {"SUM", "ora_sum", nullptr},
-    {"AVG", "ora_avg", nullptr},
+    {"SUM", "ora_sum", nullptr, emitSum},
+    {"AVG", "ora_avg", nullptr, emitAvg},
     {"MIN", nullptr, nullptr, emitMin},
     {"MAX", nullptr, nullptr, emitMax},
     {"ROW_NUMBER", nullptr, nullptr, oracle::emitAnalytic},

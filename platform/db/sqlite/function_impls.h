@@ -5,12 +5,24 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+
 #include "platform/db/oracle/decimal.h"
 
 namespace platform::db::sqlite::fn {
 
 using Args = sqlite3_value**;
 #define ORA_FN(name) void name(sqlite3_context* ctx, int argc, Args argv)
+
+// Runs f, turning what it throws (a DbError's "ORA-nnnnn: text") into the call's error.
+template <typename F>
+void guarded(sqlite3_context* ctx, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
 
 // Numbers (number_functions.cpp).
 ORA_FN(add);

@@ -45,15 +45,6 @@ constexpr int64_t kPow10i[] = {1,
 const double kPow10d[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-template <typename F>
-void guarded(sqlite3_context* ctx, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
-}
-
 // A short number: coef / 10^scale with |coef| < 10^15 (or any int64 at scale 0).
 struct Short {
     int64_t coef;

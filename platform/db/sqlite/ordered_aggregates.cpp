@@ -23,15 +23,6 @@ namespace {
 
 using oracle::Decimal;
 
-template <typename F>
-void guarded(sqlite3_context* ctx, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
-}
-
 // The state of one group lives on the heap; SQLite's aggregate memory holds its pointer and
 // the final call (which SQLite makes for every group it started, even when a statement stops
 // early) frees it.

@@ -187,15 +187,6 @@ void resultText(sqlite3_context* ctx, const std::string& s) {
         sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-template <typename F>
-void guarded(sqlite3_context* ctx, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
-}
-
 // The `occurrence`-th match from character `from`, or nullopt.
 std::optional<std::vector<Subject::Span>> nthMatch(const Subject& s, const Compiled& c, int from,
                                                    int occurrence) {
