@@ -1008,6 +1008,12 @@ TEST_P(OracleCases, CastsRowsAndQuantifiedComparisons) {
          "select count(*) from pallet where id_pallet = any (10001, 10002, 99) and id_pallet > "
          "all (10000, 10001) and situacao = some ('C', 'I')",
          "1"},
+        {"the session's user and schema",
+         "select count(*) from dual where sys_context('USERENV', 'SESSION_USER') = user and "
+         "sys_context('userenv', 'current_schema') = user",
+         "1"},
+        {"a session parameter the layer does not carry",
+         "select sys_context('USERENV', 'HOST') from dual", "ORA-03001"},
         {"= ANY and <> ALL of sub-queries",
          "select count(*) from pallet where situacao = any (select 'C' from dual) and id_pallet "
          "<> all (select 10001 from dual)",

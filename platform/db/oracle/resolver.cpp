@@ -1002,8 +1002,38 @@ class Resolver {
         }
     }
 
+    // SYS_CONTEXT('USERENV', 'SESSION_USER' | 'CURRENT_USER' | 'CURRENT_SCHEMA' |
+    // 'SESSION_SCHEMA'): the session's user, whose schema is its own (the layer sets no other
+    // current schema). Other namespaces and parameters are refused by name.
+    void resolveSysContext(Expr& e) {
+        if (e.args.size() < 2 || e.args.size() > 3)
+            throw DbError::oracle(909, "invalid number of arguments", e.pos);
+        if (e.args[0]->kind != ExprKind::String || e.args[1]->kind != ExprKind::String)
+            throw DbError::oracle(
+                3001, "unimplemented feature: SYS_CONTEXT of an argument that is not a literal",
+                e.pos);
+        auto upper = [](std::string s) {
+            for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return s;
+        };
+        const std::string space = upper(e.args[0]->text), parameter = upper(e.args[1]->text);
+        if (space != "USERENV")
+            throw DbError::oracle(3001, "unimplemented feature: SYS_CONTEXT of namespace " + space,
+                                  e.pos);
+        if (parameter != "SESSION_USER" && parameter != "CURRENT_USER" &&
+            parameter != "CURRENT_SCHEMA" && parameter != "SESSION_SCHEMA")
+            throw DbError::oracle(
+                3001, "unimplemented feature: SYS_CONTEXT('USERENV', '" + parameter + "')", e.pos);
+        e.kind = ExprKind::Column;
+        e.pseudo = "USER";
+        e.type = SqlType::Text;
+    }
+
     void resolveFunction(Expr& e) {
         if (e.pseudo == "CAST") return resolveCast(e);
+        if (e.parts.size() == 1 && !e.parts[0].quoted && e.parts[0].text == "SYS_CONTEXT" &&
+            !e.over)
+            return resolveSysContext(e);
         if (e.parts.size() == 1 && !e.parts[0].quoted && e.parts[0].text == "SYS_CONNECT_BY_PATH") {
             if (e.args.size() != 2 || e.distinct || e.over)
                 throw DbError::oracle(909, "invalid number of arguments", e.pos);
