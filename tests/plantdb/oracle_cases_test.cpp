@@ -289,6 +289,11 @@ TEST_P(OracleCases, DateModelsAndUnits) {
         {"quarter, weeks, Julian day, seconds of the day, Roman month, century",
          "select to_char(" AT ", 'Q WW IW J SSSSS RM CC') from dual",
          "4 50 51 2461390 47109 XII  21"},
+        {"the ISO year of days in another year's week",
+         "select to_char(date '2021-01-03', 'IYYY-IW IYY IY I'), to_char(date '2024-12-30', "
+         "'IYYY\"w\"IW'), to_char(date '2026-12-31', 'fmIYYY-IW') from dual",
+         "2020-53 020 20 0\t2025w01\t2026-53"},
+        {"the ISO year is no input model", "select to_date('2021', 'IYYY') from dual", "ORA-01820"},
         {"ordinal suffix and padded month",
          "select to_char(to_date('03/01/2026','DD/MM/YYYY'), 'DDTH \"of\" Month YYYY') from dual",
          "03RD of January   2026"},

@@ -611,16 +611,23 @@ std::string formatNumber(const Decimal& value, const std::string& formatIn, cons
 
 namespace {
 
-// The ISO week: the week (Monday first) holding the year's first Thursday is week 1.
-int isoWeek(const DateParts& d) {
+// The Thursday of the ISO week (Monday first) that holds `d`; its year is the ISO year.
+double isoThursday(const DateParts& d) {
     const double day = std::floor(fromParts({d.year, d.month, d.day}));
     int wd = static_cast<int>((static_cast<int64_t>(day) + 5) % 7);  // Monday 0
     if (wd < 0) wd += 7;
-    const double thursday = day - wd + 3;
+    return day - wd + 3;
+}
+
+// The ISO week: the week holding the year's first Thursday is week 1.
+int isoWeek(const DateParts& d) {
+    const double thursday = isoThursday(d);
     DateParts t = toParts(thursday);
     const double jan1 = fromParts({t.year, 1, 1});
     return static_cast<int>((thursday - jan1) / 7) + 1;
 }
+
+int isoYear(const DateParts& d) { return toParts(isoThursday(d)).year; }
 
 // A number element's digits: zero-padded to its width, or as they are in fill mode.
 void appendNumber(std::string& out, int value, int width, bool fillMode) {
@@ -777,6 +784,10 @@ const DateElementRule kDateElements[] = {
     {"RM", 0, nullptr, romanMonth},
     {"WW", 2, [](Fields f) { return (f.dayOfYear - 1) / 7 + 1; }, nullptr, printOnly},
     {"IW", 2, [](Fields f) { return isoWeek(f.d); }, nullptr, printOnly},
+    {"IYYY", 4, [](Fields f) { return isoYear(f.d); }, nullptr, printOnly},
+    {"IYY", 3, [](Fields f) { return isoYear(f.d) % 1000; }, nullptr, printOnly},
+    {"IY", 2, [](Fields f) { return isoYear(f.d) % 100; }, nullptr, printOnly},
+    {"I", 1, [](Fields f) { return isoYear(f.d) % 10; }, nullptr, printOnly},
     {"W", 1, [](Fields f) { return (f.d.day - 1) / 7 + 1; }, nullptr, printOnly},
     {"DDD", 3, [](Fields f) { return f.dayOfYear; }},
     {"DD", 2, [](Fields f) { return f.d.day; }, nullptr, [](Reading r) { r.d.day = r.number(2); },

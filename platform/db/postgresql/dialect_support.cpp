@@ -404,9 +404,9 @@ $$;
 CREATE OR REPLACE FUNCTION ora_support.date_elements(fmt text) RETURNS text[]
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
-  names constant text[] := ARRAY['SSSSS', 'MONTH', 'YEAR', 'RRRR', 'YYYY', 'HH24', 'HH12', 'MON',
-    'DAY', 'DDD', 'YYY', 'RR', 'YY', 'MM', 'DD', 'DY', 'HH', 'MI', 'SS', 'AM', 'PM', 'FM', 'CC',
-    'IW', 'WW', 'RM', 'Q', 'J', 'W', 'Y', 'D'];
+  names constant text[] := ARRAY['SSSSS', 'MONTH', 'YEAR', 'RRRR', 'YYYY', 'IYYY', 'HH24', 'HH12',
+    'MON', 'DAY', 'DDD', 'YYY', 'IYY', 'RR', 'YY', 'MM', 'DD', 'DY', 'HH', 'MI', 'SS', 'AM', 'PM',
+    'FM', 'CC', 'IW', 'IY', 'WW', 'RM', 'Q', 'J', 'W', 'Y', 'D', 'I'];
   result text[] := '{}';
   i int := 1; c text; e text; sfx text; stop int; found boolean;
 BEGIN
@@ -475,6 +475,10 @@ BEGIN
       WHEN 'MM' THEN v := mo; w := 2;
       WHEN 'WW' THEN v := (doy - 1) / 7 + 1; w := 2;
       WHEN 'IW' THEN v := extract(week FROM d); w := 2;
+      WHEN 'IYYY' THEN v := extract(isoyear FROM d); w := 4;
+      WHEN 'IYY' THEN v := extract(isoyear FROM d)::int % 1000; w := 3;
+      WHEN 'IY' THEN v := extract(isoyear FROM d)::int % 100; w := 2;
+      WHEN 'I' THEN v := extract(isoyear FROM d)::int % 10; w := 1;
       WHEN 'W' THEN v := (dd - 1) / 7 + 1; w := 1;
       WHEN 'DDD' THEN v := doy; w := 3;
       WHEN 'DD' THEN v := dd; w := 2;
@@ -642,7 +646,7 @@ BEGIN
     has_hour := has_hour OR n IN ('HH24', 'HH', 'HH12');
     has_minute := has_minute OR n = 'MI';
     has_second := has_second OR n = 'SS';
-    IF n IN ('Q', 'CC', 'WW', 'IW', 'W', 'YEAR') THEN
+    IF n IN ('Q', 'CC', 'WW', 'IW', 'W', 'YEAR', 'IYYY', 'IYY', 'IY', 'I') THEN
       PERFORM ora_support.date_error(1820, 'format code cannot appear in date input format');
     END IF;
     WHILE i <= len AND substr(t, i, 1) = ' ' LOOP i := i + 1; END LOOP;
