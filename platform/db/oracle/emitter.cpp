@@ -649,9 +649,10 @@ class Emitter : public ArgEmitter {
         }
         out += ") SELECT " + h + ".*";
         // A leaf has no row the condition makes its child; a cycle has one among its ancestors.
-        const std::string children =
-            "SELECT 1 FROM " + s + " AS " + item + " WHERE " +
-            hierarchyCondition(*sel.connectBy, src, h.substr(0), "(" + h + ".\"_lvl\" + 1)");
+        std::string children;
+        if (sel.readsLeaf || sel.readsCycle)
+            children = "SELECT 1 FROM " + s + " AS " + item + " WHERE " +
+                       hierarchyCondition(*sel.connectBy, src, h, "(" + h + ".\"_lvl\" + 1)");
         if (sel.readsLeaf)
             out += ", CASE WHEN EXISTS (" + children + ") THEN 0 ELSE 1 END AS \"_leaf\"";
         if (sel.readsCycle)

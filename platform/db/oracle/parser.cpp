@@ -994,21 +994,11 @@ class Parser {
             }
         }
     }
+    // A sign, or PRIOR (the parent row's value, in CONNECT BY) or CONNECT_BY_ROOT (the root's,
+    // in a hierarchical query's select list), before an operand.
     ExprPtr unary() {
-        if (peek().is("-") || peek().is("+")) {
-            Nest nest(*this);
-            const Token& t = next();
-            auto inner = unary();
-            auto e = make(ExprKind::Unary, t.pos);
-            e->text = t.text;
-            e->sourceEnd = inner->sourceEnd;
-            e->args.push_back(std::move(inner));
-            grown(*e);
-            return e;
-        }
-        // PRIOR reads the parent row in CONNECT BY; CONNECT_BY_ROOT the root's in a
-        // hierarchical query's select list.
-        if ((peek().kw("PRIOR") && priorAllowed_) || peek().kw("CONNECT_BY_ROOT")) {
+        if (peek().is("-") || peek().is("+") || (peek().kw("PRIOR") && priorAllowed_) ||
+            peek().kw("CONNECT_BY_ROOT")) {
             Nest nest(*this);
             const Token& t = next();
             auto inner = unary();

@@ -953,18 +953,15 @@ class Resolver {
         const Window* w = e.over.get();
         if (!w) {
             if (f.window != WindowUse::None)
-                throw DbError::oracle(30484, "missing window specification for this function",
-                                      e.sourceEnd);
+                throw DbError::oracle(30484, "missing OVER clause for this function", e.sourceEnd);
             return;
         }
         if (!f.aggregate && f.window == WindowUse::None)
             throw DbError::oracle(923, "FROM keyword not found where expected", w->pos);
-        if (f.window == WindowUse::Partition || (e.distinct && !w->orderBy.empty()))
-            if (!w->orderBy.empty())
-                throw DbError::oracle(30487, "ORDER BY not allowed here", w->pos);
+        if (!w->orderBy.empty() && (f.window == WindowUse::Partition || e.distinct))
+            throw DbError::oracle(30487, "ORDER BY not allowed here", w->pos);
         if ((f.window == WindowUse::Ordered || w->framed) && w->orderBy.empty())
-            throw DbError::oracle(30485, "missing ORDER BY expression in the window specification",
-                                  w->pos);
+            throw DbError::oracle(30485, "missing ORDER BY expression in the OVER clause", w->pos);
         if (w->framed && (f.window == WindowUse::Ordered || f.window == WindowUse::Partition))
             throw DbError::oracle(907, "missing right parenthesis", w->pos);
         if (e.distinct)
@@ -973,8 +970,8 @@ class Resolver {
         if (!w->framed) return;
         using B = FrameBound;
         if (w->start.kind == B::UnboundedFollowing || w->end.kind == B::UnboundedPreceding)
-            throw DbError::oracle(
-                30486, "invalid window aggregation group in the window specification", w->pos);
+            throw DbError::oracle(30486, "invalid window aggregation group in the OVER clause",
+                                  w->pos);
         // The frame's ends in order along the partition.
         auto rank = [](const B& b) {
             return b.kind == B::UnboundedPreceding || b.kind == B::Preceding ? 0
@@ -993,8 +990,8 @@ class Resolver {
                     3001, "unimplemented feature: a window offset that is not a number literal",
                     b->offset->pos);
             if (!w->rows && w->orderBy.size() != 1)
-                throw DbError::oracle(
-                    30486, "invalid window aggregation group in the window specification", w->pos);
+                throw DbError::oracle(30486, "invalid window aggregation group in the OVER clause",
+                                      w->pos);
             if (!w->rows && w->orderBy[0].expr->type != SqlType::Number)
                 throw DbError::oracle(
                     3001, "unimplemented feature: a RANGE offset over a value that is no number",

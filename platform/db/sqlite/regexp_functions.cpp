@@ -199,6 +199,17 @@ std::optional<std::vector<Subject::Span>> nthMatch(const Subject& s, const Compi
     return std::nullopt;
 }
 
+// Sub-expression `group` of the `occurrence`-th match from the 1-based `position`; nullopt when
+// there is no such match or the group took no part in it.
+std::optional<Subject::Span> nthGroup(const Subject& s, const Compiled& c, double position,
+                                      double occurrence, double group) {
+    auto m = nthMatch(s, c, clamp(position - 1, 0, s.characters() + 1),
+                      clamp(occurrence, 1, s.characters() + 2));
+    const auto k = static_cast<size_t>(group);
+    if (!m || k >= m->size() || (*m)[k].start < 0) return std::nullopt;
+    return (*m)[k];
+}
+
 }  // namespace
 
 namespace fn {
@@ -226,11 +237,9 @@ ORA_FN(regexpSubstr) {
         if (occurrence->value < 1) outOfRange(*occurrence);
         if (group->value < 0 || group->value > 9) outOfRange(*group);
         const Subject s(*source);
-        auto m = nthMatch(s, c, clamp(position->value - 1, 0, s.characters() + 1),
-                          clamp(occurrence->value, 1, s.characters() + 2));
-        const auto k = static_cast<size_t>(group->value);
-        if (!m || k >= m->size() || (*m)[k].start < 0) return sqlite3_result_null(ctx);
-        resultText(ctx, s.slice((*m)[k].start, (*m)[k].end));
+        const auto span = nthGroup(s, c, position->value, occurrence->value, group->value);
+        if (!span) return sqlite3_result_null(ctx);
+        resultText(ctx, s.slice(span->start, span->end));
     });
 }
 
@@ -248,12 +257,10 @@ ORA_FN(regexpInstr) {
         if (occurrence->value < 1) outOfRange(*occurrence);
         if (after->value < 0) outOfRange(*after);
         if (group->value < 0 || group->value > 9) outOfRange(*group);
-        const Subject s(*source);
-        auto m = nthMatch(s, c, clamp(position->value - 1, 0, s.characters() + 1),
-                          clamp(occurrence->value, 1, s.characters() + 2));
-        const auto k = static_cast<size_t>(group->value);
-        if (!m || k >= m->size() || (*m)[k].start < 0) return sqlite3_result_int(ctx, 0);
-        sqlite3_result_int(ctx, 1 + (after->value > 0 ? (*m)[k].end : (*m)[k].start));
+        const auto span =
+            nthGroup(Subject(*source), c, position->value, occurrence->value, group->value);
+        if (!span) return sqlite3_result_int(ctx, 0);
+        sqlite3_result_int(ctx, 1 + (after->value > 0 ? span->end : span->start));
     });
 }
 
